@@ -1,0 +1,74 @@
+// The handheld's shell: menu bar, full-screen dialogs, input panel, gestures.
+#pragma once
+#include "winuser.h"
+
+#define SETTINGCHANGE_RESET 0x3002
+
+#define SHCMBF_EMPTYBAR      0x0001
+#define SHCMBF_HIDDEN        0x0002
+#define SHCMBF_HIDESIPBUTTON 0x0004
+#define SHCMBF_COLORBK       0x0008
+#define SHCMBF_HMENU         0x0010
+// cbSize is the device's (36); fields are read by name.
+typedef struct tagSHMENUBARINFO {
+  DWORD cbSize;
+  HWND hwndParent;
+  DWORD dwFlags;
+  UINT nToolBarId;
+  HINSTANCE hInstRes;
+  int nBmpId;
+  int cBmpImages;
+  HWND hwndMB;
+  COLORREF clrBk;
+} SHMENUBARINFO, *PSHMENUBARINFO;
+// Builds the menu bar from a menu bar resource (raw data: menu id, button
+// count, then seven words per button) and puts it at the bottom of the screen.
+BOOL SHCreateMenuBar(SHMENUBARINFO* info);
+
+typedef struct {
+  DWORD cbSize;   // the device's 12
+  HWND hwndLastFocus;
+  UINT fSipUp : 1;
+  UINT fSipOnDeactivation : 1;
+  UINT fActive : 1;
+  UINT fReserved : 29;
+} SHACTIVATEINFO, *PSHACTIVATEINFO;
+BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info, DWORD flags);
+BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info);
+
+#define SHIDIM_FLAGS              0x0001
+#define SHIDIF_DONEBUTTON         0x0001
+#define SHIDIF_SIZEDLG            0x0002
+#define SHIDIF_SIZEDLGFULLSCREEN  0x0004
+#define SHIDIF_SIPDOWN            0x0008
+#define SHIDIF_FULLSCREENNOMENUBAR 0x0010
+#define SHIDIF_EMPTYMENU          0x0020
+typedef struct tagSHINITDLGINFO {
+  DWORD dwMask;
+  HWND hDlg;
+  DWORD dwFlags;
+} SHINITDLGINFO, *PSHINITDLGINFO;
+BOOL SHInitDialog(SHINITDLGINFO* info);
+
+#define SIP_UP          0
+#define SIP_DOWN        1
+#define SIP_FORCEDOWN   2
+#define SIP_UNCHANGED   3
+#define SIP_INPUTDIALOG 4
+BOOL SHSipPreference(HWND hwnd, int state);
+
+#define SHRG_RETURNCMD    0x00000001
+#define SHRG_NOTIFYPARENT 0x00000002
+#define SHRG_LONGDELAY    0x00000008
+#define SHRG_NOANIMATION  0x00000010
+#define GN_CONTEXTMENU    1000
+typedef struct tagSHRGI {
+  DWORD cbSize;   // the device's 20
+  HWND hwndClient;
+  POINT ptDown;   // client coordinates of hwndClient
+  DWORD dwFlags;
+} SHRGINFO, *PSHRGINFO;
+// Waits while the stylus stays down near ptDown: GN_CONTEXTMENU once it has
+// been held for about half a second, 0 when it is lifted or moved away first
+// (and at once when the stylus is not down).
+DWORD SHRecognizeGesture(SHRGINFO* info);
