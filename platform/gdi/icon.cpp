@@ -1,0 +1,76 @@
+#include "gdi/icon.h"
+
+#include <algorithm>
+
+namespace tivvel::gdi {
+
+namespace {
+
+constexpr size_t kDirectorySize = 6;
+constexpr size_t kEntrySize = 14;
+
+// Closer to the wanted size is better: exact first, then the smallest
+// larger, then the largest smaller; among equals the deeper colour.
+bool Better(const IconEntry& a, const IconEntry& b, int size) {
+  auto rank = [size](const IconEntry& e) {
+    const int side = std::max(e.width, e.height);
+    if (side == size) return 0;
+    return side > size ? 1 : 2;
+  };
+  const int ra = rank(a), rb = rank(b);
+  if (ra != rb) return ra < rb;
+  const int sa = std::max(a.width, a.height), sb = std::max(b.width, b.height);
+  if (sa != sb) return ra == 1 ? sa < sb : sa > sb;
+  return a.bitCount > b.bitCount;
+}
+
+}  // namespace
+
+std::optional<std::vector<IconEntry>> ParseIconGroup(const void* data, size_t size) {
+  const auto* p = static_cast<const uint8_t*>(data);
+  if (p == nullptr || size < kDirectorySize) return std::nullopt;
+  auto u16 = [p](size_t at) { return static_cast<uint16_t>(p[at] | p[at + 1] << 8); };
+  if (u16(0) != 0 || u16(2) != 1) return std::nullopt;  // reserved, type 1 = icon
+  const size_t count = u16(4);
+  if (count == 0 || (size - kDirectorySize) / kEntrySize < count) return std::nullopt;
+  std::vector<IconEntry> entries;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t at = kDirectorySize + i * kEntrySize;
+    IconEntry e;
+    e.width = p[at] == 0 ? 256 : p[at];
+    e.height = p[at + 1] == 0 ? 256 : p[at + 1];
+    e.bitCount = u16(at + 6);
+    if (e.bitCount == 0) {  // some writers give only the colour count
+      const int colours = p[at + 2];
+      e.bitCount = colours == 0 ? 8 : colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
+    }
+    e.id = u16(at + 12);
+    entries.push_back(e);
+  }
+  return entries;
+}
+
+size_t ChooseIconEntry(const std::vector<IconEntry>& entries, int size) {
+  size_t best = 0;
+  for (size_t i = 1; i < entries.size(); ++i)
+    if (Better(entries[i], entries[best], size)) best = i;
+  return best;
+}
+
+Image ScaleImage(const Image& image, int width, int height) {
+  if ((image.width == width && image.height == height) || width <= 0 || height <= 0 ||
+      image.width <= 0 || image.height <= 0)
+    return image;
+  Image out;
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(static_cast<size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      out.pixels[static_cast<size_t>(y) * width + x] =
+          image.At(static_cast<int>(int64_t{x} * image.width / width),
+                   static_cast<int>(int64_t{y} * image.height / height));
+  return out;
+}
+
+}  // namespace tivvel::gdi

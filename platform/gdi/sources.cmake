@@ -1,0 +1,13 @@
+target_sources(device PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/surface.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/canvas.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/font.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_font.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dib.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/icon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/png_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/objects.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/resource_images.cpp)
+pkg_check_modules(TIVVEL_GDI REQUIRED IMPORTED_TARGET freetype2 fontconfig libpng)
+target_link_libraries(device PUBLIC PkgConfig::TIVVEL_GDI)

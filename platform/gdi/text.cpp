@@ -1,0 +1,171 @@
+#include "gdi/text.h"
+
+#include <cstdlib>
+
+#include "gdi/rect.h"
+
+namespace tivvel::gdi {
+
+namespace {
+
+bool IsHigh(char16_t u) { return u >= 0xd800 && u <= 0xdbff; }
+bool IsLow(char16_t u) { return u >= 0xdc00 && u <= 0xdfff; }
+
+// The character starting at unit i, and how many units it takes.
+char32_t CharAt(std::u16string_view text, size_t i, size_t& units) {
+  const char16_t u = text[i];
+  units = 1;
+  if (IsHigh(u) && i + 1 < text.size() && IsLow(text[i + 1])) {
+    units = 2;
+    return 0x10000 + ((char32_t{u} - 0xd800) << 10) + (text[i + 1] - 0xdc00);
+  }
+  if (IsHigh(u) || IsLow(u)) return 0xfffd;
+  return u;
+}
+
+constexpr std::u16string_view kEllipsis = u"...";
+
+}  // namespace
+
+int TextWidth(const Font& font, std::u16string_view text) {
+  int width = 0;
+  for (size_t i = 0, n = 0; i < text.size(); i += n) width += font.Advance(CharAt(text, i, n));
+  return width;
+}
+
+std::vector<int> CaretPositions(const Font& font, std::u16string_view text) {
+  std::vector<int> xs(text.size() + 1);
+  int x = 0;
+  for (size_t i = 0, n = 0; i < text.size(); i += n) {
+    const char32_t c = CharAt(text, i, n);
+    for (size_t k = 0; k < n; ++k) xs[i + k] = x;
+    x += font.Advance(c);
+  }
+  xs[text.size()] = x;
+  return xs;
+}
+
+size_t HitTest(const Font& font, std::u16string_view text, int x) {
+  int left = 0;
+  for (size_t i = 0, n = 0; i < text.size(); i += n) {
+    const int advance = font.Advance(CharAt(text, i, n));
+    if (x < left + (advance + 1) / 2) return i;
+    left += advance;
+  }
+  return text.size();
+}
+
+std::vector<TextLine> WrapText(const Font& font, std::u16string_view text, int width) {
+  std::vector<TextLine> lines;
+  auto emit = [&](size_t start, size_t end) {
+    const std::u16string_view line = text.substr(start, end - start);
+    lines.push_back(TextLine{start, end - start, TextWidth(font, line)});
+  };
+  size_t i = 0;
+  while (true) {
+    const size_t start = i;
+    size_t breakAt = std::u16string_view::npos;  // a space the line can end before
+    int x = 0;
+    bool content = false;  // leading spaces are content, not a place to break
+    bool wrapped = false;
+    while (i < text.size()) {
+      size_t n = 0;
+      const char32_t c = CharAt(text, i, n);
+      if (c == u'\n' || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) break;
+      const int advance = font.Advance(c);
+      if (c == u' ' && content) breakAt = i;
+      if (x + advance > width && i > start) {
+        if (breakAt != std::u16string_view::npos) {
+          size_t end = breakAt;
+          while (text[end - 1] == u' ') --end;  // stops at the content before the break
+          emit(start, end);
+          i = breakAt;
+        } else {
+          emit(start, i);
+        }
+        while (i < text.size() && text[i] == u' ') ++i;
+        wrapped = true;
+        break;
+      }
+      content = content || c != u' ';
+      x += advance;
+      i += n;
+    }
+    if (wrapped) {
+      if (i == text.size()) return lines;  // only spaces were left
+      continue;
+    }
+    emit(start, i);
+    if (i == text.size()) return lines;
+    i += text[i] == u'\r' ? 2 : 1;  // the line end
+  }
+}
+
+std::u16string Ellipsize(const Font& font, std::u16string_view text, int width) {
+  if (TextWidth(font, text) <= width) return std::u16string(text);
+  const int room = width - TextWidth(font, kEllipsis);
+  size_t fit = 0;
+  int x = 0;
+  for (size_t i = 0, n = 0; i < text.size(); i += n) {
+    x += font.Advance(CharAt(text, i, n));
+    if (x > room) break;
+    fit = i + n;
+  }
+  while (fit > 0 && text[fit - 1] == u' ') --fit;
+  std::u16string out(text.substr(0, fit));
+  out += kEllipsis;
+  return out;
+}
+
+int DrawTextRun(Canvas& canvas, const Font& font, int x, int y, std::u16string_view text,
+                COLORREF color) {
+  const RECT clip = canvas.LocalClip();
+  const int baseline = y + font.ascent();
+  // Accents may reach a little above or below the line box.
+  if (IsEmpty(clip) || y - font.height() >= clip.bottom || y + 2 * font.height() <= clip.top)
+    return x + TextWidth(font, text);
+  for (size_t i = 0, n = 0; i < text.size(); i += n) {
+    const Glyph& g = font.GlyphOf(CharAt(text, i, n));
+    // Glyphs wholly outside the clip cost only their advance.
+    if (x + g.left < clip.right && x + g.left + g.width > clip.left)
+      canvas.BlendCoverage(x + g.left, baseline - g.top, g.width, g.height, g.coverage.data(), g.width,
+                           color);
+    x += g.advance;
+  }
+  return x;
+}
+
+int DrawTextInRect(Canvas& canvas, const Font& font, std::u16string_view text, const RECT& rect,
+                   unsigned format, COLORREF color) {
+  const int width = rect.right - rect.left;
+  std::vector<std::u16string> lines;
+  if (format & kTextWordWrap) {
+    for (const TextLine& line : WrapText(font, text, width))
+      lines.emplace_back(text.substr(line.start, line.length));
+  } else {
+    lines.emplace_back(text);
+  }
+  if (format & kTextEndEllipsis)
+    for (std::u16string& line : lines) line = Ellipsize(font, line, width);
+  const int blockHeight = static_cast<int>(lines.size()) * font.height();
+  int y = rect.top;
+  if (format & kTextVCenter)
+    y = rect.top + (rect.bottom - rect.top - blockHeight) / 2;
+  else if (format & kTextBottom)
+    y = rect.bottom - blockHeight;
+  Canvas inside = canvas;
+  inside.IntersectClip(rect);
+  for (const std::u16string& line : lines) {
+    const int lineWidth = TextWidth(font, line);
+    int x = rect.left;
+    if (format & kTextCenter)
+      x = rect.left + (width - lineWidth) / 2;
+    else if (format & kTextRight)
+      x = rect.right - lineWidth;
+    DrawTextRun(inside, font, x, y, line, color);
+    y += font.height();
+  }
+  return blockHeight;
+}
+
+}  // namespace tivvel::gdi

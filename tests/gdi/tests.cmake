@@ -1,0 +1,3 @@
+tivvel_add_test(gdi_test SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/canvas_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp)
