@@ -31,12 +31,12 @@ struct DibSpec {
   int height = 0;  // of the picture, always positive here
   int bits = 4;
   bool topDown = false;
-  std::vector<uint32_t> palette;  // for 1, 4, 8 bits
+  std::vector<uint32_t> palette{};  // for 1, 4, 8 bits
   // The palette index (<= 8 bits) or 0xAARRGGBB value (24, 32 bits) at x, y
   // (y counted from the top).
-  std::function<uint32_t(int x, int y)> value;
+  std::function<uint32_t(int x, int y)> value{};
   // Icons: double height in the header, then the AND mask (1 = transparent).
-  std::function<bool(int x, int y)> masked;
+  std::function<bool(int x, int y)> masked{};
 };
 
 inline Bytes BuildDib(const DibSpec& s) {
