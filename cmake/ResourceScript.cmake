@@ -1,6 +1,6 @@
 # tivvel_add_resources(target script.rc... [DEPENDS file...])
 #
-# Compiles each resource script with llvm-rc (the scripts include resdefs.h
+# Compiles each resource script with llvm-rc (UTF-8 text; the scripts include resdefs.h
 # and headers beside them), joins the .res files into one and links it into
 # the target, where the device's resource loaders find it.
 find_program(LLVM_RC NAMES llvm-rc llvm-rc-14 llvm-rc-15 llvm-rc-16 REQUIRED)
@@ -14,10 +14,10 @@ function(tivvel_add_resources target)
     get_filename_component(name ${rc} NAME_WE)
     get_filename_component(dir ${abs} DIRECTORY)
     set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}.res)
-    file(GLOB headers ${dir}/*.h)
+    file(GLOB inputs ${dir}/*.h ${dir}/*.ico ${dir}/*.bmp)
     add_custom_command(OUTPUT ${out}
-      COMMAND ${LLVM_RC} -I ${TIVVEL_API_INCLUDE} -I ${dir} -fo ${out} ${abs}
-      DEPENDS ${abs} ${headers} ${TIVVEL_API_INCLUDE}/resdefs.h ${R_DEPENDS}
+      COMMAND ${LLVM_RC} -C 65001 -I ${TIVVEL_API_INCLUDE} -I ${dir} -fo ${out} ${abs}
+      DEPENDS ${abs} ${inputs} ${TIVVEL_API_INCLUDE}/resdefs.h ${R_DEPENDS}
       WORKING_DIRECTORY ${dir}
       COMMENT "Compiling resources ${rc}" VERBATIM)
     list(APPEND res_files ${out})

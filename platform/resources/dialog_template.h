@@ -1,4 +1,5 @@
 // Dialog templates (the standard DLGTEMPLATE layout) parsed into plain data.
+// The extended layout (DLGTEMPLATEEX) is refused.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -6,13 +7,9 @@
 #include <vector>
 #include <windows.h>
 
-namespace tivvel::resources {
+#include "resources/byte_reader.h"
 
-// A class or text field of a template: an ordinal (0xFFFF, id) or a string.
-struct NameOrOrdinal {
-  std::u16string name;   // used when ordinal is 0
-  WORD ordinal = 0;
-};
+namespace tivvel::resources {
 
 struct DialogItemTemplate {
   DWORD style = 0;
@@ -21,7 +18,7 @@ struct DialogItemTemplate {
   int id = 0;                            // 0xFFFF comes back as -1
   NameOrOrdinal windowClass;             // 0x80 button, 0x81 edit, 0x82 static, 0x83 list box...
   NameOrOrdinal text;
-  std::vector<BYTE> creationData;
+  std::vector<BYTE> creationData;        // without the leading size word
 };
 
 struct DialogTemplate {
@@ -36,7 +33,8 @@ struct DialogTemplate {
   std::vector<DialogItemTemplate> items;
 };
 
-// Parses at most size bytes at data; nullopt for anything malformed or cut.
+// Parses at most size bytes at data (items are DWORD-aligned counting from
+// data); nullopt for anything malformed or cut.
 std::optional<DialogTemplate> ParseDialogTemplate(const void* data, size_t size);
 
 // Bytes from p to the end of the loaded resource that contains p, 0 when p

@@ -1,0 +1,56 @@
+// LoadStringW over RT_STRING blocks: string id n lives in block (n >> 4) + 1,
+// which holds 16 strings, each a WORD length and that many units (no
+// terminator). A length of 0 means the string does not exist.
+#include <windows.h>
+
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "kernel/utf.h"
+#include "resources/resource_module.h"
+
+using namespace tivvel::resources;
+using tivvel::kernel::SurrogateSafeCut;
+
+namespace {
+
+// The text of string id, or nullopt when the module has no such string.
+std::optional<std::u16string_view> FindString(HINSTANCE instance, UINT id) {
+  const ResourceIndex* index = ModuleIndex(instance);
+  if (!index || id > 0xFFFF) return std::nullopt;
+  const ResourceEntry* block = index->Find(RT_STRING, MAKEINTRESOURCEW((id >> 4) + 1));
+  if (!block) return std::nullopt;
+  ByteReader reader(block->data, block->size);
+  for (UINT slot = 0; slot < (id & 15); ++slot) reader.Skip(size_t(reader.Word()) * 2);
+  WORD length = reader.Word();
+  const auto* text = reinterpret_cast<const char16_t*>(reader.Here());
+  if (!reader.Skip(size_t(length) * 2) || length == 0) return std::nullopt;
+  return std::u16string_view(text, length);
+}
+
+}  // namespace
+
+int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int count) {
+  if (!buffer || count < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  auto text = FindString(instance, id);
+  if (count == 0) {
+    // The caller gets the resource's own text, which has no terminator.
+    if (!text) return 0;
+    const WCHAR* resourceText = text->data();
+    std::memcpy(buffer, &resourceText, sizeof resourceText);
+    return static_cast<int>(text->size());
+  }
+  if (!text) {
+    buffer[0] = 0;
+    SetLastError(ERROR_NOT_FOUND);
+    return 0;
+  }
+  size_t n = SurrogateSafeCut(*text, static_cast<size_t>(count) - 1);
+  text->copy(buffer, n);
+  buffer[n] = 0;
+  return static_cast<int>(n);
+}
