@@ -1,0 +1,7 @@
+target_sources(device PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/bstr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/guids.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ole_date.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/runtime.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/local_time_pending.cpp
+)

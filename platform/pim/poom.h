@@ -1,0 +1,31 @@
+// The task store's COM objects (IPOutlookApp, IFolder,
+// IPOutlookItemCollection, ITask) over Store. Internal to the platform: the
+// COM runtime creates the application object through CreateOutlookApp.
+//
+// A logged-on application owns a Session; folders, collections and tasks
+// each hold it too, so they stay usable in any order of release.
+// Collections are snapshots: vectors of shared immutable rows, loaded with one
+// query by get_Items. A task reads its row until a put_ gives it an edited
+// copy; Save writes only the fields that were put.
+#pragma once
+#include <memory>
+#include "objbase.h"
+#include "pim/task_rows.h"
+#include "windows.h"
+
+namespace pim {
+
+struct Session {
+  std::shared_ptr<Store> store;
+  RowCache rows;
+  HWND window = nullptr;   // the logged-on window: owner of the task editor
+};
+
+HRESULT CreateOutlookApp(REFIID iid, void** object);
+
+// The objects, made with one reference that the caller owns.
+IFolder* NewTasksFolder(std::shared_ptr<Session> session);
+IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, std::vector<RowRef> rows);
+ITask* NewTask(std::shared_ptr<Session> session, RowRef row);   // row null: a new, unsaved task
+
+}  // namespace pim

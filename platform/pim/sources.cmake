@@ -1,0 +1,21 @@
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+target_sources(device PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/collation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/object_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/poom_app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/poom_items.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/poom_task.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/post_message_pending.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/query.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recurrence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/schema.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sqlite.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/store_open.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_editor_pending.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_rows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/utf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/watcher.cpp
+)
+target_link_libraries(device PUBLIC PkgConfig::SQLITE3 PkgConfig::ICU)

@@ -1,0 +1,24 @@
+#include "pim/sqlite.h"
+
+namespace pim {
+
+Statement::Statement(sqlite3* db, const char* sql) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK) stmt_.reset(stmt);
+}
+
+std::u16string_view Statement::Text16(int column) const {
+  auto* text = static_cast<const char16_t*>(sqlite3_column_text16(get(), column));
+  if (!text) return {};
+  return {text, static_cast<size_t>(sqlite3_column_bytes16(get(), column)) / sizeof(char16_t)};
+}
+
+std::string_view Statement::Text8(int column) const {
+  auto* text = reinterpret_cast<const char*>(sqlite3_column_text(get(), column));
+  if (!text) return {};
+  return {text, static_cast<size_t>(sqlite3_column_bytes(get(), column))};
+}
+
+int Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+}  // namespace pim

@@ -1,0 +1,456 @@
+#include "pim/store.h"
+#include <cmath>
+#include <limits>
+#include "pim/recurrence.h"
+#include "pim/store_open.h"
+#include "winbase.h"
+
+namespace pim {
+
+namespace {
+
+constexpr int64_t kChangesKept = 100000;   // a reader further behind than this has long gone
+constexpr double kFirstDay = -657434;      // 1 January 100
+constexpr double kLastDay = 2958465;       // 31 December 9999
+
+bool ValidRecurrence(LONG type) {
+  return type == olRecursNone || type == olRecursDaily || type == olRecursWeekly || type == olRecursMonthly ||
+         type == olRecursYearly;
+}
+
+bool ValidFields(const TaskFields& f) {
+  DATE day;
+  return f.importance >= olImportanceLow && f.importance <= olImportanceHigh && ValidRecurrence(f.recurrence) &&
+         WholeDay(f.start, &day) && day == f.start && WholeDay(f.due, &day) && day == f.due;
+}
+
+void BindDay(Statement& s, int index, DATE day) {
+  if (day == NO_DATE) s.BindNull(index);
+  else s.Bind(index, static_cast<int64_t>(day));
+}
+
+DATE ColumnDay(const Statement& s, int column) {
+  return s.IsNull(column) ? NO_DATE : static_cast<DATE>(s.Int(column));
+}
+
+}  // namespace
+
+struct Store::Statements {
+  Statement begin, commit, rollback;
+  Statement allTasks, oneTask, insertTask, updateTask, deleteTask;
+  Statement newObject, deleteObject, objectInfo, countChildren;
+  Statement log, prune, lastChange, changesSince, dataVersion;
+  Statement listDatabases, findDatabase, insertDatabase, insertRecord;
+};
+
+HRESULT HresultFromSqlite(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return S_OK;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return HRESULT_FROM_WIN32(ERROR_BUSY);
+    case SQLITE_FULL:
+      return STG_E_MEDIUMFULL;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+      return E_ACCESSDENIED;
+    case SQLITE_NOMEM:
+      return E_OUTOFMEMORY;
+    default:
+      return E_FAIL;
+  }
+}
+
+DATE Today() {
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  now.wHour = now.wMinute = now.wSecond = now.wMilliseconds = 0;
+  DATE today = 0;
+  SystemTimeToVariantTime(&now, &today);
+  return today;
+}
+
+bool WholeDay(DATE value, DATE* day) {
+  if (value == NO_DATE) {
+    *day = NO_DATE;
+    return true;
+  }
+  if (!std::isfinite(value)) return false;
+  double whole = std::trunc(value);
+  if (whole < kFirstDay || whole > kLastDay) return false;
+  *day = whole;
+  return true;
+}
+
+Store::Store(std::string path, Connection db) : path_(std::move(path)), db_(std::move(db)) {}
+Store::~Store() = default;
+
+std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std::string* message) {
+  auto opened = OpenStoreFile(path);
+  if (auto* failure = std::get_if<Failure>(&opened)) {
+    if (error) *error = failure->error;
+    if (message) *message = failure->message;
+    return nullptr;
+  }
+  std::shared_ptr<Store> store(new Store(path, std::move(std::get<Connection>(opened))));
+  HRESULT hr = store->Prepare();
+  if (FAILED(hr)) {
+    if (error) *error = hr;
+    if (message) *message = "cannot use the store " + path + ": " + sqlite3_errmsg(store->db_.get());
+    return nullptr;
+  }
+  return store;
+}
+
+HRESULT Store::Prepare() {
+  sqlite3* db = db_.get();
+  sql_ = std::make_unique<Statements>(Statements{
+      Statement(db, "BEGIN IMMEDIATE"),
+      Statement(db, "COMMIT"),
+      Statement(db, "ROLLBACK"),
+      Statement(db, "SELECT oid, subject, categories, note, importance, start_day, due_day, complete,"
+                    " completed_day, recurrence FROM tasks ORDER BY oid"),
+      Statement(db, "SELECT oid, subject, categories, note, importance, start_day, due_day, complete,"
+                    " completed_day, recurrence FROM tasks WHERE oid = ?1"),
+      Statement(db, "INSERT INTO tasks VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
+      Statement(db, "UPDATE tasks SET subject = ?2, categories = ?3, note = ?4, importance = ?5, start_day = ?6,"
+                    " due_day = ?7, complete = ?8, completed_day = ?9, recurrence = ?10 WHERE oid = ?1"),
+      Statement(db, "DELETE FROM tasks WHERE oid = ?1"),
+      Statement(db, "INSERT INTO objects(type, parent) VALUES (?1, ?2)"),
+      Statement(db, "DELETE FROM objects WHERE oid = ?1"),
+      Statement(db, "SELECT o.type, o.parent, d.name FROM objects o LEFT JOIN databases d ON d.oid = o.oid"
+                    " WHERE o.oid = ?1"),
+      Statement(db, "SELECT count(*) FROM objects WHERE parent = ?1"),
+      Statement(db, "INSERT INTO changes(message, record, database) VALUES (?1, ?2, ?3)"),
+      Statement(db, "DELETE FROM changes WHERE seq <= ?1"),
+      Statement(db, "SELECT coalesce(max(seq), 0) FROM changes"),
+      Statement(db, "SELECT seq, message, record, database FROM changes WHERE seq > ?1 ORDER BY seq"),
+      Statement(db, "PRAGMA data_version"),
+      Statement(db, "SELECT d.oid, d.name, (SELECT count(*) FROM objects o WHERE o.parent = d.oid)"
+                    " FROM databases d ORDER BY d.oid"),
+      Statement(db, "SELECT oid FROM databases WHERE name = ?1"),
+      Statement(db, "INSERT INTO databases VALUES (?1, ?2)"),
+      Statement(db, "INSERT INTO records VALUES (?1, ?2)"),
+  });
+  const Statement* all[] = {&sql_->begin, &sql_->commit, &sql_->rollback, &sql_->allTasks, &sql_->oneTask,
+                            &sql_->insertTask, &sql_->updateTask, &sql_->deleteTask, &sql_->newObject,
+                            &sql_->deleteObject, &sql_->objectInfo, &sql_->countChildren, &sql_->log,
+                            &sql_->prune, &sql_->lastChange, &sql_->changesSince, &sql_->dataVersion,
+                            &sql_->listDatabases, &sql_->findDatabase, &sql_->insertDatabase, &sql_->insertRecord};
+  for (const Statement* s : all)
+    if (!s->ok()) return E_FAIL;
+  sql_->findDatabase.Bind(1, std::u16string_view(kTasksDatabase));
+  int rc = sql_->findDatabase.Step();
+  if (rc == SQLITE_ROW) tasksDatabase_ = static_cast<LONG>(sql_->findDatabase.Int(0));
+  sql_->findDatabase.Reset();
+  return tasksDatabase_ ? S_OK : E_FAIL;
+}
+
+// A statement used once per call: reset on every way out.
+struct Use {
+  explicit Use(Statement& s) : s(s) {}
+  ~Use() { s.Reset(); }
+  Statement& s;
+};
+
+HRESULT Store::Write(const std::function<HRESULT()>& body) {
+  std::lock_guard guard(lock_);
+  if (transactionDepth_ > 0) return body();
+  int rc;
+  {
+    Use begin(sql_->begin);
+    rc = begin.s.Step();
+  }
+  if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+  ++transactionDepth_;
+  HRESULT hr = body();
+  --transactionDepth_;
+  if (SUCCEEDED(hr)) {
+    Use commit(sql_->commit);
+    rc = commit.s.Step();
+    if (rc == SQLITE_DONE) return hr;
+    hr = HresultFromSqlite(rc);
+  }
+  if (!sqlite3_get_autocommit(db_.get())) {
+    Use rollback(sql_->rollback);
+    rollback.s.Step();
+  }
+  return hr;
+}
+
+HRESULT Store::InTransaction(const std::function<HRESULT()>& body) { return Write(body); }
+
+HRESULT Store::NewObject(WORD type, LONG parent, LONG* oid) {
+  Use insert(sql_->newObject);
+  insert.s.Bind(1, int64_t{type});
+  if (parent) insert.s.Bind(2, int64_t{parent});
+  else insert.s.BindNull(2);
+  int rc = insert.s.Step();
+  if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+  int64_t id = sqlite3_last_insert_rowid(db_.get());
+  // The oid space is 32-bit and -1 is taken; past it the store is full.
+  if (id <= 0 || id >= std::numeric_limits<LONG>::max()) return STG_E_MEDIUMFULL;
+  *oid = static_cast<LONG>(id);
+  return S_OK;
+}
+
+HRESULT Store::Log(UINT message, LONG record, LONG database) {
+  int rc;
+  {
+    Use log(sql_->log);
+    log.s.Bind(1, int64_t{message});
+    log.s.Bind(2, int64_t{record});
+    log.s.Bind(3, int64_t{database});
+    rc = log.s.Step();
+  }
+  if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+  Use prune(sql_->prune);
+  prune.s.Bind(1, sqlite3_last_insert_rowid(db_.get()) - kChangesKept);
+  return HresultFromSqlite(prune.s.Step());
+}
+
+HRESULT Store::InsertTask(LONG oid, const TaskFields& f, DATE completed) {
+  Use insert(sql_->insertTask);
+  Statement& s = insert.s;
+  s.Bind(1, int64_t{oid});
+  s.Bind(2, std::u16string_view(f.subject));
+  s.Bind(3, std::u16string_view(f.categories));
+  s.Bind(4, std::u16string_view(f.note));
+  s.Bind(5, int64_t{f.importance});
+  BindDay(s, 6, f.start);
+  BindDay(s, 7, f.due);
+  s.Bind(8, int64_t{f.complete});
+  BindDay(s, 9, completed);
+  s.Bind(10, int64_t{f.recurrence});
+  return HresultFromSqlite(s.Step());
+}
+
+HRESULT Store::ForEachTask(const std::function<void(const TaskView&)>& visit) {
+  std::lock_guard guard(lock_);
+  Use all(sql_->allTasks);
+  Statement& s = all.s;
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) {
+    visit(TaskView{static_cast<LONG>(s.Int(0)), s.Text16(1), s.Text16(2), s.Text16(3), static_cast<LONG>(s.Int(4)),
+                   s.Int(7) != 0, ColumnDay(s, 5), ColumnDay(s, 6), ColumnDay(s, 8), static_cast<LONG>(s.Int(9))});
+  }
+  return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+}
+
+HRESULT Store::GetTask(LONG oid, TaskRecord* task) {
+  std::lock_guard guard(lock_);
+  Use one(sql_->oneTask);
+  Statement& s = one.s;
+  s.Bind(1, int64_t{oid});
+  int rc = s.Step();
+  if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
+  task->oid = oid;
+  task->fields.subject = s.Text16(1);
+  task->fields.categories = s.Text16(2);
+  task->fields.note = s.Text16(3);
+  task->fields.importance = static_cast<LONG>(s.Int(4));
+  task->fields.start = ColumnDay(s, 5);
+  task->fields.due = ColumnDay(s, 6);
+  task->fields.complete = s.Int(7) != 0;
+  task->completed = ColumnDay(s, 8);
+  task->fields.recurrence = static_cast<LONG>(s.Int(9));
+  return S_OK;
+}
+
+HRESULT Store::CreateTask(const TaskFields& fields, LONG* oid) {
+  if (!ValidFields(fields)) return E_INVALIDARG;
+  LONG created = 0;
+  HRESULT hr = Write([&] {
+    HRESULT result = NewObject(OBJTYPE_RECORD, tasksDatabase_, &created);
+    if (SUCCEEDED(result)) result = InsertTask(created, fields, fields.complete ? Today() : NO_DATE);
+    if (SUCCEEDED(result)) result = Log(DB_CEOID_CREATED, created, tasksDatabase_);
+    return result;
+  });
+  if (SUCCEEDED(hr)) *oid = created;
+  return hr;
+}
+
+HRESULT Store::UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, TaskRecord* stored, LONG* completedCopy) {
+  TaskRecord result;
+  LONG copy = 0;
+  HRESULT hr = Write([&] {
+    TaskRecord current;
+    HRESULT step = GetTask(oid, &current);
+    if (FAILED(step)) return step;
+    TaskFields merged = current.fields;
+    if (mask & kSubject) merged.subject = fields.subject;
+    if (mask & kImportance) merged.importance = fields.importance;
+    if (mask & kComplete) merged.complete = fields.complete;
+    if (mask & kStart) merged.start = fields.start;
+    if (mask & kDue) merged.due = fields.due;
+    if (mask & kRecurrence) merged.recurrence = fields.recurrence;
+    if (mask & kCategories) merged.categories = fields.categories;
+    if (mask & kNote) merged.note = fields.note;
+    if (!ValidFields(merged)) return E_INVALIDARG;
+    DATE completed = merged.complete ? (current.fields.complete ? current.completed : Today()) : NO_DATE;
+    if (merged.complete && !current.fields.complete && merged.recurrence != olRecursNone) {
+      // This occurrence is done: keep it as a task of its own, and the
+      // recurring task waits for the next one.
+      TaskFields done = merged;
+      done.recurrence = olRecursNone;
+      step = NewObject(OBJTYPE_RECORD, tasksDatabase_, &copy);
+      if (SUCCEEDED(step)) step = InsertTask(copy, done, completed);
+      if (SUCCEEDED(step)) step = Log(DB_CEOID_CREATED, copy, tasksDatabase_);
+      if (FAILED(step)) return step;
+      AdvanceToNextOccurrence(merged.recurrence, &merged.start, &merged.due);
+      merged.complete = false;
+      completed = NO_DATE;
+      if (!ValidFields(merged)) return E_INVALIDARG;   // the next occurrence is past the year 9999
+    }
+    {
+      Use update(sql_->updateTask);
+      Statement& s = update.s;
+      s.Bind(1, int64_t{oid});
+      s.Bind(2, std::u16string_view(merged.subject));
+      s.Bind(3, std::u16string_view(merged.categories));
+      s.Bind(4, std::u16string_view(merged.note));
+      s.Bind(5, int64_t{merged.importance});
+      BindDay(s, 6, merged.start);
+      BindDay(s, 7, merged.due);
+      s.Bind(8, int64_t{merged.complete});
+      BindDay(s, 9, completed);
+      s.Bind(10, int64_t{merged.recurrence});
+      step = HresultFromSqlite(s.Step());
+    }
+    if (SUCCEEDED(step)) step = Log(DB_CEOID_CHANGED, oid, tasksDatabase_);
+    result = TaskRecord{oid, merged, completed};
+    return step;
+  });
+  if (SUCCEEDED(hr)) {
+    if (stored) *stored = std::move(result);
+    if (completedCopy) *completedCopy = copy;
+  }
+  return hr;
+}
+
+HRESULT Store::DeleteTask(LONG oid) {
+  return Write([&] {
+    int rc;
+    {
+      Use remove(sql_->deleteTask);
+      remove.s.Bind(1, int64_t{oid});
+      rc = remove.s.Step();
+    }
+    if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    if (sqlite3_changes(db_.get()) == 0) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    {
+      Use remove(sql_->deleteObject);
+      remove.s.Bind(1, int64_t{oid});
+      rc = remove.s.Step();
+    }
+    if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    return Log(DB_CEOID_RECORD_DELETED, oid, tasksDatabase_);
+  });
+}
+
+HRESULT Store::ListDatabases(std::vector<DatabaseInfo>* databases) {
+  std::lock_guard guard(lock_);
+  Use list(sql_->listDatabases);
+  databases->clear();
+  int rc;
+  while ((rc = list.s.Step()) == SQLITE_ROW)
+    databases->push_back({static_cast<LONG>(list.s.Int(0)), std::u16string(list.s.Text16(1)),
+                          static_cast<int>(list.s.Int(2))});
+  return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+}
+
+HRESULT Store::WriteRecord(std::u16string_view database, std::u16string_view data, LONG* oid) {
+  if (database.empty() || database.size() >= CEDB_MAXDBASENAMELEN) return E_INVALIDARG;
+  LONG record = 0;
+  HRESULT hr = Write([&] {
+    LONG parent = 0;
+    int rc;
+    {
+      Use find(sql_->findDatabase);
+      find.s.Bind(1, database);
+      rc = find.s.Step();
+      if (rc == SQLITE_ROW) parent = static_cast<LONG>(find.s.Int(0));
+      else if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    }
+    HRESULT step = S_OK;
+    if (!parent) {
+      step = NewObject(OBJTYPE_DATABASE, 0, &parent);
+      if (FAILED(step)) return step;
+      Use insert(sql_->insertDatabase);
+      insert.s.Bind(1, int64_t{parent});
+      insert.s.Bind(2, database);
+      if ((rc = insert.s.Step()) != SQLITE_DONE) return HresultFromSqlite(rc);
+    }
+    step = NewObject(OBJTYPE_RECORD, parent, &record);
+    if (FAILED(step)) return step;
+    {
+      Use insert(sql_->insertRecord);
+      insert.s.Bind(1, int64_t{record});
+      insert.s.Bind(2, data);
+      if ((rc = insert.s.Step()) != SQLITE_DONE) return HresultFromSqlite(rc);
+    }
+    return Log(DB_CEOID_CREATED, record, parent);
+  });
+  if (SUCCEEDED(hr)) *oid = record;
+  return hr;
+}
+
+HRESULT Store::GetObjectInfo(LONG oid, ObjectInfo* info) {
+  std::lock_guard guard(lock_);
+  {
+    Use find(sql_->objectInfo);
+    find.s.Bind(1, int64_t{oid});
+    int rc = find.s.Step();
+    if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
+    info->type = static_cast<WORD>(find.s.Int(0));
+    info->parent = static_cast<LONG>(find.s.Int(1));
+    info->name = find.s.Text16(2);
+  }
+  info->records = 0;
+  if (info->type == OBJTYPE_DATABASE) {
+    Use count(sql_->countChildren);
+    count.s.Bind(1, int64_t{oid});
+    int rc = count.s.Step();
+    if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
+    info->records = static_cast<int>(count.s.Int(0));
+  }
+  return S_OK;
+}
+
+HRESULT Store::LastChange(int64_t* sequence) {
+  std::lock_guard guard(lock_);
+  Use last(sql_->lastChange);
+  int rc = last.s.Step();
+  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
+  *sequence = last.s.Int(0);
+  return S_OK;
+}
+
+HRESULT Store::ChangesSince(int64_t sequence, std::vector<Change>* changes) {
+  std::lock_guard guard(lock_);
+  Use since(sql_->changesSince);
+  since.s.Bind(1, sequence);
+  changes->clear();
+  int rc;
+  while ((rc = since.s.Step()) == SQLITE_ROW)
+    changes->push_back({since.s.Int(0), static_cast<UINT>(since.s.Int(1)), static_cast<LONG>(since.s.Int(2)),
+                        static_cast<LONG>(since.s.Int(3))});
+  return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+}
+
+HRESULT Store::DataVersion(int64_t* version) {
+  std::lock_guard guard(lock_);
+  Use pragma(sql_->dataVersion);
+  int rc = pragma.s.Step();
+  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
+  *version = pragma.s.Int(0);
+  return S_OK;
+}
+
+}  // namespace pim

@@ -1,0 +1,155 @@
+// The device's object store on SQLite: the Tasks database and the other
+// databases, their records, oids, and the change log that notifications read.
+//
+// Open a Store per connection (Store::Open); it is not shared between threads
+// without its own lock, which it has, so any thread may call it. Every write
+// runs in one BEGIN IMMEDIATE transaction under a busy timeout and either
+// commits whole or returns its failure HRESULT with nothing changed:
+//   HRESULT_FROM_WIN32(ERROR_BUSY)      another writer held the store too long
+//   STG_E_MEDIUMFULL                    the disk (or the oid space) is full
+//   E_ACCESSDENIED                      the file is read-only
+//   HRESULT_FROM_WIN32(ERROR_NOT_FOUND) no object has that oid
+//   E_INVALIDARG                        a field out of range
+//   E_FAIL                              anything else
+// Every committed change of a record appends to the change log in the same
+// transaction, so readers see exactly the changes that were committed.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "pim/sqlite.h"
+#include "pim/task_fields.h"
+#include "windbase.h"
+
+namespace pim {
+
+inline constexpr const char16_t* kTasksDatabase = u"Tasks Database";
+
+// The store file of this device: TIVVEL_STORE, else
+// $XDG_DATA_HOME/tivvel/pim.sqlite ($HOME/.local/share when unset).
+std::string DefaultStorePath();
+
+// A task as stored; completed is the day it was completed (NO_DATE if not).
+struct TaskRecord {
+  LONG oid = 0;
+  TaskFields fields;
+  DATE completed = NO_DATE;
+};
+
+// Which fields an update writes; the others keep what is stored, so that two
+// writers changing different fields of one task both keep their change.
+inline constexpr unsigned kSubject = 1u << 0;
+inline constexpr unsigned kImportance = 1u << 1;
+inline constexpr unsigned kComplete = 1u << 2;
+inline constexpr unsigned kStart = 1u << 3;
+inline constexpr unsigned kDue = 1u << 4;
+inline constexpr unsigned kRecurrence = 1u << 5;
+inline constexpr unsigned kCategories = 1u << 6;
+inline constexpr unsigned kNote = 1u << 7;
+inline constexpr unsigned kAllFields = 0xFFu;
+
+struct DatabaseInfo {
+  LONG oid = 0;
+  std::u16string name;
+  int records = 0;
+};
+
+struct ObjectInfo {
+  WORD type = OBJTYPE_INVALID;   // OBJTYPE_DATABASE or OBJTYPE_RECORD
+  std::u16string name;           // a database's name
+  LONG parent = 0;               // a record's database
+  int records = 0;               // a database's records
+};
+
+struct Change {
+  int64_t sequence = 0;
+  UINT message = 0;   // DB_CEOID_CREATED, DB_CEOID_CHANGED or DB_CEOID_RECORD_DELETED
+  LONG record = 0;
+  LONG database = 0;
+};
+
+class Store {
+ public:
+  // Opens the store at path, creating it (folder 0700, file 0600) when it is
+  // missing. A file that is not a store, is damaged or unreadable, has another
+  // schema or a newer version is refused (null, *error and *message set) and
+  // left exactly as it was: it is checked read-only before anything writes.
+  static std::shared_ptr<Store> Open(const std::string& path, HRESULT* error, std::string* message);
+
+  const std::string& path() const { return path_; }
+  LONG TasksDatabase() const { return tasksDatabase_; }
+
+  // Calls visit for every task, in oid order, from one query. The views point
+  // into SQLite's row and are valid only during the call.
+  struct TaskView {
+    LONG oid;
+    std::u16string_view subject, categories, note;
+    LONG importance;
+    bool complete;
+    DATE start, due, completed;
+    LONG recurrence;
+  };
+  HRESULT ForEachTask(const std::function<void(const TaskView&)>& visit);
+  HRESULT GetTask(LONG oid, TaskRecord* task);
+
+  // Stores a new task and gives its oid.
+  HRESULT CreateTask(const TaskFields& fields, LONG* oid);
+  // Writes the masked fields of an existing task. Completing a recurring task
+  // keeps that occurrence as a new completed task (its oid in *completedCopy,
+  // 0 when none was made) and moves the task to its next occurrence,
+  // incomplete. *stored receives the task as it is now stored.
+  HRESULT UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, TaskRecord* stored, LONG* completedCopy);
+  HRESULT DeleteTask(LONG oid);
+
+  HRESULT ListDatabases(std::vector<DatabaseInfo>* databases);
+  // Adds a record holding data to the named database, creating the database
+  // when it does not exist.
+  HRESULT WriteRecord(std::u16string_view database, std::u16string_view data, LONG* oid);
+  HRESULT GetObjectInfo(LONG oid, ObjectInfo* info);
+
+  // Runs body inside one write transaction: the writes it makes commit
+  // together when it returns S_OK, and none of them otherwise.
+  HRESULT InTransaction(const std::function<HRESULT()>& body);
+
+  // The change log: the last sequence number, and the changes after one.
+  HRESULT LastChange(int64_t* sequence);
+  HRESULT ChangesSince(int64_t sequence, std::vector<Change>* changes);
+  // PRAGMA data_version: differs between two calls when another connection
+  // committed in between.
+  HRESULT DataVersion(int64_t* version);
+
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+  ~Store();
+
+ private:
+  Store(std::string path, Connection db);
+  HRESULT Prepare();
+  HRESULT Write(const std::function<HRESULT()>& body);
+  HRESULT NewObject(WORD type, LONG parent, LONG* oid);
+  HRESULT Log(UINT message, LONG record, LONG database);
+  HRESULT InsertTask(LONG oid, const TaskFields& fields, DATE completed);
+
+  std::string path_;
+  Connection db_;
+  std::recursive_mutex lock_;
+  int transactionDepth_ = 0;
+  LONG tasksDatabase_ = 0;
+  struct Statements;
+  std::unique_ptr<Statements> sql_;
+};
+
+// Maps a SQLite result code to the HRESULT the store reports.
+HRESULT HresultFromSqlite(int code);
+
+// Today's local date (the device clock) as a whole-day DATE.
+DATE Today();
+
+// A date value made a whole day: NO_DATE stays, other values lose their time
+// of day. False for values that name no day of the years 100 to 9999.
+bool WholeDay(DATE value, DATE* day);
+
+}  // namespace pim

@@ -1,0 +1,36 @@
+// Watches a store for committed changes by any connection (other processes
+// and this one) and hands each to a callback, in commit order, each once.
+//
+// Start reads where the change log stands; the changes committed after that
+// are reported, on the watcher's own thread, through its own connection.
+// Waking: inotify on the store's folder, after which data_version is checked
+// again for a short while (a WAL commit becomes visible through the -shm
+// mapping, which inotify does not report), and a slow data_version poll as the
+// backstop. Destroying the watcher stops and joins its thread promptly.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include "pim/store.h"
+
+namespace pim {
+
+class ChangeWatcher {
+ public:
+  using Callback = std::function<void(const Change&)>;
+
+  // Null when the store cannot be opened or the thread cannot start.
+  static std::unique_ptr<ChangeWatcher> Start(const std::string& path, Callback callback);
+  ~ChangeWatcher();
+
+  ChangeWatcher(const ChangeWatcher&) = delete;
+  ChangeWatcher& operator=(const ChangeWatcher&) = delete;
+
+  struct State;
+  explicit ChangeWatcher(std::unique_ptr<State> state);
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace pim

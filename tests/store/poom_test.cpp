@@ -1,0 +1,384 @@
+// The task store through its COM objects, as the program uses it.
+#include <sqlite3.h>
+#include <algorithm>
+#include <set>
+#include "store_fixture.h"
+#include "windbase.h"
+
+using PoomTest = StoreTest;
+
+TEST_F(PoomTest, AddedTaskIsStoredBySaveAndFoundByItsOid) {
+  auto app = LogOn();
+  auto items = Items(app.Get());
+  IDispatch* item = nullptr;
+  ASSERT_EQ(items->Add(&item), S_OK);
+  auto task = AsTask(item);
+  LONG oid = -5;
+  EXPECT_EQ(task->get_Oid(&oid), S_OK);
+  EXPECT_EQ(oid, 0);   // not stored yet
+  DATE start = 0;
+  EXPECT_EQ(task->get_StartDate(&start), S_OK);
+  EXPECT_EQ(start, NO_DATE);
+  ASSERT_EQ(task->put_Subject(u"Buy milk"), S_OK);
+  ASSERT_EQ(task->put_Categories(u"Home, Errands"), S_OK);
+  ASSERT_EQ(task->put_Importance(olImportanceHigh), S_OK);
+  ASSERT_EQ(task->put_DueDate(45352.75), S_OK);   // the time of day is dropped
+  EXPECT_EQ(Subjects(Items(app.Get()).Get()).size(), 0u);
+  ASSERT_EQ(task->Save(), S_OK);
+  ASSERT_EQ(task->get_Oid(&oid), S_OK);
+  EXPECT_GT(oid, 0);
+
+  auto found = TaskOf(app.Get(), oid);
+  EXPECT_EQ(Subject(found.Get()), u"Buy milk");
+  BSTR categories = nullptr;
+  ASSERT_EQ(found->get_Categories(&categories), S_OK);
+  EXPECT_EQ(std::u16string(categories), u"Home, Errands");
+  SysFreeString(categories);
+  LONG importance = 0;
+  EXPECT_EQ(found->get_Importance(&importance), S_OK);
+  EXPECT_EQ(importance, olImportanceHigh);
+  DATE due = 0;
+  EXPECT_EQ(found->get_DueDate(&due), S_OK);
+  EXPECT_EQ(due, 45352.0);
+  EXPECT_EQ(found->get_StartDate(&start), S_OK);
+  EXPECT_EQ(start, NO_DATE);
+  VARIANT_BOOL flag = VARIANT_TRUE;
+  EXPECT_EQ(found->get_Complete(&flag), S_OK);
+  EXPECT_EQ(flag, VARIANT_FALSE);
+  EXPECT_EQ(found->get_IsRecurring(&flag), S_OK);
+  EXPECT_EQ(flag, VARIANT_FALSE);
+
+  // A fresh collection counts it, from 1.
+  auto after = Items(app.Get());
+  int count = 0;
+  EXPECT_EQ(after->get_Count(&count), S_OK);
+  EXPECT_EQ(count, 1);
+  IDispatch* none = reinterpret_cast<IDispatch*>(1);
+  EXPECT_EQ(after->Item(0, &none), E_INVALIDARG);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(after->Item(2, &none), E_INVALIDARG);
+  EXPECT_EQ(Subjects(after.Get()), std::vector<std::u16string>{u"Buy milk"});
+}
+
+TEST_F(PoomTest, GetItemFromOidGivesNothingForOidsThatNameNoTask) {
+  auto app = LogOn();
+  LONG task = AddTask(app.Get(), u"real");
+  ASSERT_EQ(TaskOf(app.Get(), task)->Delete(), S_OK);
+  CEOIDINFO info{};
+  ASSERT_TRUE(CeOidGetInfo(1, &info));   // a database, not a task
+  ASSERT_EQ(info.wObjType, OBJTYPE_DATABASE);
+  for (LONG oid : {0, -1, 1, task, task + 1000, 0x7FFFFFFF}) {
+    IDispatch* item = reinterpret_cast<IDispatch*>(1);
+    EXPECT_TRUE(FAILED(app->GetItemFromOid(oid, &item))) << oid;
+    EXPECT_EQ(item, nullptr) << oid;
+  }
+}
+
+TEST_F(PoomTest, CallsBeforeLogonFailAndLogoffStopsTheSession) {
+  com::ComPtr<IPOutlookApp> app;
+  ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp, app.OutVoid()), S_OK);
+  com::ComPtr<IFolder> folder;
+  EXPECT_TRUE(FAILED(app->GetDefaultFolder(olFolderTasks, folder.Out())));
+  EXPECT_FALSE(folder);
+  ASSERT_EQ(app->Logon(nullptr), S_OK);
+  EXPECT_EQ(app->GetDefaultFolder(olFolderContacts, folder.Out()), E_INVALIDARG);
+  EXPECT_EQ(app->GetDefaultFolder(olFolderTasks, folder.Out()), S_OK);
+  EXPECT_EQ(app->Logoff(), S_OK);
+  IDispatch* item = nullptr;
+  EXPECT_TRUE(FAILED(app->GetItemFromOid(1, &item)));
+  // Objects obtained before stay usable.
+  com::ComPtr<IPOutlookItemCollection> items;
+  EXPECT_EQ(folder->get_Items(items.Out()), S_OK);
+}
+
+TEST_F(PoomTest, SortBySubjectIgnoresCaseKeepsAccentsBesideTheirLettersAndBreaksTiesByOid) {
+  auto app = LogOn();
+  const char16_t* subjects[] = {u"zebra", u"\u00c9clair", u"apple", u"Eclair", u"banana", u"Apple", u"eclairs",
+                                u"", u"\u00e9clair"};
+  std::vector<LONG> oids;
+  for (const char16_t* s : subjects) oids.push_back(AddTask(app.Get(), s));
+  auto items = Items(app.Get());
+  ASSERT_EQ(items->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
+  // Same letters up to case: by oid. "Eclair" and "éclair" differ by the
+  // accent, which ranks after the plain letter.
+  EXPECT_EQ(Subjects(items.Get()),
+            (std::vector<std::u16string>{u"", u"apple", u"Apple", u"banana", u"Eclair", u"\u00c9clair", u"\u00e9clair",
+                                         u"eclairs", u"zebra"}));
+  ASSERT_EQ(items->Sort(u"[Subject]", VARIANT_TRUE), S_OK);
+  EXPECT_EQ(Subjects(items.Get()).front(), u"zebra");
+  EXPECT_EQ(items->Sort(u"[Nope]", VARIANT_FALSE), E_INVALIDARG);
+  EXPECT_EQ(items->Sort(nullptr, VARIANT_FALSE), E_INVALIDARG);
+}
+
+TEST_F(PoomTest, RestrictKeepsTheSortedOrderAndCombinesConditions) {
+  auto app = LogOn();
+  AddTask(app.Get(), u"delta", olImportanceHigh);
+  AddTask(app.Get(), u"alpha", olImportanceLow);
+  AddTask(app.Get(), u"charlie", olImportanceHigh);
+  AddTask(app.Get(), u"bravo", olImportanceNormal);
+  AddTask(app.Get(), u"echo", olImportanceHigh);
+  AddTask(app.Get(), u"Alpha", olImportanceNormal);
+  auto items = Items(app.Get());
+  ASSERT_EQ(items->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
+  struct Case {
+    const char16_t* query;
+    std::vector<std::u16string> subjects;
+  } cases[] = {
+      {u"[Importance] = 2", {u"charlie", u"delta", u"echo"}},
+      {u"[Importance] = 1", {u"Alpha", u"bravo"}},
+      {u"[Importance] = 0", {u"alpha"}},
+      {u"[Importance] <> 2", {u"alpha", u"Alpha", u"bravo"}},
+      {u"[Importance] >= 1 AND [Importance] < 2", {u"Alpha", u"bravo"}},
+      {u"[importance] = 0 or [Subject] = \"ECHO\"", {u"alpha", u"echo"}},
+      {u"([Importance] = 2 OR [Importance] = 0) AND [Subject] > 'b'", {u"charlie", u"delta", u"echo"}},
+      {u"[Importance] = 2 AND ([Subject] <= 'charlie' OR [Subject] = 'echo')", {u"charlie", u"echo"}},
+      {u"[Subject] = 'alpha'", {u"alpha", u"Alpha"}},
+      {u"[Complete] = FALSE AND [DueDate] = 949998", {u"alpha", u"Alpha", u"bravo", u"charlie", u"delta", u"echo"}},
+      {u"[Subject] = 'it''s'", {}},
+  };
+  for (const Case& c : cases) {
+    com::ComPtr<IPOutlookItemCollection> restricted;
+    ASSERT_EQ(items->Restrict(c.query, restricted.Out()), S_OK) << std::string(c.query, c.query + 20);
+    EXPECT_EQ(Subjects(restricted.Get()), c.subjects);
+  }
+  // The source collection is left as it was.
+  EXPECT_EQ(Subjects(items.Get()).size(), 6u);
+}
+
+TEST_F(PoomTest, RestrictRefusesBadQueriesAndNeverRunsTheirText) {
+  auto app = LogOn();
+  AddTask(app.Get(), u"keep me");
+  auto items = Items(app.Get());
+  const char16_t* bad[] = {
+      u"",
+      u"[Importance]",
+      u"[Importance] = ",
+      u"[Importance] == 2",
+      u"[Importance] = 2 AND",
+      u"([Importance] = 2",
+      u"[Importance] = 2)",
+      u"[Colour] = 2",
+      u"[Importance = 2",
+      u"[Subject] = 'unterminated",
+      u"[Subject] = 2",
+      u"[Importance] = 'two'",
+      u"[Importance] = 1.2.3",
+      u"[Importance] = 2 junk",
+      u"[Importance] = 2; DROP TABLE tasks; --",
+      u"[Subject] = '' OR 1=1 --",
+      u"[Importance] = 2) OR (1 = 1",
+      u"[Subject] = 'x'); DELETE FROM tasks; SELECT ('",
+  };
+  for (const char16_t* query : bad) {
+    com::ComPtr<IPOutlookItemCollection> restricted;
+    EXPECT_EQ(items->Restrict(query, restricted.Out()), E_INVALIDARG) << std::string(query, query + 10);
+    EXPECT_FALSE(restricted);
+  }
+  // A quoted value is only ever a value: it matches no subject and harms nothing.
+  com::ComPtr<IPOutlookItemCollection> restricted;
+  ASSERT_EQ(items->Restrict(u"[Subject] = 'x''; DELETE FROM tasks; --'", restricted.Out()), S_OK);
+  EXPECT_TRUE(Subjects(restricted.Get()).empty());
+  EXPECT_EQ(Subjects(Items(app.Get()).Get()), std::vector<std::u16string>{u"keep me"});
+  std::u16string deep(500, u'(');
+  EXPECT_EQ(items->Restrict(deep.c_str(), restricted.Out()), E_INVALIDARG);
+}
+
+TEST_F(PoomTest, OidsArePositiveUniqueAcrossTheObjectStoreAndNeverReused) {
+  std::set<LONG> seen;
+  {
+    auto app = LogOn();
+    for (int db = 1; db <= 3; ++db) seen.insert(db);   // the three databases come first
+    for (int i = 0; i < 20; ++i) {
+      LONG oid = AddTask(app.Get(), u"t");
+      EXPECT_GT(oid, 0);
+      EXPECT_NE(oid, -1);
+      EXPECT_TRUE(seen.insert(oid).second) << oid;
+    }
+    // Delete the newest ones: their oids are still never handed out again.
+    for (LONG oid : {*seen.rbegin(), *std::next(seen.rbegin())}) ASSERT_EQ(TaskOf(app.Get(), oid)->Delete(), S_OK);
+  }
+  auto app = LogOn();   // and not after the store is opened again
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(seen.insert(AddTask(app.Get(), u"later")).second);
+}
+
+TEST_F(PoomTest, ChangesOfDifferentFieldsByTwoHoldersAreBothKept) {
+  auto app = LogOn();
+  LONG oid = AddTask(app.Get(), u"old subject");
+  auto first = TaskOf(app.Get(), oid);
+  auto second = TaskOf(app.Get(), oid);
+  ASSERT_EQ(first->put_Subject(u"new subject"), S_OK);
+  ASSERT_EQ(second->put_Importance(olImportanceHigh), S_OK);
+  ASSERT_EQ(first->Save(), S_OK);
+  ASSERT_EQ(second->Save(), S_OK);
+  auto now = TaskOf(app.Get(), oid);
+  EXPECT_EQ(Subject(now.Get()), u"new subject");
+  LONG importance = 0;
+  now->get_Importance(&importance);
+  EXPECT_EQ(importance, olImportanceHigh);
+  // The saving holder reports what is stored now.
+  EXPECT_EQ(Subject(second.Get()), u"new subject");
+}
+
+TEST_F(PoomTest, PutsCheckTheirValues) {
+  auto app = LogOn();
+  auto task = TaskOf(app.Get(), AddTask(app.Get(), u"x"));
+  EXPECT_EQ(task->put_Importance(3), E_INVALIDARG);
+  EXPECT_EQ(task->put_Importance(-1), E_INVALIDARG);
+  EXPECT_EQ(task->put_RecurrenceType(7), E_INVALIDARG);
+  EXPECT_EQ(task->put_StartDate(std::nan("")), E_INVALIDARG);
+  EXPECT_EQ(task->put_StartDate(3e6), E_INVALIDARG);
+  ASSERT_EQ(task->put_StartDate(NO_DATE), S_OK);
+  ASSERT_EQ(task->put_Subject(nullptr), S_OK);
+  ASSERT_EQ(task->Save(), S_OK);
+  EXPECT_EQ(Subject(task.Get()), u"");
+  BSTR* nowhere = nullptr;
+  EXPECT_EQ(task->get_Subject(nowhere), E_POINTER);
+}
+
+TEST_F(PoomTest, DeletedTaskIsGoneAndCannotBeSavedBack) {
+  auto app = LogOn();
+  LONG keep = AddTask(app.Get(), u"keep");
+  LONG oid = AddTask(app.Get(), u"drop");
+  auto task = TaskOf(app.Get(), oid);
+  ASSERT_EQ(task->Delete(), S_OK);
+  EXPECT_TRUE(FAILED(task->Save()));
+  EXPECT_TRUE(FAILED(task->Delete()));
+  EXPECT_EQ(Subjects(Items(app.Get()).Get()), std::vector<std::u16string>{u"keep"});
+  // A second holder of the deleted task cannot resurrect it either.
+  auto stale = TaskOf(app.Get(), keep);
+  ASSERT_EQ(TaskOf(app.Get(), keep)->Delete(), S_OK);
+  ASSERT_EQ(stale->put_Subject(u"back"), S_OK);
+  EXPECT_EQ(stale->Save(), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
+  EXPECT_TRUE(Subjects(Items(app.Get()).Get()).empty());
+}
+
+TEST_F(PoomTest, CompletingARecurringTaskKeepsTheOccurrenceAndMovesToTheNext) {
+  struct Case {
+    LONG recurrence;
+    DATE start, due, nextStart, nextDue;
+  } cases[] = {
+      {olRecursDaily, 45350, 45352, 45351, 45353},
+      {olRecursWeekly, NO_DATE, 45352, NO_DATE, 45359},
+      {olRecursMonthly, 45320, 45322, 45349, 45351},   // 29 Jan -> 28 Feb 2024 due 31 Jan -> 29 Feb
+      {olRecursYearly, 45351, NO_DATE, 45716, NO_DATE},   // 29 Feb 2024 -> 28 Feb 2025
+  };
+  auto app = LogOn();
+  for (const Case& c : cases) {
+    LONG oid = AddTask(app.Get(), u"water plants");
+    {
+      auto task = TaskOf(app.Get(), oid);
+      ASSERT_EQ(task->put_RecurrenceType(c.recurrence), S_OK);
+      ASSERT_EQ(task->put_StartDate(c.start), S_OK);
+      ASSERT_EQ(task->put_DueDate(c.due), S_OK);
+      ASSERT_EQ(task->put_Categories(u"Home"), S_OK);
+      ASSERT_EQ(task->Save(), S_OK);
+    }
+    auto task = TaskOf(app.Get(), oid);
+    ASSERT_EQ(task->put_Complete(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(task->Save(), S_OK);
+    // The same ITask now reports the next occurrence, incomplete.
+    VARIANT_BOOL complete = VARIANT_TRUE, recurring = VARIANT_FALSE;
+    DATE start = 0, due = 0;
+    task->get_Complete(&complete);
+    task->get_IsRecurring(&recurring);
+    task->get_StartDate(&start);
+    task->get_DueDate(&due);
+    EXPECT_EQ(complete, VARIANT_FALSE);
+    EXPECT_EQ(recurring, VARIANT_TRUE);
+    EXPECT_EQ(start, c.nextStart) << c.recurrence;
+    EXPECT_EQ(due, c.nextDue) << c.recurrence;
+
+    // The done occurrence is a new, completed, non-recurring task.
+    auto items = Items(app.Get());
+    com::ComPtr<IPOutlookItemCollection> done;
+    ASSERT_EQ(items->Restrict(u"[Complete] = TRUE", done.Out()), S_OK);
+    int count = 0;
+    done->get_Count(&count);
+    ASSERT_EQ(count, 1);
+    IDispatch* item = nullptr;
+    ASSERT_EQ(done->Item(1, &item), S_OK);
+    auto copy = AsTask(item);
+    LONG copyOid = 0;
+    copy->get_Oid(&copyOid);
+    EXPECT_NE(copyOid, oid);
+    EXPECT_EQ(Subject(copy.Get()), u"water plants");
+    copy->get_IsRecurring(&recurring);
+    EXPECT_EQ(recurring, VARIANT_FALSE);
+    copy->get_StartDate(&start);
+    copy->get_DueDate(&due);
+    EXPECT_EQ(start, c.start);
+    EXPECT_EQ(due, c.due);
+    DATE completed = NO_DATE;
+    copy->get_DateCompleted(&completed);
+    EXPECT_NE(completed, NO_DATE);
+    BSTR categories = nullptr;
+    copy->get_Categories(&categories);
+    EXPECT_EQ(std::u16string(categories), u"Home");
+    SysFreeString(categories);
+    ASSERT_EQ(copy->Delete(), S_OK);
+    ASSERT_EQ(task->Delete(), S_OK);
+  }
+}
+
+TEST_F(PoomTest, CompletingAPlainTaskRecordsTheDayAndUncompletingClearsIt) {
+  auto app = LogOn();
+  auto task = TaskOf(app.Get(), AddTask(app.Get(), u"once"));
+  ASSERT_EQ(task->put_Complete(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(task->Save(), S_OK);
+  DATE completed = NO_DATE;
+  task->get_DateCompleted(&completed);
+  EXPECT_NE(completed, NO_DATE);
+  EXPECT_EQ(completed, std::trunc(completed));
+  EXPECT_EQ(Subjects(Items(app.Get()).Get()).size(), 1u);   // no copy for a task that does not recur
+  ASSERT_EQ(task->put_Complete(VARIANT_FALSE), S_OK);
+  ASSERT_EQ(task->Save(), S_OK);
+  task->get_DateCompleted(&completed);
+  EXPECT_EQ(completed, NO_DATE);
+}
+
+TEST_F(PoomTest, CeOidGetInfoNamesTheDatabasesAndTheRecordsParents) {
+  auto app = LogOn();
+  LONG oid = AddTask(app.Get(), u"t");
+  std::vector<std::u16string> names;
+  LONG tasks = 0;
+  for (CEOID db = 1; db <= 3; ++db) {
+    CEOIDINFO info{};
+    ASSERT_TRUE(CeOidGetInfo(db, &info));
+    EXPECT_EQ(info.wObjType, OBJTYPE_DATABASE);
+    names.emplace_back(info.infDatabase.szDbaseName);
+    if (names.back() == u"Tasks Database") tasks = static_cast<LONG>(db);
+  }
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Tasks Database", u"Contacts Database", u"Appointments Database"}));
+  CEOIDINFO info{};
+  ASSERT_TRUE(CeOidGetInfo(static_cast<CEOID>(oid), &info));
+  EXPECT_EQ(info.wObjType, OBJTYPE_RECORD);
+  EXPECT_EQ(info.infRecord.oidParent, static_cast<CEOID>(tasks));
+  EXPECT_FALSE(CeOidGetInfo(0, &info));
+  EXPECT_FALSE(CeOidGetInfo(static_cast<CEOID>(-1), &info));
+  EXPECT_FALSE(CeOidGetInfo(static_cast<CEOID>(oid + 1), &info));
+}
+
+TEST_F(PoomTest, ASaveThatCannotBeStoredReportsItsFailure) {
+  auto app = LogOn();
+  LONG oid = AddTask(app.Get(), u"before");
+  // Another connection holds the write lock past the busy timeout.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  auto task = TaskOf(app.Get(), oid);
+  ASSERT_EQ(task->put_Subject(u"after"), S_OK);
+  EXPECT_EQ(task->Save(), HRESULT_FROM_WIN32(ERROR_BUSY));
+  auto items = Items(app.Get());
+  IDispatch* item = nullptr;
+  ASSERT_EQ(items->Add(&item), S_OK);
+  auto added = AsTask(item);
+  EXPECT_EQ(added->Save(), HRESULT_FROM_WIN32(ERROR_BUSY));
+  LONG none = -1;
+  added->get_Oid(&none);
+  EXPECT_EQ(none, 0);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(Subject(TaskOf(app.Get(), oid).Get()), u"before");
+  EXPECT_EQ(task->Save(), S_OK);   // and works once the store is free
+  EXPECT_EQ(Subject(TaskOf(app.Get(), oid).Get()), u"after");
+}

@@ -1,0 +1,154 @@
+// The store file: where it lives, its modes, and files that are not a store.
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <random>
+#include "store_fixture.h"
+
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info{};
+  if (stat(path.c_str(), &info) != 0) return 0;
+  return info.st_mode & 07777;
+}
+
+void Sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+}  // namespace
+
+using StoreFileTest = StoreTest;
+
+TEST_F(StoreFileTest, NewStoreIsPrivateIncludingItsWalFiles) {
+  umask(022);
+  std::string nested = folder_ + "/deeper/tivvel";
+  path_ = nested + "/pim.sqlite";
+  setenv("TIVVEL_STORE", path_.c_str(), 1);
+  auto app = LogOn();
+  AddTask(app.Get(), u"first");
+  EXPECT_EQ(ModeOf(folder_ + "/deeper"), 0700u);
+  EXPECT_EQ(ModeOf(nested), 0700u);
+  EXPECT_EQ(ModeOf(path_), 0600u);
+  // While the store is open, WAL mode keeps its side files.
+  EXPECT_EQ(ModeOf(path_ + "-wal"), 0600u);
+  EXPECT_EQ(ModeOf(path_ + "-shm"), 0600u);
+  // Nothing else was left in the folder (no temporary file).
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(nested)) entries += !entry.path().empty();
+  EXPECT_EQ(entries, 3);
+}
+
+TEST_F(StoreFileTest, DefaultPlaceFollowsXdgDataHomeThenHome) {
+  unsetenv("TIVVEL_STORE");
+  setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
+  LogOn();
+  EXPECT_EQ(ModeOf(folder_ + "/data/tivvel/pim.sqlite"), 0600u);
+  unsetenv("XDG_DATA_HOME");
+  setenv("HOME", (folder_ + "/home").c_str(), 1);
+  LogOn();
+  EXPECT_EQ(ModeOf(folder_ + "/home/.local/share/tivvel/pim.sqlite"), 0600u);
+}
+
+TEST_F(StoreFileTest, StoreKeepsItsTasksAcrossLogons) {
+  {
+    auto app = LogOn();
+    AddTask(app.Get(), u"persisted");
+    app->Logoff();
+  }
+  auto app = LogOn();
+  EXPECT_EQ(Subjects(Items(app.Get()).Get()), std::vector<std::u16string>{u"persisted"});
+}
+
+// Each case makes a file at path_ that Logon must refuse without touching it.
+struct BadFile {
+  const char* name;
+  void (*make)(StoreFileTest& test);
+};
+
+void MakeValidStore(StoreFileTest& t, int tasks) {
+  auto app = t.LogOn();
+  auto items = StoreTest::Items(app.Get());
+  for (int i = 0; i < tasks; ++i) {
+    IDispatch* item = nullptr;
+    ASSERT_EQ(items->Add(&item), S_OK);
+    auto task = StoreTest::AsTask(item);
+    std::u16string note(200, static_cast<char16_t>(u'a' + i % 26));
+    task->put_Subject(u"task");
+    task->put_Note(note.c_str());
+    ASSERT_EQ(task->Save(), S_OK);
+  }
+}
+
+const BadFile kBadFiles[] = {
+    {"empty", [](StoreFileTest& t) { std::ofstream(t.path_); }},
+    {"random", [](StoreFileTest& t) {
+       std::mt19937 random(7);
+       std::string bytes(8192, '\0');
+       for (char& c : bytes) c = static_cast<char>(random());
+       std::ofstream(t.path_, std::ios::binary) << bytes;
+     }},
+    {"text", [](StoreFileTest& t) { std::ofstream(t.path_) << "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"; }},
+    {"truncated", [](StoreFileTest& t) {
+       MakeValidStore(t, 300);
+       ASSERT_EQ(truncate(t.path_.c_str(), std::filesystem::file_size(t.path_) / 2), 0);
+     }},
+    {"damaged page", [](StoreFileTest& t) {
+       MakeValidStore(t, 300);
+       std::string bytes = StoreTest::ReadBytes(t.path_);
+       ASSERT_GT(bytes.size(), 20000u);
+       for (size_t i = 12000; i < 12400; ++i) bytes[i] = static_cast<char>(0xA5);
+       std::ofstream(t.path_, std::ios::binary | std::ios::trunc) << bytes;
+     }},
+    {"another program's database", [](StoreFileTest& t) {
+       Sql(t.path_, "CREATE TABLE notes(id INTEGER PRIMARY KEY, body TEXT); INSERT INTO notes(body) VALUES ('x');");
+     }},
+    {"our id on another schema", [](StoreFileTest& t) {
+       Sql(t.path_, "PRAGMA encoding = 'UTF-16le'; PRAGMA application_id = 1414092374; PRAGMA user_version = 1;"
+                    "CREATE TABLE tasks(x);");
+     }},
+    {"our schema with a table added", [](StoreFileTest& t) {
+       MakeValidStore(t, 1);
+       Sql(t.path_, "CREATE TABLE extra(x)");
+     }},
+    {"a directory", [](StoreFileTest& t) { std::filesystem::create_directory(t.path_); }},
+    {"newer version", [](StoreFileTest& t) {
+       MakeValidStore(t, 1);
+       Sql(t.path_, "PRAGMA user_version = 99");
+     }},
+};
+
+TEST_F(StoreFileTest, FilesThatAreNotAStoreAreRefusedAndLeftExactlyAsTheyWere) {
+  for (const BadFile& bad : kBadFiles) {
+    SCOPED_TRACE(bad.name);
+    std::filesystem::remove_all(path_);
+    bad.make(*this);
+    std::filesystem::remove(path_ + "-wal");
+    std::filesystem::remove(path_ + "-shm");
+    std::string before = ReadBytes(path_);
+    com::ComPtr<IPOutlookApp> app;
+    ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp, app.OutVoid()),
+              S_OK);
+    EXPECT_TRUE(FAILED(app->Logon(nullptr)));
+    app.Reset();
+    EXPECT_EQ(ReadBytes(path_), before);
+    EXPECT_EQ(std::filesystem::is_directory(path_), std::string(bad.name) == "a directory");
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
+  }
+}
+
+TEST_F(StoreFileTest, UnreadableFileIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads a file of any mode";
+  MakeValidStore(*this, 1);
+  std::string before = ReadBytes(path_);
+  ASSERT_EQ(chmod(path_.c_str(), 0), 0);
+  com::ComPtr<IPOutlookApp> app;
+  ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp, app.OutVoid()), S_OK);
+  EXPECT_TRUE(FAILED(app->Logon(nullptr)));
+  ASSERT_EQ(chmod(path_.c_str(), 0600), 0);
+  EXPECT_EQ(ReadBytes(path_), before);
+}
