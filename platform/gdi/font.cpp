@@ -35,24 +35,34 @@ struct FontFile {
   int index = 0;
 };
 
-// Asks fontconfig for DejaVu Sans, or the closest sans-serif it has.
-FontFile FindFontFile(Weight weight) {
-  FontFile found{weight == Weight::Bold ? kFallbackBold : kFallbackRegular, 0};
-  if (!FcInit()) return found;
-  PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans,sans-serif")));
-  if (!pattern) return found;
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight == Weight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  PatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
-  FcChar8* file = nullptr;
-  int index = 0;
-  if (match && FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch) {
-    found.path = reinterpret_cast<const char*>(file);
-    if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch) found.index = index;
+struct ConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+
+// Asks fontconfig for DejaVu Sans, or the closest sans-serif it has, in
+// both weights at once. A configuration of our own, released afterwards,
+// leaves nothing of fontconfig alive once the files are known.
+std::map<Weight, FontFile> FindFontFiles() {
+  std::map<Weight, FontFile> found{{Weight::Regular, FontFile{kFallbackRegular, 0}},
+                                   {Weight::Bold, FontFile{kFallbackBold, 0}}};
+  std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+  if (!config) return found;
+  for (auto& [weight, file] : found) {
+    PatternPtr pattern(FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans,sans-serif")));
+    if (!pattern) continue;
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT, weight == Weight::Bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    PatternPtr match(FcFontMatch(config.get(), pattern.get(), &result));
+    FcChar8* path = nullptr;
+    int index = 0;
+    if (match && FcPatternGetString(match.get(), FC_FILE, 0, &path) == FcResultMatch) {
+      file.path = reinterpret_cast<const char*>(path);
+      file.index = FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
+    }
   }
   return found;
 }
@@ -163,9 +173,8 @@ const Font* GetFont(Weight weight, int pixelSize) {
   if (auto it = registry.fonts.find(key); it != registry.fonts.end()) return it->second.get();
   FT_Library library = registry.library.get();
   if (!library) return nullptr;
-  auto fileIt = registry.files.find(weight);
-  if (fileIt == registry.files.end()) fileIt = registry.files.emplace(weight, FindFontFile(weight)).first;
-  FacePtr face = OpenFace(library, fileIt->second);
+  if (registry.files.empty()) registry.files = FindFontFiles();
+  FacePtr face = OpenFace(library, registry.files[weight]);
   if (!face) face = OpenFace(library, FontFile{weight == Weight::Bold ? kFallbackBold : kFallbackRegular, 0});
   if (!face && weight == Weight::Bold) face = OpenFace(library, FontFile{kFallbackRegular, 0});
   if (!face) return nullptr;
