@@ -50,6 +50,14 @@ const ResourceEntry* ResourceIndex::Find(LPCWSTR type, LPCWSTR name) const {
   return nullptr;
 }
 
+std::vector<const ResourceEntry*> ResourceIndex::FindAll(LPCWSTR type, LPCWSTR name) const {
+  std::vector<const ResourceEntry*> found;
+  if (!type || !name) return found;
+  for (const auto& entry : entries_)
+    if (Matches(entry.type, type) && Matches(entry.name, name)) found.push_back(&entry);
+  return found;
+}
+
 bool ResourceIndex::Owns(const ResourceEntry* entry) const {
   auto address = reinterpret_cast<uintptr_t>(entry);
   auto first = reinterpret_cast<uintptr_t>(entries_.data());

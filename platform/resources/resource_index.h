@@ -32,6 +32,10 @@ class ResourceIndex {
   // MAKEINTRESOURCE ordinals or strings; strings match with case ignored.
   const ResourceEntry* Find(LPCWSTR type, LPCWSTR name) const;
 
+  // Every entry of that type and name, in file order: the joined files may
+  // each hold one (string blocks of different scripts share numbers).
+  std::vector<const ResourceEntry*> FindAll(LPCWSTR type, LPCWSTR name) const;
+
   // Whether entry is one of this index's entries (a check that never reads
   // through the pointer).
   bool Owns(const ResourceEntry* entry) const;

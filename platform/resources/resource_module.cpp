@@ -7,14 +7,14 @@
 
 #include "resources/dialog_template.h"
 
-namespace tivvel::resources {
-
 // Placed by the build around the program's joined .res bytes; weak, so that a
 // binary without resources links and has an empty module.
 extern "C" {
 extern const unsigned char tivvel_resource_data[] __attribute__((weak));
 extern const unsigned char tivvel_resource_end[] __attribute__((weak));
 }
+
+namespace tivvel::resources {
 
 namespace {
 

@@ -1,6 +1,7 @@
 // LoadStringW over RT_STRING blocks: string id n lives in block (n >> 4) + 1,
 // which holds 16 strings, each a WORD length and that many units (no
-// terminator). A length of 0 means the string does not exist.
+// terminator). A length of 0 means the string is not in that block; each
+// script compiles its own blocks, so a block number may come more than once.
 #include <windows.h>
 
 #include <cstring>
@@ -19,14 +20,14 @@ namespace {
 std::optional<std::u16string_view> FindString(HINSTANCE instance, UINT id) {
   const ResourceIndex* index = ModuleIndex(instance);
   if (!index || id > 0xFFFF) return std::nullopt;
-  const ResourceEntry* block = index->Find(RT_STRING, MAKEINTRESOURCEW((id >> 4) + 1));
-  if (!block) return std::nullopt;
-  ByteReader reader(block->data, block->size);
-  for (UINT slot = 0; slot < (id & 15); ++slot) reader.Skip(size_t(reader.Word()) * 2);
-  WORD length = reader.Word();
-  const auto* text = reinterpret_cast<const char16_t*>(reader.Here());
-  if (!reader.Skip(size_t(length) * 2) || length == 0) return std::nullopt;
-  return std::u16string_view(text, length);
+  for (const ResourceEntry* block : index->FindAll(RT_STRING, MAKEINTRESOURCEW((id >> 4) + 1))) {
+    ByteReader reader(block->data, block->size);
+    for (UINT slot = 0; slot < (id & 15); ++slot) reader.Skip(size_t(reader.Word()) * 2);
+    WORD length = reader.Word();
+    const auto* text = reinterpret_cast<const char16_t*>(reader.Here());
+    if (reader.Skip(size_t(length) * 2) && length > 0) return std::u16string_view(text, length);
+  }
+  return std::nullopt;
 }
 
 }  // namespace

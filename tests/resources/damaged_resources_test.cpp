@@ -78,6 +78,21 @@ TEST(DamagedResFile, StringNamesAndJoinedFilesIndex) {
   EXPECT_TRUE(HasRcData(module, 9));
 }
 
+TEST(DamagedResFile, StringBlocksOfJoinedScriptsAreAllSearched) {
+  ResBuilder other;  // the same block as GoodStrings, holding string 20 only
+  for (int i = 0; i < 4; ++i) other.Word(0);
+  other.Word(3).Text(u"Bye", false);
+  for (int i = 5; i < 16; ++i) other.Word(0);
+  ResBuilder file;
+  file.EmptyEntry().Entry(6, 2, GoodStrings()).EmptyEntry().Entry(6, 2, other.bytes());
+  HINSTANCE module = AddResourceModule(file.bytes());
+  WCHAR buffer[16];
+  EXPECT_EQ(LoadStringW(module, 16, buffer, 16), 2);
+  EXPECT_EQ(LoadStringW(module, 20, buffer, 16), 3);
+  EXPECT_EQ(std::u16string(buffer), u"Bye");
+  EXPECT_EQ(LoadStringW(module, 21, buffer, 16), 0);
+}
+
 TEST(DamagedResources, StringTableWithLengthsPastItsEnd) {
   ResBuilder block;
   block.Word(2).Text(u"Hi", false).Word(500).Text(u"short", false);
