@@ -36,11 +36,12 @@ const MenuItem* ItemAt(Menu* menu, int position) {
 }
 
 // Depth first, as the menu is shown, so the first item with the id wins.
-const MenuItem* ItemWithId(Menus& menus, Menu* menu, UINT id, int depth = 0) {
-  if (!menu || depth > 64) return nullptr;
+// AppendMenuW refuses cycles, so the walk ends.
+const MenuItem* ItemWithId(Menus& menus, Menu* menu, UINT id) {
+  if (!menu) return nullptr;
   for (const MenuItem& item : menu->items) {
     if (item.flags & MF_POPUP) {
-      if (const MenuItem* found = ItemWithId(menus, menus.Find(item.submenu), id, depth + 1)) return found;
+      if (const MenuItem* found = ItemWithId(menus, menus.Find(item.submenu), id)) return found;
     } else if (item.id == id) {
       return &item;
     }
