@@ -2,11 +2,12 @@
 // keeps for itself (the taskbar along the top, the menu bar along the bottom).
 #pragma once
 #include <windows.h>
+#include "gdi/look.h"
 
 namespace tivvel::device {
 
-constexpr int kTaskbarHeight = 26;
-constexpr int kMenuBarHeight = 26;
+using gdi::look::kMenuBarHeight;
+using gdi::look::kTaskbarHeight;
 
 SIZE ScreenSize();
 // Changes the screen size: top-level windows that filled the old work area

@@ -199,6 +199,18 @@ int GetWindowTextLengthW(HWND hwnd);
 #define SetWindowText SetWindowTextW
 #define GetWindowText GetWindowTextW
 
+// ---- rectangles ----------------------------------------------------------------
+BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom);
+BOOL SetRectEmpty(LPRECT rect);
+BOOL CopyRect(LPRECT dst, const RECT* src);
+BOOL OffsetRect(LPRECT rect, int dx, int dy);
+BOOL InflateRect(LPRECT rect, int dx, int dy);
+BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b);   // FALSE (and empty) when they do not meet
+BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b);
+BOOL IsRectEmpty(const RECT* rect);
+BOOL EqualRect(const RECT* a, const RECT* b);
+BOOL PtInRect(const RECT* rect, POINT point);   // left and top inside, right and bottom outside
+
 // ---- focus, activation, capture --------------------------------------------
 HWND SetFocus(HWND hwnd);
 HWND GetFocus(void);
