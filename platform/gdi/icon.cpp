@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "gdi/dib.h"
+#include "gdi/png_reader.h"
+
 namespace tivvel::gdi {
 
 namespace {
@@ -55,6 +58,10 @@ size_t ChooseIconEntry(const std::vector<IconEntry>& entries, int size) {
   for (size_t i = 1; i < entries.size(); ++i)
     if (Better(entries[i], entries[best], size)) best = i;
   return best;
+}
+
+std::optional<Image> DecodeIconImage(const void* data, size_t size) {
+  return IsPng(data, size) ? DecodePng(data, size) : DecodeIconDib(data, size);
 }
 
 Image ScaleImage(const Image& image, int width, int height) {

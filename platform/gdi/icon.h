@@ -1,6 +1,6 @@
-// Icon resources: an RT_GROUP_ICON directory lists the images of one icon
-// (each an RT_ICON resource, decoded by DecodeIconDib in dib.h); LoadIconW
-// picks the image that suits the size it wants.
+// Icon resources: an RT_GROUP_ICON directory lists the images of one icon,
+// each an RT_ICON resource; LoadIconW picks the image that suits the size
+// it wants.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +26,10 @@ std::optional<std::vector<IconEntry>> ParseIconGroup(const void* data, size_t si
 // colours, else the smallest larger one, else the largest. entries must
 // not be empty.
 size_t ChooseIconEntry(const std::vector<IconEntry>& entries, int size);
+
+// An RT_ICON image: a DIB with its AND mask (DecodeIconDib in dib.h) or a
+// PNG; nullopt when malformed.
+std::optional<Image> DecodeIconImage(const void* data, size_t size);
 
 // The image resized to width x height (nearest pixel); the same image when
 // it already has that size.

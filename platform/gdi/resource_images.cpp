@@ -33,7 +33,7 @@ HICON LoadIconOfSize(HINSTANCE instance, LPCWSTR name, int size) {
   const IconEntry& entry = (*entries)[ChooseIconEntry(*entries, size)];
   const auto bytes = ResourceBytes(instance, MAKEINTRESOURCEW(entry.id), RT_ICON);
   if (!bytes) return nullptr;
-  auto image = DecodeIconDib(bytes->data(), bytes->size());
+  auto image = DecodeIconImage(bytes->data(), bytes->size());
   if (!image) return nullptr;
   return CreateIconObject(ScaleImage(*image, size, size));
 }

@@ -7,6 +7,7 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dib.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_writer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/png_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/objects.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resource_images.cpp)
 pkg_check_modules(TIVVEL_GDI REQUIRED IMPORTED_TARGET freetype2 fontconfig libpng)

@@ -1,5 +1,6 @@
 // Bitmaps and icons decoded from resource bytes, and drawn.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "dib_builder.h"
 #include "gdi/canvas.h"
@@ -200,4 +201,34 @@ TEST(Icon, GroupDirectoryPicksTheImageForTheSize) {
   EXPECT_EQ(big.At(1, 1), 1u);
   EXPECT_EQ(big.At(2, 0), 2u);
   EXPECT_EQ(big.At(3, 3), 4u);
+}
+
+TEST(Icon, PngImagesKeepTheirAlpha) {
+  // 3 x 2, ARGB: opaque red, half-transparent green, transparent, then a row of blue.
+  const uint8_t argb[] = {255, 255, 0, 0, 128, 0, 255, 0, 0, 9, 9, 9,
+                          255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  png.width = 3;
+  png.height = 2;
+  png.format = PNG_FORMAT_ARGB;
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&png, nullptr, &size, 0, argb, 0, nullptr));
+  std::vector<uint8_t> bytes(size);
+  ASSERT_TRUE(png_image_write_to_memory(&png, bytes.data(), &size, 0, argb, 0, nullptr));
+  bytes.resize(size);
+
+  const auto image = DecodeIconImage(bytes.data(), bytes.size());
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->width, 3);
+  ASSERT_EQ(image->height, 2);
+  EXPECT_EQ(image->At(0, 0), 0xffff0000u);
+  EXPECT_EQ(image->At(1, 0), 0x8000ff00u);
+  EXPECT_EQ(image->At(2, 0) >> 24, 0u);
+  EXPECT_EQ(image->At(2, 1), 0xff0000ffu);
+  // Cut anywhere before the closing 12-byte IEND chunk (after it the pixels
+  // are all there, and they decode).
+  for (size_t n = 0; n < bytes.size() - 12; ++n) EXPECT_FALSE(DecodeIconImage(bytes.data(), n)) << n;
+  bytes[20] ^= 0x55;  // inside the header chunk: its checksum no longer matches
+  EXPECT_FALSE(DecodeIconImage(bytes.data(), bytes.size()));
 }
