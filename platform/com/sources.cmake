@@ -3,5 +3,4 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/guids.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ole_date.cpp
   ${CMAKE_CURRENT_LIST_DIR}/runtime.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/local_time_pending.cpp
 )

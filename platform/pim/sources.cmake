@@ -6,7 +6,6 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/poom_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/poom_items.cpp
   ${CMAKE_CURRENT_LIST_DIR}/poom_task.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/post_message_pending.cpp
   ${CMAKE_CURRENT_LIST_DIR}/query.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recurrence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema.cpp
