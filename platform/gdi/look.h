@@ -4,8 +4,6 @@
 #pragma once
 #include <windows.h>
 
-#include "device/screen.h"
-
 namespace tivvel::gdi::look {
 
 // Colours.
@@ -63,8 +61,8 @@ constexpr COLORREF kSystemColors[] = {
 constexpr int kSystemColorCount = static_cast<int>(sizeof kSystemColors / sizeof kSystemColors[0]);
 
 // Metrics, in device pixels.
-constexpr int kTaskbarHeight = device::kTaskbarHeight;  // 26: the screen keeps these areas
-constexpr int kMenuBarHeight = device::kMenuBarHeight;
+constexpr int kTaskbarHeight = 26;
+constexpr int kMenuBarHeight = 26;
 constexpr int kScrollBarWidth = 13;
 constexpr int kDialogCaptionHeight = 24;
 constexpr int kBorder = 1;  // WS_BORDER
