@@ -215,7 +215,8 @@ void Canvas::DrawImage(const Image& image, const RECT& source, POINT dest) {
   const int64_t dy = int64_t{dest.y} + (src.top - source.top);
   if (dx < -kCoordLimit || dx > kCoordLimit || dy < -kCoordLimit || dy > kCoordLimit) return;
   const LONG left = static_cast<LONG>(dx), top = static_cast<LONG>(dy);
-  const RECT s = ToScreen(RECT{left, top, left + (src.right - src.left), top + (src.bottom - src.top)});
+  const RECT s = ToScreen(RECT{left, top, ClampCoord(dx + (src.right - src.left), -kCoordLimit, 2 * kCoordLimit),
+                               ClampCoord(dy + (src.bottom - src.top), -kCoordLimit, 2 * kCoordLimit)});
   if (IsEmpty(s)) return;
   const int64_t sx0 = int64_t{left} + origin_.x, sy0 = int64_t{top} + origin_.y;
   for (LONG sy = s.top; sy < s.bottom; ++sy) {

@@ -1,5 +1,6 @@
 #include "gdi/text.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "gdi/rect.h"
@@ -24,6 +25,13 @@ char32_t CharAt(std::u16string_view text, size_t i, size_t& units) {
 }
 
 constexpr std::u16string_view kEllipsis = u"...";
+
+// 2 for "\r\n", 1 for "\n", 0 when no line ends at unit i.
+size_t LineEndUnits(std::u16string_view text, size_t i) {
+  if (i < text.size() && text[i] == u'\n') return 1;
+  if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n') return 2;
+  return 0;
+}
 
 }  // namespace
 
@@ -71,7 +79,7 @@ std::vector<TextLine> WrapText(const Font& font, std::u16string_view text, int w
     while (i < text.size()) {
       size_t n = 0;
       const char32_t c = CharAt(text, i, n);
-      if (c == u'\n' || (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) break;
+      if (LineEndUnits(text, i)) break;
       const int advance = font.Advance(c);
       if (c == u' ' && content) breakAt = i;
       if (x + advance > width && i > start) {
@@ -92,13 +100,25 @@ std::vector<TextLine> WrapText(const Font& font, std::u16string_view text, int w
       i += n;
     }
     if (wrapped) {
-      if (i == text.size()) return lines;  // only spaces were left
+      // A line end right after a soft break ends no further line.
+      if (const size_t end = LineEndUnits(text, i)) {
+        i += end;
+        if (i == text.size()) emit(i, i);
+      }
+      if (i == text.size()) return lines;
       continue;
     }
     emit(start, i);
     if (i == text.size()) return lines;
-    i += text[i] == u'\r' ? 2 : 1;  // the line end
+    i += LineEndUnits(text, i);
   }
+}
+
+SIZE MeasureWrapped(const Font& font, std::u16string_view text, int width) {
+  const auto lines = WrapText(font, text, width);
+  int widest = 0;
+  for (const TextLine& line : lines) widest = std::max(widest, line.width);
+  return SIZE{widest, static_cast<LONG>(lines.size()) * font.height()};
 }
 
 std::u16string Ellipsize(const Font& font, std::u16string_view text, int width) {

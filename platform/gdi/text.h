@@ -39,6 +39,8 @@ struct TextLine {
 // Each line is at most width wide unless one character alone is wider.
 // Empty text, and text ending in a line end, end with an empty line.
 std::vector<TextLine> WrapText(const Font& font, std::u16string_view text, int width);
+// The size of that block: its widest line, and its lines' height.
+SIZE MeasureWrapped(const Font& font, std::u16string_view text, int width);
 
 // The text itself when it fits in width, else its longest start (whole
 // characters, trailing spaces dropped) followed by "..." that fits.

@@ -192,6 +192,18 @@ TEST(Text, WrappingBreaksAtSpacesAndLineEnds) {
   EXPECT_EQ(lines[2].length, 0u);
   EXPECT_EQ(WrapText(font, u"", 100).size(), 1u);
 
+  // Spaces that overflow before a line end make no empty line.
+  const std::u16string_view soft = u"first line      \nsecond\n";
+  lines = WrapText(font, soft, TextWidth(font, u"first line"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(LineText(soft, lines[0]) == u"first line");
+  EXPECT_TRUE(LineText(soft, lines[1]) == u"second");
+  EXPECT_EQ(lines[2].start, soft.size());
+
+  const SIZE block = MeasureWrapped(font, text, width);
+  EXPECT_EQ(block.cx, TextWidth(font, u"buy milk"));
+  EXPECT_EQ(block.cy, 2 * font.height());
+
   // A word longer than the width is cut where it stops fitting.
   lines = WrapText(font, u"abcdefghijklmnop", TextWidth(font, u"abcde"));
   ASSERT_GE(lines.size(), 3u);
