@@ -13,6 +13,7 @@ namespace {
 // Origins stay well inside 32 bits so that local + origin never overflows
 // once widened to 64 bits.
 constexpr int64_t kCoordLimit = int64_t{1} << 30;
+constexpr int64_t kLongMax = INT32_MAX;
 
 LONG ClampCoord(int64_t v, int64_t lo, int64_t hi) { return static_cast<LONG>(std::clamp(v, lo, hi)); }
 
@@ -82,10 +83,12 @@ void Canvas::Fill(const RECT& screen, uint32_t pixel) {
 void Canvas::FillRect(const RECT& r, COLORREF color) { Fill(ToScreen(r), ToPixel(color)); }
 
 void Canvas::HLine(int x0, int x1, int y, COLORREF color) {
+  if (y == INT32_MAX) return;  // no row below it to end at, and far off any surface
   Fill(ToScreen(RECT{x0, y, x1, y + 1}), ToPixel(color));
 }
 
 void Canvas::VLine(int x, int y0, int y1, COLORREF color) {
+  if (x == INT32_MAX) return;
   Fill(ToScreen(RECT{x, y0, x + 1, y1}), ToPixel(color));
 }
 
@@ -181,9 +184,9 @@ void Canvas::FocusRect(const RECT& r) {
     surface_->AddDamage(s);
   };
   invertDots(RECT{r.left, r.top, r.right, r.top + 1});
-  if (r.bottom - r.top > 1) invertDots(RECT{r.left, r.bottom - 1, r.right, r.bottom});
+  if (int64_t{r.bottom} - r.top > 1) invertDots(RECT{r.left, r.bottom - 1, r.right, r.bottom});
   invertDots(RECT{r.left, r.top + 1, r.left + 1, r.bottom - 1});
-  if (r.right - r.left > 1) invertDots(RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1});
+  if (int64_t{r.right} - r.left > 1) invertDots(RECT{r.right - 1, r.top + 1, r.right, r.bottom - 1});
 }
 
 void Canvas::BlendCoverage(int x, int y, int width, int height, const uint8_t* coverage, int pitch,
@@ -211,12 +214,12 @@ void Canvas::DrawImage(const Image& image, const RECT& source, POINT dest) {
   const RECT src = Intersect(source, RECT{0, 0, image.width, image.height});
   if (IsEmpty(src)) return;
   // Where the visible part of the source lands.
-  const int64_t dx = int64_t{dest.x} + (src.left - source.left);
-  const int64_t dy = int64_t{dest.y} + (src.top - source.top);
+  const int64_t dx = int64_t{dest.x} + (int64_t{src.left} - source.left);
+  const int64_t dy = int64_t{dest.y} + (int64_t{src.top} - source.top);
   if (dx < -kCoordLimit || dx > kCoordLimit || dy < -kCoordLimit || dy > kCoordLimit) return;
   const LONG left = static_cast<LONG>(dx), top = static_cast<LONG>(dy);
-  const RECT s = ToScreen(RECT{left, top, ClampCoord(dx + (src.right - src.left), -kCoordLimit, 2 * kCoordLimit),
-                               ClampCoord(dy + (src.bottom - src.top), -kCoordLimit, 2 * kCoordLimit)});
+  const RECT s = ToScreen(RECT{left, top, ClampCoord(dx + (src.right - src.left), -kCoordLimit, kLongMax),
+                               ClampCoord(dy + (src.bottom - src.top), -kCoordLimit, kLongMax)});
   if (IsEmpty(s)) return;
   const int64_t sx0 = int64_t{left} + origin_.x, sy0 = int64_t{top} + origin_.y;
   for (LONG sy = s.top; sy < s.bottom; ++sy) {

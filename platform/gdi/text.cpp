@@ -140,23 +140,29 @@ std::u16string Ellipsize(const Font& font, std::u16string_view text, int width) 
 int DrawTextRun(Canvas& canvas, const Font& font, int x, int y, std::u16string_view text,
                 COLORREF color) {
   const RECT clip = canvas.LocalClip();
-  const int baseline = y + font.ascent();
+  // 64-bit pen positions: no start point or text length can overflow them.
+  int64_t pen = x;
+  const int64_t top = y, baseline = top + font.ascent();
   // Accents may reach a little above or below the line box.
-  if (IsEmpty(clip) || y - font.height() >= clip.bottom || y + 2 * font.height() <= clip.top)
-    return x + TextWidth(font, text);
+  const bool visible = !IsEmpty(clip) && top - font.height() < clip.bottom && top + 2 * font.height() > clip.top;
   for (size_t i = 0, n = 0; i < text.size(); i += n) {
     const Glyph& g = font.GlyphOf(CharAt(text, i, n));
     // Glyphs wholly outside the clip cost only their advance.
-    if (x + g.left < clip.right && x + g.left + g.width > clip.left)
-      canvas.BlendCoverage(x + g.left, baseline - g.top, g.width, g.height, g.coverage.data(), g.width,
-                           color);
-    x += g.advance;
+    if (visible && pen + g.left < clip.right && pen + g.left + g.width > clip.left)
+      canvas.BlendCoverage(static_cast<int>(pen + g.left), static_cast<int>(baseline - g.top), g.width, g.height,
+                           g.coverage.data(), g.width, color);
+    pen += g.advance;
   }
-  return x;
+  return static_cast<int>(std::clamp<int64_t>(pen, INT32_MIN, INT32_MAX));
 }
 
-int DrawTextInRect(Canvas& canvas, const Font& font, std::u16string_view text, const RECT& rect,
+int DrawTextInRect(Canvas& canvas, const Font& font, std::u16string_view text, const RECT& given,
                    unsigned format, COLORREF color) {
+  // Nothing this far out is ever on a screen; held within it, the
+  // arithmetic below cannot overflow.
+  constexpr LONG kFar = 1 << 29;
+  const RECT rect{std::clamp(given.left, -kFar, kFar), std::clamp(given.top, -kFar, kFar),
+                  std::clamp(given.right, -kFar, kFar), std::clamp(given.bottom, -kFar, kFar)};
   const int width = rect.right - rect.left;
   std::vector<std::u16string> lines;
   if (format & kTextWordWrap) {
@@ -167,25 +173,29 @@ int DrawTextInRect(Canvas& canvas, const Font& font, std::u16string_view text, c
   }
   if (format & kTextEndEllipsis)
     for (std::u16string& line : lines) line = Ellipsize(font, line, width);
-  const int blockHeight = static_cast<int>(lines.size()) * font.height();
-  int y = rect.top;
+  const int64_t blockHeight = static_cast<int64_t>(lines.size()) * font.height();
+  int64_t y = rect.top;
   if (format & kTextVCenter)
     y = rect.top + (rect.bottom - rect.top - blockHeight) / 2;
   else if (format & kTextBottom)
     y = rect.bottom - blockHeight;
   Canvas inside = canvas;
   inside.IntersectClip(rect);
+  const RECT clip = inside.LocalClip();
   for (const std::u16string& line : lines) {
-    const int lineWidth = TextWidth(font, line);
-    int x = rect.left;
-    if (format & kTextCenter)
-      x = rect.left + (width - lineWidth) / 2;
-    else if (format & kTextRight)
-      x = rect.right - lineWidth;
-    DrawTextRun(inside, font, x, y, line, color);
+    if (y >= clip.bottom) break;
+    if (y + 2 * font.height() > clip.top) {
+      const int lineWidth = TextWidth(font, line);
+      int x = rect.left;
+      if (format & kTextCenter)
+        x = rect.left + (width - lineWidth) / 2;
+      else if (format & kTextRight)
+        x = rect.right - lineWidth;
+      DrawTextRun(inside, font, x, static_cast<int>(y), line, color);
+    }
     y += font.height();
   }
-  return blockHeight;
+  return static_cast<int>(std::min<int64_t>(blockHeight, INT32_MAX));
 }
 
 }  // namespace tivvel::gdi

@@ -96,6 +96,8 @@ TEST(Text, DrawnOnlyInsideItsRectangleAndTheClip) {
       {"centred, wider than the rectangle", {100, 100, 140, 120}, {0, 0, 240, 320}, kTextCenter | kTextVCenter},
       {"right, at the left edge", {-300, 0, 20, 14}, {0, 0, 240, 320}, kTextRight},
       {"wrapped past the bottom", {0, 300, 60, 400}, {0, 0, 240, 320}, kTextWordWrap},
+      {"centred in the largest rectangle", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {0, 0, 240, 320},
+       kTextCenter | kTextVCenter | kTextEndEllipsis},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
