@@ -1,0 +1,63 @@
+#include "controls/scroll_bar.h"
+
+#include <algorithm>
+
+namespace tivvel::controls {
+namespace {
+
+constexpr int kMinThumb = 8;
+
+bool Inside(const RECT& r, POINT p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+}  // namespace
+
+RECT ScrollBar::Along(const RECT& client) {
+  return {std::max(client.left, client.right - kScrollBarWidth), client.top, client.right,
+          client.bottom};
+}
+
+RECT ScrollBar::UpArrow() const {
+  int h = std::min(kScrollBarWidth, (bar.bottom - bar.top) / 2);
+  return {bar.left, bar.top, bar.right, bar.top + h};
+}
+
+RECT ScrollBar::DownArrow() const {
+  int h = std::min(kScrollBarWidth, (bar.bottom - bar.top) / 2);
+  return {bar.left, bar.bottom - h, bar.right, bar.bottom};
+}
+
+RECT ScrollBar::Thumb() const {
+  int trackTop = UpArrow().bottom, trackBottom = DownArrow().top;
+  int track = trackBottom - trackTop;
+  if (total <= page || track <= 0) return {bar.left, trackTop, bar.right, trackTop};
+  int size = std::clamp(static_cast<int>(static_cast<long long>(track) * page / total), kMinThumb,
+                        track);
+  int range = total - page;
+  int top = trackTop + static_cast<int>(static_cast<long long>(track - size) *
+                                        std::clamp(pos, 0, range) / range);
+  return {bar.left, top, bar.right, top + size};
+}
+
+ScrollPart ScrollBar::HitTest(POINT point) const {
+  if (!Inside(bar, point)) return ScrollPart::None;
+  if (Inside(UpArrow(), point)) return ScrollPart::LineUp;
+  if (Inside(DownArrow(), point)) return ScrollPart::LineDown;
+  RECT thumb = Thumb();
+  if (point.y < thumb.top) return ScrollPart::PageUp;
+  if (point.y >= thumb.bottom) return ScrollPart::PageDown;
+  return ScrollPart::Thumb;
+}
+
+int ScrollBar::PosForThumbTop(int y) const {
+  RECT thumb = Thumb();
+  int trackTop = UpArrow().bottom;
+  int free = (DownArrow().top - trackTop) - (thumb.bottom - thumb.top);
+  int range = total - page;
+  if (free <= 0 || range <= 0) return 0;
+  int offset = std::clamp(y - trackTop, 0, free);
+  return static_cast<int>((static_cast<long long>(offset) * range + free / 2) / free);
+}
+
+}  // namespace tivvel::controls
