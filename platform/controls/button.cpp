@@ -130,17 +130,15 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
 
     case WM_KEYDOWN:
-      if (wParam == VK_SPACE && !groupBox) {
-        s.spaceDown = true;
-        SetPushed(hwnd, s, true);
-      }
+      if (wParam != VK_SPACE || groupBox) break;
+      s.spaceDown = true;
+      SetPushed(hwnd, s, true);
       return 0;
     case WM_KEYUP:
-      if (wParam == VK_SPACE && s.spaceDown) {
-        s.spaceDown = false;
-        SetPushed(hwnd, s, false);
-        Click(hwnd, s);
-      }
+      if (wParam != VK_SPACE || !s.spaceDown) break;
+      s.spaceDown = false;
+      SetPushed(hwnd, s, false);
+      Click(hwnd, s);
       return 0;
 
     case BM_CLICK:

@@ -12,7 +12,6 @@
 
 #include "controls/control.h"
 #include "controls/control_procs.h"
-#include "controls/edit_layout.h"
 #include "controls/text_metrics.h"
 #include "user/window_state.h"
 
@@ -23,13 +22,23 @@ constexpr size_t kDefaultLimit = 30000;
 constexpr size_t kMaxLimit = 0x7FFFFFFE;
 constexpr int kMargin = 2;   // pixels between the client edge and the text
 
+using Lines = std::vector<gdi::TextLine>;
+
+// The line that holds position pos. Positions that no line holds (the
+// spaces at a soft break, a line end) belong to the line before them.
+size_t LineOf(const Lines& lines, size_t pos) {
+  auto it = std::upper_bound(lines.begin(), lines.end(), pos,
+                             [](size_t p, const gdi::TextLine& l) { return p < l.start; });
+  return it == lines.begin() ? 0 : static_cast<size_t>(it - lines.begin()) - 1;
+}
+
 struct EditState : user::WindowState {
   std::u16string text;
   size_t anchor = 0;
   size_t caret = 0;
   size_t limit = kDefaultLimit;
   bool modified = false;
-  std::vector<EditLine> lines{{0, 0}};
+  Lines lines{gdi::TextLine{}};
   size_t firstLine = 0;     // multi-line: the line at the top
   int scrollX = 0;          // single-line: pixels scrolled to the left
   int column = -1;          // the x that Up/Down keep, -1 until they move
@@ -40,7 +49,7 @@ struct EditState : user::WindowState {
 
 class Edit {
  public:
-  Edit(HWND hwnd, EditState& s) : hwnd_(hwnd), s_(s) {}
+  Edit(HWND hwnd, EditState& s) : hwnd_(hwnd), s_(s), metrics_(s.font) {}
 
   bool Multi() const { return (StyleOf(hwnd_) & ES_MULTILINE) != 0; }
   bool ReadOnly() const { return (StyleOf(hwnd_) & ES_READONLY) != 0; }
@@ -58,7 +67,7 @@ class Edit {
   }
   size_t VisibleLines() const {
     RECT a = TextArea();
-    return static_cast<size_t>(std::max(1, static_cast<int>(a.bottom - a.top) / kLineHeight));
+    return static_cast<size_t>(std::max(1, static_cast<int>(a.bottom - a.top) / metrics_.LineHeight()));
   }
   std::u16string_view LineText(size_t i) const {
     return std::u16string_view(s_.text).substr(s_.lines[i].start, s_.lines[i].length);
@@ -66,8 +75,8 @@ class Edit {
 
   void Relayout() {
     bool wrap = Multi() && !(StyleOf(hwnd_) & ES_AUTOHSCROLL);
-    s_.lines = Multi() ? LayoutLines(s_.text, wrap ? TextWidthAvailable() : 0)
-                       : std::vector<EditLine>{{0, s_.text.size()}};
+    s_.lines = Multi() ? metrics_.Wrap(s_.text, wrap ? TextWidthAvailable() : 0)
+                       : Lines{gdi::TextLine{0, s_.text.size(), 0}};
     s_.firstLine = std::min(s_.firstLine, s_.lines.size() - 1);
   }
 
@@ -75,8 +84,8 @@ class Edit {
 
   // The caret's x in the text of its line, in pixels from the line start.
   int CaretX() const {
-    const EditLine& l = s_.lines[LineOf(s_.lines, s_.caret)];
-    return TextWidth(std::u16string_view(s_.text).substr(l.start, s_.caret - l.start));
+    const gdi::TextLine& l = s_.lines[LineOf(s_.lines, s_.caret)];
+    return metrics_.Width(std::u16string_view(s_.text).substr(l.start, s_.caret - l.start));
   }
 
   void ScrollCaretIntoView() {
@@ -117,7 +126,7 @@ class Edit {
         // Without sideways scrolling the text may not pass the box's width.
         std::u16string next = s_.text.substr(0, lo);
         next.append(ins).append(s_.text, hi);
-        while (!ins.empty() && TextWidth(next) > TextWidthAvailable()) {
+        while (!ins.empty() && metrics_.Width(next) > TextWidthAvailable()) {
           size_t drop = BoundaryAtOrBefore(ins, ins.size() - 1);
           next.erase(lo + drop, ins.size() - drop);
           ins = ins.substr(0, drop);
@@ -231,11 +240,12 @@ class Edit {
     Invalidate();
   }
 
-  void KeyDown(WPARAM key) {
+  // Returns false for a key that is not the box's.
+  bool KeyDown(WPARAM key) {
     bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
     bool hasSel = SelMin() != SelMax();
     size_t line = LineOf(s_.lines, s_.caret);
-    const EditLine& l = s_.lines[line];
+    const gdi::TextLine& l = s_.lines[line];
     if (key != VK_UP && key != VK_DOWN) s_.column = -1;
     switch (key) {
       case VK_LEFT:
@@ -257,7 +267,7 @@ class Edit {
         size_t target = key == VK_UP ? (line == 0 ? 0 : line - 1)
                                      : std::min(line + 1, s_.lines.size() - 1);
         if (target == line) break;
-        MoveCaret(s_.lines[target].start + BoundaryNearX(LineText(target), s_.column), shift);
+        MoveCaret(s_.lines[target].start + metrics_.HitTest(LineText(target), s_.column), shift);
         break;
       }
       case VK_DELETE:
@@ -265,7 +275,10 @@ class Edit {
         if (hasSel) DeleteRange(SelMin(), SelMax());
         else DeleteRange(s_.caret, Next(s_.caret));
         break;
+      default:
+        return false;
     }
+    return true;
   }
 
   // The position under a client point; above or below the lines in view
@@ -277,13 +290,13 @@ class Edit {
     if (Multi()) {
       int row = p.y - a.top;
       long long index = static_cast<long long>(s_.firstLine) +
-                        (row < 0 ? -1 : row / kLineHeight);
+                        (row < 0 ? -1 : row / metrics_.LineHeight());
       line = static_cast<size_t>(
           std::clamp<long long>(index, 0, static_cast<long long>(s_.lines.size()) - 1));
     } else {
       x += s_.scrollX;
     }
-    return s_.lines[line].start + BoundaryNearX(LineText(line), x);
+    return s_.lines[line].start + metrics_.HitTest(LineText(line), x);
   }
 
   void ButtonDown(POINT p) {
@@ -317,8 +330,8 @@ class Edit {
       return static_cast<LRESULT>(s_.lines[LineOf(s_.lines, index)].length);
     }
     // -1: the units not selected on the lines that the selection touches.
-    const EditLine& first = s_.lines[LineOf(s_.lines, SelMin())];
-    const EditLine& last = s_.lines[LineOf(s_.lines, SelMax())];
+    const gdi::TextLine& first = s_.lines[LineOf(s_.lines, SelMin())];
+    const gdi::TextLine& last = s_.lines[LineOf(s_.lines, SelMax())];
     return static_cast<LRESULT>((SelMin() - first.start) +
                                 (last.start + last.length - std::min(SelMax(), last.start + last.length)));
   }
@@ -338,6 +351,7 @@ class Edit {
  private:
   HWND hwnd_;
   EditState& s_;
+  TextMetrics metrics_;
 };
 
 // EM_SETSEL's arguments: -1 as the start keeps only the caret; a negative
@@ -376,7 +390,6 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_SETTEXT:
       edit.SetText(TextArg(lParam));
-      DefWindowProcW(hwnd, message, wParam, lParam);
       return TRUE;
     case WM_GETTEXT:
       return CopyTextBounded(s.text, reinterpret_cast<LPWSTR>(lParam), wParam);
@@ -417,7 +430,7 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
           edit.LineFromChar(static_cast<WPARAM>(static_cast<LONG_PTR>(static_cast<int>(wParam)))));
     case EM_GETFIRSTVISIBLELINE:
       return edit.Multi() ? static_cast<LRESULT>(s.firstLine)
-                          : static_cast<LRESULT>(BoundaryNearX(s.text, s.scrollX));
+                          : static_cast<LRESULT>(TextMetrics(s.font).HitTest(s.text, s.scrollX));
     case EM_GETMODIFY:
       return s.modified ? TRUE : FALSE;
     case EM_SETMODIFY:
@@ -441,8 +454,8 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       edit.Char(wParam);
       return 0;
     case WM_KEYDOWN:
-      edit.KeyDown(wParam);
-      return 0;
+      if (edit.KeyDown(wParam)) return 0;
+      break;
     case WM_LBUTTONDOWN:
       edit.ButtonDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
@@ -472,10 +485,14 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       edit.ScrollCaretIntoView();
       edit.Invalidate();
       return 0;
-    case WM_SETFONT:
+    case WM_SETFONT: {
       s.font = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(lParam)) edit.Invalidate();
+      Edit measured(hwnd, s);   // measures with the new font
+      measured.Relayout();
+      measured.ScrollCaretIntoView();
+      if (LOWORD(lParam)) measured.Invalidate();
       return 0;
+    }
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s.font);
     case WM_ENABLE:

@@ -1,6 +1,7 @@
 // The LISTBOX class: a single-selection list of text rows, each with a
-// pointer-sized item value, drawn in rows of one height, with a vertical
-// scroll bar of its own that shows only while the rows overflow.
+// pointer-sized item value, drawn in rows of one height (the font's line
+// until the program sets another). A list made with WS_VSCROLL keeps the
+// style, and so its scroll bar, only while the rows overflow.
 //
 // Rows are kept compactly: one pool of terminated texts and a vector of
 // (offset, length, data), so that emptying and refilling a thousand rows
@@ -19,8 +20,6 @@
 namespace tivvel::controls {
 namespace {
 
-// The row height that the dialog font gives.
-constexpr int kDefaultItemHeight = kLineHeight + 1;
 constexpr int kMaxItemHeight = 255;
 constexpr int kWheelDelta = 120;
 constexpr int kWheelLines = 3;
@@ -39,7 +38,7 @@ struct ListBoxState : user::WindowState {
   std::vector<Row> rows;
   int selected = -1;
   int top = 0;
-  int itemHeight = kDefaultItemHeight;
+  int itemHeight = 1;
   bool scrollable = false;   // created with WS_VSCROLL: the bar may show
   bool redraw = true;
   HFONT font = nullptr;
@@ -63,14 +62,11 @@ class ListBox {
     return r;
   }
   bool BarShown() const { return (StyleOf(hwnd_) & WS_VSCROLL) != 0; }
-  int RowsWidth() const {
-    RECT c = Client();
-    return BarShown() ? ScrollBar::Along(c).left : c.right;
-  }
+  int RowsWidth() const { return Client().right; }
   // Rows that fit whole (at least one, so paging always moves).
   int Page() const { return std::max(1, static_cast<int>(Client().bottom) / s_.itemHeight); }
   int MaxTop() const { return std::max(0, Count() - Page()); }
-  ScrollBar Bar() const { return {ScrollBar::Along(Client()), Count(), Page(), s_.top}; }
+  ScrollBar Bar() const { return {ScrollBar::RightOf(Client()), Count(), Page(), s_.top}; }
 
   RECT RowRect(int i) const {
     int y = (i - s_.top) * s_.itemHeight;
@@ -99,17 +95,11 @@ class ListBox {
     RECT r{0, std::max(0, (i - s_.top) * s_.itemHeight), RowsWidth(), c.bottom};
     if (r.top < r.bottom) InvalidateRect(hwnd_, &r, TRUE);
   }
-  void InvalidateBar() {
-    if (!s_.redraw || !BarShown()) return;
-    RECT r = ScrollBar::Along(Client());
-    InvalidateRect(hwnd_, &r, TRUE);
-  }
-
   // Shows the bar only while the rows overflow, and keeps top in range.
+  // The bar changes the client width, so every row is drawn again then.
   void UpdateScrollRange() {
     bool overflow = Count() * s_.itemHeight > Client().bottom;
     if (SetStyleBits(hwnd_, WS_VSCROLL, s_.scrollable && overflow)) InvalidateAll();
-    else InvalidateBar();
     SetTop(s_.top);
   }
 
@@ -211,9 +201,9 @@ class ListBox {
   }
 
   // ---- input ----
-  void KeyDown(WPARAM key) {
+  // Returns false for a key that is not the list's.
+  bool KeyDown(WPARAM key) {
     int n = Count();
-    if (n == 0) return;
     int cur = s_.selected;
     int page = std::max(1, Page() - 1);
     int next = cur;
@@ -224,9 +214,10 @@ class ListBox {
       case VK_NEXT: next = cur < 0 ? 0 : cur + page; break;
       case VK_HOME: next = 0; break;
       case VK_END: next = n - 1; break;
-      default: return;
+      default: return false;
     }
-    Select(std::clamp(next, 0, n - 1), true);
+    if (n > 0) Select(std::clamp(next, 0, n - 1), true);
+    return true;
   }
 
   // A typed character selects the next row that starts with it.
@@ -314,6 +305,7 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 
   switch (message) {
     case WM_CREATE:
+      s.itemHeight = TextMetrics(s.font).LineHeight();
       s.scrollable = (StyleOf(hwnd) & WS_VSCROLL) != 0;
       s.redraw = (StyleOf(hwnd) & LBS_NOREDRAW) == 0;
       lb.UpdateScrollRange();
@@ -395,8 +387,8 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
-      lb.KeyDown(wParam);
-      return 0;
+      if (lb.KeyDown(wParam)) return 0;
+      break;
     case WM_CHAR:
       lb.Char(wParam);
       return 0;
@@ -433,7 +425,10 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       lb.InvalidateAll();
       return 0;
     case WM_SETFONT:
+      // A new font gives the rows its line height again.
       s.font = reinterpret_cast<HFONT>(wParam);
+      s.itemHeight = TextMetrics(s.font).LineHeight();
+      lb.UpdateScrollRange();
       if (LOWORD(lParam)) lb.InvalidateAll();
       return 0;
     case WM_GETFONT:

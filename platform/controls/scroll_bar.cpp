@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gdi/look.h"
+
 namespace tivvel::controls {
 namespace {
 
@@ -13,18 +15,17 @@ bool Inside(const RECT& r, POINT p) {
 
 }  // namespace
 
-RECT ScrollBar::Along(const RECT& client) {
-  return {std::max(client.left, client.right - kScrollBarWidth), client.top, client.right,
-          client.bottom};
+RECT ScrollBar::RightOf(const RECT& client) {
+  return {client.right, client.top, client.right + gdi::look::kScrollBarWidth, client.bottom};
 }
 
 RECT ScrollBar::UpArrow() const {
-  int h = std::min(kScrollBarWidth, (bar.bottom - bar.top) / 2);
+  int h = std::min<int>(bar.right - bar.left, (bar.bottom - bar.top) / 2);
   return {bar.left, bar.top, bar.right, bar.top + h};
 }
 
 RECT ScrollBar::DownArrow() const {
-  int h = std::min(kScrollBarWidth, (bar.bottom - bar.top) / 2);
+  int h = std::min<int>(bar.right - bar.left, (bar.bottom - bar.top) / 2);
   return {bar.left, bar.bottom - h, bar.right, bar.bottom};
 }
 

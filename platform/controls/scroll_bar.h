@@ -1,6 +1,8 @@
-// The vertical scroll bar that a control draws inside its own client area,
-// along the right edge: an arrow button at each end and a track between
-// them, whose thumb shows which part of the content is in view.
+// The vertical scroll bar of a control with WS_VSCROLL: the strip that the
+// window system keeps right of the client area, with an arrow button at
+// each end and a track between them, whose thumb shows which part of the
+// content is in view. Taps there reach the control in client coordinates
+// (x at or beyond the client width).
 //
 // Positions are in the control's units (rows of a list box): total units in
 // all, page units in view, pos the first unit in view, 0..total - page.
@@ -8,8 +10,6 @@
 #include <windows.h>
 
 namespace tivvel::controls {
-
-constexpr int kScrollBarWidth = 13;
 
 enum class ScrollPart { None, LineUp, LineDown, PageUp, PageDown, Thumb };
 
@@ -19,8 +19,8 @@ struct ScrollBar {
   int page;
   int pos;
 
-  // The bar along the right edge of client.
-  static RECT Along(const RECT& client);
+  // The bar right of a client rectangle, in the same coordinates.
+  static RECT RightOf(const RECT& client);
 
   RECT UpArrow() const;
   RECT DownArrow() const;

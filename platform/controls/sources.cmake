@@ -4,7 +4,6 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/text_metrics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scroll_bar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listbox.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/edit_layout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/static.cpp

@@ -19,7 +19,7 @@ namespace {
 constexpr int kMaxParts = 256;
 constexpr int kBorderY = 2;      // above and below the panes
 constexpr int kPaneGap = 2;      // between two panes
-constexpr int kDefaultHeight = kLineHeight + 2 * kBorderY + 3;
+
 
 struct Pane {
   int right = -1;
@@ -49,8 +49,10 @@ void InvalidatePane(HWND hwnd, const StatusBarState& s, size_t i) {
   InvalidateRect(hwnd, &r, TRUE);
 }
 
-// Lies along the bottom of the parent unless told to keep its place.
-void AlignToParent(HWND hwnd) {
+// Lies along the bottom of the parent, a line of text high, unless told to
+// keep its place.
+void AlignToParent(HWND hwnd, const StatusBarState& s) {
+  const int height = TextMetrics(s.font).LineHeight() + 2 * kBorderY + 2;
   if (StyleOf(hwnd) & CCS_NOPARENTALIGN) return;
   HWND parent = GetParent(hwnd);
   if (!parent) return;
@@ -59,11 +61,10 @@ void AlignToParent(HWND hwnd) {
   GetWindowRect(hwnd, &w);
   POINT origin{w.left, w.top};
   ScreenToClient(parent, &origin);
-  int top = p.bottom - kDefaultHeight;
-  if (origin.x == 0 && origin.y == top && w.right - w.left == p.right &&
-      w.bottom - w.top == kDefaultHeight)
+  int top = p.bottom - height;
+  if (origin.x == 0 && origin.y == top && w.right - w.left == p.right && w.bottom - w.top == height)
     return;
-  MoveWindow(hwnd, 0, top, p.right, kDefaultHeight, TRUE);
+  MoveWindow(hwnd, 0, top, p.right, height, TRUE);
 }
 
 LRESULT TextResult(const Pane& p) {
@@ -83,11 +84,11 @@ LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
   switch (message) {
     case WM_CREATE:
-      AlignToParent(hwnd);
+      AlignToParent(hwnd, s);
       return 0;
     case WM_SIZE:
       // The parent passes its own WM_SIZE on; the bar then finds its place.
-      AlignToParent(hwnd);
+      AlignToParent(hwnd, s);
       InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
 

@@ -1,29 +1,30 @@
 #include "controls/text_metrics.h"
 
-#include "controls/control.h"
+#include <climits>
+
+#include "gdi/dialog_font.h"
+#include "gdi/objects.h"
 
 namespace tivvel::controls {
 
-int CharAdvance(std::u16string_view text, size_t i, size_t* units) {
-  bool pair = i + 1 < text.size() && IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1]);
-  *units = pair ? 2 : 1;
-  return kCharWidth;
+TextMetrics::TextMetrics(HFONT font) {
+  const gdi::Font* given = font ? gdi::FontOf(font) : nullptr;
+  font_ = given ? given : gdi::DialogFont();
 }
 
-int TextWidth(std::u16string_view text) {
-  int width = 0;
-  for (size_t i = 0, n = 0; i < text.size(); i += n) width += CharAdvance(text, i, &n);
-  return width;
+int TextMetrics::LineHeight() const { return font_ ? font_->height() : 1; }
+
+int TextMetrics::Width(std::u16string_view text) const {
+  return font_ ? gdi::TextWidth(*font_, text) : 0;
 }
 
-size_t BoundaryNearX(std::u16string_view text, int x) {
-  int left = 0;
-  for (size_t i = 0, n = 0; i < text.size(); i += n) {
-    int advance = CharAdvance(text, i, &n);
-    if (x < left + advance / 2 + advance % 2) return i;
-    left += advance;
-  }
-  return text.size();
+size_t TextMetrics::HitTest(std::u16string_view text, int x) const {
+  return font_ ? gdi::HitTest(*font_, text, x) : 0;
+}
+
+std::vector<gdi::TextLine> TextMetrics::Wrap(std::u16string_view text, int width) const {
+  if (!font_) return {gdi::TextLine{0, text.size(), 0}};
+  return gdi::WrapText(*font_, text, width > 0 ? width : INT_MAX);
 }
 
 }  // namespace tivvel::controls

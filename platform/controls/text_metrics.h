@@ -1,20 +1,33 @@
-// How wide text is, for the controls' hit-testing, wrapping and scrolling.
-// Until the drawing layer's font metrics are wired in here, every character
-// (a surrogate pair counts as one) advances kCharWidth pixels and a line of
-// text is kLineHeight pixels high: one place to change.
+// A control's text measured in its font: the one WM_SETFONT gave, else the
+// dialog font. These are the drawing layer's measures, so what a control
+// hit-tests, wraps and scrolls by is what it draws. On a device without
+// any font file, text measures 0 wide, lines are 1 pixel high and nothing
+// wraps, so the controls keep working without drawing.
 #pragma once
 #include <string_view>
+#include <vector>
+#include <windows.h>
+
+#include "gdi/font.h"
+#include "gdi/text.h"
 
 namespace tivvel::controls {
 
-constexpr int kCharWidth = 6;
-constexpr int kLineHeight = 13;
+class TextMetrics {
+ public:
+  explicit TextMetrics(HFONT font);
 
-// The advance of the character starting at text[i]; *units receives 1 or 2.
-int CharAdvance(std::u16string_view text, size_t i, size_t* units);
-int TextWidth(std::u16string_view text);
-// The character boundary (0..size, never inside a pair) nearest to x pixels
-// from the start of text; 0 for x <= 0.
-size_t BoundaryNearX(std::u16string_view text, int x);
+  const gdi::Font* font() const { return font_; }
+  int LineHeight() const;
+  int Width(std::u16string_view text) const;
+  // The character boundary nearest x (never inside a surrogate pair).
+  size_t HitTest(std::u16string_view text, int x) const;
+  // Lines no wider than width (see gdi::WrapText); width <= 0 breaks only
+  // at line ends.
+  std::vector<gdi::TextLine> Wrap(std::u16string_view text, int width) const;
+
+ private:
+  const gdi::Font* font_;
+};
 
 }  // namespace tivvel::controls

@@ -178,13 +178,13 @@ TEST_F(EditTest, TypingAPairInsertsItWholeOrNotAtAll) {
 
 TEST_F(EditTest, MultiLineLines) {
   HWND e = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL, 200, 60);
-  SetText(e, u"first\r\nsecond line\r\n\r\nlast");
+  SetText(e, u"aaaaa\r\naaaaaa aaaa\r\n\r\naaaa");
   EXPECT_EQ(SendMessageW(e, EM_GETLINECOUNT, 0, 0), 4);
   struct Line {
     LRESULT index;
     LRESULT length;
     std::u16string text;
-  } lines[] = {{0, 5, u"first"}, {7, 11, u"second line"}, {20, 0, u""}, {22, 4, u"last"}};
+  } lines[] = {{0, 5, u"aaaaa"}, {7, 11, u"aaaaaa aaaa"}, {20, 0, u""}, {22, 4, u"aaaa"}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(SendMessageW(e, EM_LINEINDEX, i, 0), lines[i].index);
@@ -198,11 +198,11 @@ TEST_F(EditTest, MultiLineLines) {
   EXPECT_EQ(SendMessageW(e, EM_LINEINDEX, 4, 0), -1);
   WCHAR small[4] = {3, 0, 0, 0};
   EXPECT_EQ(SendMessageW(e, EM_GETLINE, 1, reinterpret_cast<LPARAM>(small)), 3);
-  EXPECT_EQ(std::u16string(small, 3), u"sec");
+  EXPECT_EQ(std::u16string(small, 3), u"aaa");
   SetSel(e, 9, 9);
   EXPECT_EQ(SendMessageW(e, EM_LINEINDEX, static_cast<WPARAM>(-1), 0), 7);     // the caret's line
   EXPECT_EQ(SendMessageW(e, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 1);
-  SetSel(e, 2, 9);   // "rst" + "se" selected: 2 + 9 units unselected on those lines
+  SetSel(e, 2, 9);   // 2 units unselected before, 9 after, on the two lines
   EXPECT_EQ(SendMessageW(e, EM_LINELENGTH, static_cast<WPARAM>(-1), 0), 11);
   // Up and Down keep the column.
   SetSel(e, 4, 4);
@@ -226,14 +226,16 @@ TEST_F(EditTest, MultiLineWrapsAtTheWidth) {
   EXPECT_EQ(SendMessageW(wide, EM_GETLINECOUNT, 0, 0), 1);
   LRESULT lines = SendMessageW(narrow, EM_GETLINECOUNT, 0, 0);
   ASSERT_GT(lines, 2);
-  // Lines break after spaces: each starts with a word, all text is covered
-  // in order, and no line of the wrapped box is longer than the wide one's.
+  // Lines break at spaces: each starts with a word, and the lines cover
+  // the text in order, with only the spaces of the breaks between them.
   LRESULT covered = 0;
   for (LRESULT i = 0; i < lines; ++i) {
     LRESULT start = SendMessageW(narrow, EM_LINEINDEX, i, 0);
-    EXPECT_EQ(start, covered);
+    ASSERT_GE(start, covered);
+    for (LRESULT k = covered; k < start; ++k) EXPECT_EQ(text[k], u' ') << "line " << i;
     EXPECT_NE(text[start], u' ');
-    EXPECT_GT(start == 0 || text[start - 1] == u' ', 0) << "line " << i << " starts inside a word";
+    EXPECT_TRUE(start == 0 || text[start - 1] == u' ') << "line " << i << " starts inside a word";
+    EXPECT_EQ(SendMessageW(narrow, EM_LINEFROMCHAR, start, 0), i);
     covered = start + SendMessageW(narrow, EM_LINELENGTH, start, 0);
   }
   EXPECT_EQ(covered, 31);

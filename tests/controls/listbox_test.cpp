@@ -222,7 +222,7 @@ TEST_F(ListBoxTest, ScrollBarTapsAndWheelScroll) {
   GetClientRect(lb, &c);
   int page = c.bottom / ItemHeight(lb);
   int maxTop = 40 - page;
-  int barX = c.right - 3;
+  int barX = c.right + 3;   // the bar lies right of the client area
   auto top = [&] { return static_cast<int>(SendMessageW(lb, LB_GETTOPINDEX, 0, 0)); };
 
   Tap(lb, barX, c.bottom - 2);   // down arrow
