@@ -4,6 +4,9 @@
 // only when the stylus comes up on it. Space clicks a focused button.
 #include "controls/control.h"
 #include "controls/control_procs.h"
+#include "controls/paint.h"
+#include "controls/text_metrics.h"
+#include "gdi/look.h"
 #include "user/window_state.h"
 
 namespace tivvel::controls {
@@ -83,6 +86,93 @@ LRESULT DialogCode(HWND hwnd) {
     case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
     case BS_GROUPBOX: return DLGC_STATIC;
     default: return DLGC_BUTTON;
+  }
+}
+
+// ---- drawing ----
+namespace look = gdi::look;
+
+constexpr int kBoxSize = 13;   // the square of a check box or radio button
+
+std::u16string Label(HWND hwnd) {
+  std::u16string text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, u'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  return WithoutMnemonics(text);
+}
+
+// A grey face with a raised edge (sunken while pushed); the default button
+// has a black frame around it.
+void PaintPushButton(HWND hwnd, const ButtonState& s, gdi::Canvas& canvas, const gdi::Font& font) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  canvas.FillRect(r, look::kButtonFace);
+  if (TypeOf(hwnd) == BS_DEFPUSHBUTTON) {
+    canvas.FrameRect(r, look::kEdgeDarkShadow);
+    r = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+  }
+  RECT inner = canvas.DrawEdge(r, s.pushed ? gdi::Edge::Sunken : gdi::Edge::Raised);
+  if (s.pushed) inner = RECT{inner.left + 1, inner.top + 1, inner.right + 1, inner.bottom + 1};
+  gdi::DrawTextInRect(canvas, font, Label(hwnd), inner, gdi::kTextCenter | gdi::kTextVCenter,
+                      TextColor(hwnd, look::kButtonText));
+  if (s.focused) canvas.FocusRect(RECT{inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1});
+}
+
+// A box (round marks for radio buttons) left of the label, on white.
+void PaintCheckButton(HWND hwnd, const ButtonState& s, gdi::Canvas& canvas, const gdi::Font& font) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  canvas.FillRect(r, look::kWindow);
+  int top = (r.bottom - kBoxSize) / 2;
+  RECT box{0, top, kBoxSize, top + kBoxSize};
+  bool radio = (DialogCode(hwnd) & DLGC_RADIOBUTTON) != 0;
+  COLORREF ink = TextColor(hwnd, look::kWindowText);
+  canvas.FillRect(box, s.pushed ? look::kButtonFace : look::kWindow);
+  if (radio) {
+    // An octagon stands in for the circle at this size.
+    POINT p[] = {{4, 0}, {8, 0}, {12, 4}, {12, 8}, {8, 12}, {4, 12}, {0, 8}, {0, 4}};
+    for (int i = 0; i < 8; ++i) {
+      POINT a = p[i], b = p[(i + 1) % 8];
+      canvas.Line({a.x, a.y + top}, {b.x, b.y + top}, look::kEdgeShadow);
+    }
+    if (s.check == BST_CHECKED) canvas.FillRect(RECT{4, top + 4, 9, top + 9}, ink);
+  } else {
+    canvas.DrawEdge(box, gdi::Edge::Sunken);
+    if (s.check == BST_CHECKED) {
+      for (int d = 0; d < 2; ++d) {   // a tick two pixels thick
+        canvas.Line({3, top + 6 + d}, {5, top + 8 + d}, ink);
+        canvas.Line({5, top + 8 + d}, {10, top + 3 + d}, ink);
+      }
+    }
+  }
+  RECT text{kBoxSize + 4, r.top, r.right, r.bottom};
+  gdi::DrawTextInRect(canvas, font, Label(hwnd), text, gdi::kTextVCenter, ink);
+  if (s.focused) canvas.FocusRect(RECT{text.left - 1, r.top, r.right, r.bottom});
+}
+
+// A frame with the label in its top edge.
+void PaintGroupBox(HWND hwnd, gdi::Canvas& canvas, const gdi::Font& font) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  int mid = font.height() / 2;
+  canvas.FrameRect(RECT{r.left, r.top + mid, r.right, r.bottom}, look::kEdgeShadow);
+  std::u16string label = Label(hwnd);
+  if (label.empty()) return;
+  int width = gdi::TextWidth(font, label);
+  RECT text{8, 0, std::min<int>(8 + width + 4, r.right), font.height()};
+  canvas.FillRect(text, look::kWindow);
+  gdi::DrawTextInRect(canvas, font, label, RECT{text.left + 2, 0, text.right, text.bottom}, 0,
+                      TextColor(hwnd, look::kWindowText));
+}
+
+void Paint(HWND hwnd, const ButtonState& s) {
+  PaintScope paint(hwnd);
+  TextMetrics metrics(s.font);
+  if (!paint.canvas() || !metrics.font()) return;
+  switch (TypeOf(hwnd)) {
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON: PaintPushButton(hwnd, s, *paint.canvas(), *metrics.font()); break;
+    case BS_GROUPBOX: PaintGroupBox(hwnd, *paint.canvas(), *metrics.font()); break;
+    default: PaintCheckButton(hwnd, s, *paint.canvas(), *metrics.font()); break;
   }
 }
 
@@ -185,6 +275,11 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s.font);
+    case WM_PAINT:
+      Paint(hwnd, s);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

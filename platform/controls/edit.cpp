@@ -12,7 +12,9 @@
 
 #include "controls/control.h"
 #include "controls/control_procs.h"
+#include "controls/paint.h"
 #include "controls/text_metrics.h"
+#include "gdi/look.h"
 #include "user/window_state.h"
 
 namespace tivvel::controls {
@@ -317,6 +319,50 @@ class Edit {
     if (GetCapture() == hwnd_) ReleaseCapture();
   }
 
+  // ---- drawing ----
+  // Black text on white (grey on grey while disabled), the selection dark
+  // blue while the box has the focus, and the caret as a line before the
+  // character it stands at.
+  void Paint() {
+    PaintScope paint(hwnd_);
+    gdi::Canvas* canvas = paint.canvas();
+    const gdi::Font* font = metrics_.font();
+    if (!canvas || !font) return;
+    bool enabled = IsWindowEnabled(hwnd_) != FALSE;
+    canvas->FillRect(paint.Dirty(), enabled ? gdi::look::kWindow : gdi::look::kButtonFace);
+    RECT area = TextArea();
+    canvas->IntersectClip(RECT{0, area.top, area.right + kMargin, area.bottom});
+    bool focused = GetFocus() == hwnd_;
+    bool showSelection = focused || (StyleOf(hwnd_) & ES_NOHIDESEL);
+    COLORREF color = TextColor(hwnd_, gdi::look::kWindowText);
+    int lineHeight = metrics_.LineHeight();
+    size_t lo = SelMin(), hi = SelMax();
+    for (size_t i = s_.firstLine; i < s_.lines.size(); ++i) {
+      int y = area.top + static_cast<int>(i - s_.firstLine) * lineHeight;
+      if (y >= area.bottom) break;
+      const gdi::TextLine& l = s_.lines[i];
+      int x = area.left - (Multi() ? 0 : s_.scrollX);
+      std::u16string_view text = LineText(i);
+      gdi::DrawTextRun(*canvas, *font, x, y, text, color);
+      size_t a = std::max(lo, l.start), b = std::min(hi, l.start + l.length);
+      if (showSelection && a < b) {
+        std::u16string_view part = text.substr(a - l.start, b - a);
+        int left = x + metrics_.Width(text.substr(0, a - l.start));
+        canvas->FillRect(RECT{left, y, left + metrics_.Width(part), y + lineHeight},
+                         gdi::look::kSelection);
+        gdi::DrawTextRun(*canvas, *font, left, y, part, gdi::look::kSelectionText);
+      }
+    }
+    if (focused && lo == hi) {
+      size_t line = LineOf(s_.lines, s_.caret);
+      if (line >= s_.firstLine) {
+        int y = area.top + static_cast<int>(line - s_.firstLine) * lineHeight;
+        int x = area.left + CaretX() - (Multi() ? 0 : s_.scrollX);
+        canvas->VLine(x, y, y + lineHeight, gdi::look::kWindowText);
+      }
+    }
+  }
+
   // ---- line queries ----
   size_t LineFromChar(WPARAM index) const {
     if (static_cast<LONG_PTR>(index) < 0) return LineOf(s_.lines, SelMin());
@@ -498,6 +544,11 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ENABLE:
       edit.Invalidate();
       return 0;
+    case WM_PAINT:
+      edit.Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

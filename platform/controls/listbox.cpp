@@ -13,8 +13,10 @@
 
 #include "controls/control.h"
 #include "controls/control_procs.h"
+#include "controls/paint.h"
 #include "controls/scroll_bar.h"
 #include "controls/text_metrics.h"
+#include "gdi/look.h"
 #include "user/window_state.h"
 
 namespace tivvel::controls {
@@ -198,6 +200,31 @@ class ListBox {
       if (match) return i;
     }
     return LB_ERR;
+  }
+
+  // ---- drawing ----
+  // White rows, the selected one dark blue with white text and, while the
+  // list has the focus, a dotted frame.
+  void Paint() {
+    PaintScope paint(hwnd_);
+    gdi::Canvas* canvas = paint.canvas();
+    TextMetrics metrics(s_.font);
+    if (!canvas || !metrics.font()) return;
+    RECT dirty = paint.Dirty();
+    canvas->FillRect(dirty, gdi::look::kWindow);
+    bool focused = GetFocus() == hwnd_;
+    COLORREF text = TextColor(hwnd_, gdi::look::kWindowText);
+    int first = s_.top + std::max(0, static_cast<int>(dirty.top)) / s_.itemHeight;
+    int last = std::min(Count() - 1, s_.top + static_cast<int>(dirty.bottom) / s_.itemHeight);
+    for (int i = first; i <= last; ++i) {
+      RECT r = RowRect(i);
+      bool selected = i == s_.selected;
+      if (selected) canvas->FillRect(r, gdi::look::kSelection);
+      RECT t{r.left + 2, r.top, r.right - 1, r.bottom};
+      gdi::DrawTextInRect(*canvas, *metrics.font(), View(i), t, gdi::kTextVCenter,
+                          selected ? gdi::look::kSelectionText : text);
+      if (selected && focused) canvas->FocusRect(r);
+    }
   }
 
   // ---- input ----
@@ -436,6 +463,11 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ENABLE:
       lb.InvalidateAll();
       return 0;
+    case WM_PAINT:
+      lb.Paint();
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;   // the rows cover the whole client area
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

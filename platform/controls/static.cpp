@@ -1,6 +1,10 @@
 // The STATIC class: a text (SS_LEFT, SS_CENTER, SS_RIGHT, wrapping over
 // lines) that takes no input: taps on it are left to whatever lies below.
+#include "controls/control.h"
 #include "controls/control_procs.h"
+#include "controls/paint.h"
+#include "controls/text_metrics.h"
+#include "gdi/look.h"
 #include "user/window_state.h"
 
 namespace tivvel::controls {
@@ -9,6 +13,27 @@ namespace {
 struct StaticState : user::WindowState {
   HFONT font = nullptr;
 };
+
+// The text on white, wrapped over lines, aligned as the style says.
+void Paint(HWND hwnd, HFONT font) {
+  PaintScope paint(hwnd);
+  TextMetrics metrics(font);
+  if (!paint.canvas() || !metrics.font()) return;
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  paint.canvas()->FillRect(r, gdi::look::kWindow);
+  std::u16string text(static_cast<size_t>(GetWindowTextLengthW(hwnd)) + 1, u'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+  DWORD style = StyleOf(hwnd);
+  if (!(style & SS_NOPREFIX)) text = WithoutMnemonics(text);
+  unsigned format = gdi::kTextWordWrap;
+  switch (style & 0x3) {
+    case SS_CENTER: format |= gdi::kTextCenter; break;
+    case SS_RIGHT: format |= gdi::kTextRight; break;
+  }
+  gdi::DrawTextInRect(*paint.canvas(), *metrics.font(), text, r, format,
+                      TextColor(hwnd, gdi::look::kWindowText));
+}
 
 }  // namespace
 
@@ -37,6 +62,14 @@ LRESULT CALLBACK StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
       return 0;
     case WM_GETFONT:
       return s ? reinterpret_cast<LRESULT>(s->font) : 0;
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return 0;
+    case WM_PAINT:
+      Paint(hwnd, s ? s->font : nullptr);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }

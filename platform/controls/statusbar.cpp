@@ -10,7 +10,9 @@
 
 #include "controls/control.h"
 #include "controls/control_procs.h"
+#include "controls/paint.h"
 #include "controls/text_metrics.h"
+#include "gdi/look.h"
 #include "user/window_state.h"
 
 namespace tivvel::controls {
@@ -65,6 +67,27 @@ void AlignToParent(HWND hwnd, const StatusBarState& s) {
   if (origin.x == 0 && origin.y == top && w.right - w.left == p.right && w.bottom - w.top == height)
     return;
   MoveWindow(hwnd, 0, top, p.right, height, TRUE);
+}
+
+// Grey, each pane sunken (raised with SBT_POPOUT, flat with
+// SBT_NOBORDERS) with its text cut with "..." when it does not fit.
+void Paint(HWND hwnd, const StatusBarState& s) {
+  PaintScope paint(hwnd);
+  TextMetrics metrics(s.font);
+  gdi::Canvas* canvas = paint.canvas();
+  if (!canvas || !metrics.font()) return;
+  RECT c{};
+  GetClientRect(hwnd, &c);
+  canvas->FillRect(c, gdi::look::kButtonFace);
+  for (size_t i = 0; i < s.panes.size(); ++i) {
+    const Pane& p = s.panes[i];
+    RECT r = PaneRect(hwnd, s, i);
+    if (p.flags & SBT_POPOUT) r = canvas->DrawEdge(r, gdi::Edge::RaisedThin);
+    else if (!(p.flags & SBT_NOBORDERS)) r = canvas->DrawEdge(r, gdi::Edge::SunkenThin);
+    RECT t{r.left + 2, r.top, r.right - 1, r.bottom};
+    gdi::DrawTextInRect(*canvas, *metrics.font(), p.text, t, gdi::kTextVCenter | gdi::kTextEndEllipsis,
+                        gdi::look::kWindowText);
+  }
 }
 
 LRESULT TextResult(const Pane& p) {
@@ -158,6 +181,11 @@ LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_GETFONT:
       return reinterpret_cast<LRESULT>(s.font);
+    case WM_PAINT:
+      Paint(hwnd, s);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
