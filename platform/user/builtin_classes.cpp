@@ -3,6 +3,7 @@
 namespace tivvel::user {
 
 void RegisterBuiltinClasses() {
+  RegisterControlClasses();
 }
 
 }  // namespace tivvel::user

@@ -120,6 +120,8 @@ TEST_F(ButtonTest, AutomaticRadioButtonsClearTheirGroup) {
   HWND b = Create(u"BUTTON", BS_AUTORADIOBUTTON, 60, 20, 32);
   HWND c = Create(u"BUTTON", BS_AUTORADIOBUTTON, 60, 20, 33);
   HWND other = Create(u"BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 60, 20, 34);
+  // Groups run in the siblings' order (the tab order): a b c | other.
+  for (HWND w : {a, b, c, other}) SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   SendMessageW(other, BM_SETCHECK, BST_CHECKED, 0);
   auto checks = [&] {
     std::vector<LRESULT> out;

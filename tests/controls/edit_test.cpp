@@ -169,6 +169,7 @@ TEST_F(EditTest, TypingAPairInsertsItWholeOrNotAtAll) {
   Type(e, u"ab\xD83D\xDE00");   // one unit of room: the pair does not go in
   EXPECT_EQ(TextOf(e), u"ab");
   SetText(e, u"a");
+  SetSel(e, 1, 1);
   Type(e, u"\xD83D\xDE00");
   EXPECT_EQ(TextOf(e), u"a\xD83D\xDE00");
   SetText(e, u"");

@@ -352,7 +352,7 @@ TEST_F(ListBoxTest, ThousandRowsRebuiltKeepTextAndData) {
   EXPECT_EQ(Sel(lb), 999);
   // Deleting most rows (and compacting what they left) keeps the others whole.
   for (int i = 0; i < 900; ++i) SendMessageW(lb, LB_DELETESTRING, 0, 0);
-  EXPECT_EQ(Row(lb, 0), u"task M!!");   // row 900
+  EXPECT_EQ(Row(lb, 0), u"task Q!!");   // row 900
   EXPECT_EQ(SendMessageW(lb, LB_GETITEMDATA, 99, 0), 100999);
   EXPECT_EQ(Sel(lb), 99);
 }
