@@ -26,7 +26,7 @@ inline const std::vector<uint32_t>& StandardPalette() {
   return palette;
 }
 
-struct DibSpec {
+struct DibPicture {
   int width = 0;
   int height = 0;  // of the picture, always positive here
   int bits = 4;
@@ -39,7 +39,7 @@ struct DibSpec {
   std::function<bool(int x, int y)> masked{};
 };
 
-inline Bytes BuildDib(const DibSpec& s) {
+inline Bytes BuildDib(const DibPicture& s) {
   Bytes b;
   const bool icon = static_cast<bool>(s.masked);
   const int32_t headerHeight = icon ? s.height * 2 : (s.topDown ? -s.height : s.height);

@@ -26,8 +26,8 @@ uint32_t StripIndex(int x, int y) {
 }  // namespace
 
 TEST(Dib, FourBitStripDecodesToItsPaletteColours) {
-  DibSpec spec{.width = 128, .height = 16, .bits = 4, .palette = StandardPalette(), .value = StripIndex};
-  const Bytes bytes = BuildDib(spec);
+  DibPicture picture{.width = 128, .height = 16, .bits = 4, .palette = StandardPalette(), .value = StripIndex};
+  const Bytes bytes = BuildDib(picture);
   const auto image = DecodeDib(bytes.data(), bytes.size());
   ASSERT_TRUE(image);
   ASSERT_EQ(image->width, 128);
@@ -55,7 +55,7 @@ TEST(Dib, EveryDepthAndRowOrderDecodes) {
   for (uint32_t i = 0; i < 256; ++i) grey.push_back(i * 0x010101);
   struct Case {
     const char* name;
-    DibSpec spec;
+    DibPicture picture;
     std::function<uint32_t(int, int)> expected;  // 0x00RRGGBB
   };
   auto checker = [](int x, int y) { return static_cast<uint32_t>((x + y) % 2); };
@@ -76,18 +76,18 @@ TEST(Dib, EveryDepthAndRowOrderDecodes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Bytes bytes = BuildDib(c.spec);
+    const Bytes bytes = BuildDib(c.picture);
     const auto image = DecodeDib(bytes.data(), bytes.size());
     ASSERT_TRUE(image);
-    ASSERT_EQ(image->width, c.spec.width);
-    ASSERT_EQ(image->height, c.spec.height);
-    for (int y = 0; y < c.spec.height; ++y)
-      for (int x = 0; x < c.spec.width; ++x) ASSERT_EQ(image->At(x, y), Opaque(c.expected(x, y))) << x << "," << y;
+    ASSERT_EQ(image->width, c.picture.width);
+    ASSERT_EQ(image->height, c.picture.height);
+    for (int y = 0; y < c.picture.height; ++y)
+      for (int x = 0; x < c.picture.width; ++x) ASSERT_EQ(image->At(x, y), Opaque(c.expected(x, y))) << x << "," << y;
   }
 }
 
 TEST(Dib, MalformedDataFailsToDecode) {
-  const DibSpec good{.width = 16, .height = 16, .bits = 4, .palette = StandardPalette(), .value = StripIndex};
+  const DibPicture good{.width = 16, .height = 16, .bits = 4, .palette = StandardPalette(), .value = StripIndex};
   const Bytes valid = BuildDib(good);
   ASSERT_TRUE(DecodeDib(valid.data(), valid.size()));
   // Every truncation of valid data fails (and reads nothing past its end).
@@ -127,9 +127,9 @@ TEST(Icon, MaskLeavesMaskedPixelsUntouched) {
   // 16 x 16, 4 bits: a dark blue title bar over white, the right quarter
   // and one corner masked out.
   auto masked = [](int x, int y) { return x >= 12 || (x == 0 && y == 0); };
-  DibSpec spec{.width = 16, .height = 16, .bits = 4, .palette = StandardPalette(),
+  DibPicture picture{.width = 16, .height = 16, .bits = 4, .palette = StandardPalette(),
                .value = [](int, int y) { return y < 4 ? 4u : 15u; }, .masked = masked};
-  const Bytes bytes = BuildDib(spec);
+  const Bytes bytes = BuildDib(picture);
   const auto icon = DecodeIconDib(bytes.data(), bytes.size());
   ASSERT_TRUE(icon);
   ASSERT_EQ(icon->width, 16);
@@ -145,7 +145,7 @@ TEST(Icon, MaskLeavesMaskedPixelsUntouched) {
     }
 
   // A 32-bit icon with alpha takes its transparency from the alpha.
-  DibSpec alpha{.width = 2, .height = 1, .bits = 32,
+  DibPicture alpha{.width = 2, .height = 1, .bits = 32,
                 .value = [](int x, int) { return x == 0 ? 0xff00ff00u : 0x000000ffu; },
                 .masked = [](int, int) { return false; }};
   const Bytes alphaBytes = BuildDib(alpha);
@@ -156,9 +156,9 @@ TEST(Icon, MaskLeavesMaskedPixelsUntouched) {
 }
 
 TEST(Icon, MalformedIconImagesFail) {
-  DibSpec spec{.width = 16, .height = 16, .bits = 4, .palette = StandardPalette(),
+  DibPicture picture{.width = 16, .height = 16, .bits = 4, .palette = StandardPalette(),
                .value = [](int, int) { return 1u; }, .masked = [](int, int) { return false; }};
-  const Bytes valid = BuildDib(spec);
+  const Bytes valid = BuildDib(picture);
   ASSERT_TRUE(DecodeIconDib(valid.data(), valid.size()));
   for (size_t n = 0; n < valid.size(); ++n) EXPECT_FALSE(DecodeIconDib(valid.data(), n)) << n;
   Bytes odd = valid;

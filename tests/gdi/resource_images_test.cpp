@@ -84,11 +84,11 @@ TEST(ResourceImages, LoadIconPicksTheImageForTheSize) {
 }
 
 TEST(ResourceImages, DamagedResourcesFailToLoad) {
-  DibSpec spec{.width = 16, .height = 16, .bits = 4, .palette = StandardPalette(),
+  DibPicture picture{.width = 16, .height = 16, .bits = 4, .palette = StandardPalette(),
                .value = [](int, int) { return 2u; }, .masked = [](int, int) { return false; }};
-  const auto iconImage = AsBytes(BuildDib(spec));
-  spec.masked = nullptr;
-  const auto bitmap = AsBytes(BuildDib(spec));
+  const auto iconImage = AsBytes(BuildDib(picture));
+  picture.masked = nullptr;
+  const auto bitmap = AsBytes(BuildDib(picture));
   const auto group = AsBytes(BuildIconGroup({{16, 16, 4, 7}}));
   const auto cut = [](std::vector<std::byte> b, size_t n) {
     b.resize(n);
