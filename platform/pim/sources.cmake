@@ -14,7 +14,6 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/store_open.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_editor_pending.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_rows.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/utf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watcher.cpp
 )
 target_link_libraries(device PUBLIC PkgConfig::SQLITE3 PkgConfig::ICU)
