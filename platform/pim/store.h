@@ -22,6 +22,7 @@
 #include <vector>
 #include "pim/sqlite.h"
 #include "pim/task_fields.h"
+#include "winbase.h"
 #include "windbase.h"
 
 namespace pim {

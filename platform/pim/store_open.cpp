@@ -1,8 +1,8 @@
 // Finding, creating and checking the store file before Store uses it.
 //
-// A file that comes from elsewhere is looked at without writing to it: first
-// its header by hand (a SQLite file, ours by application id, a version we
-// know), then a read-only SQLite connection (integrity, exact schema). Only a
+// A file that comes from elsewhere is looked at without writing to it, through
+// an immutable read-only connection: first its header (a SQLite file, ours by
+// application id, a version we know), then integrity and the exact schema. Only a
 // file that passes is opened for writing. A new store is built under a
 // temporary name and linked into place, so no half-made store is ever seen
 // under the real name, and two processes creating it at once agree.
@@ -63,17 +63,19 @@ std::optional<Failure> CreateStoreFile(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<Failure> CheckHeader(const std::string& path, int* version) {
-  struct stat info{};
-  if (stat(path.c_str(), &info) != 0) return Fail(E_FAIL, path + ": " + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return Fail(E_FAIL, path + " is not a regular file");
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(E_ACCESSDENIED, "cannot read " + path + ": " + std::strerror(errno));
+// Checks the header of the file behind db: a SQLite file, ours by
+// application id, of a version we know, in our text encoding. Read through
+// SQLite's own descriptor: opening and closing another descriptor on the file
+// would drop the POSIX locks of every connection of this process to it.
+std::optional<Failure> CheckHeader(sqlite3* db, const std::string& path, int* version) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return Fail(E_FAIL, "cannot read " + path);
   unsigned char header[100];
-  ssize_t got = read(fd, header, sizeof header);
-  close(fd);
-  if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+  int rc = file->pMethods->xRead(file, header, sizeof header, 0);
+  if (rc == SQLITE_IOERR_SHORT_READ || (rc == SQLITE_OK && std::memcmp(header, "SQLite format 3", 16) != 0))
     return Fail(E_FAIL, path + " is not a task store");
+  if (rc != SQLITE_OK) return Fail(E_ACCESSDENIED, "cannot read " + path + ": " + sqlite3_errstr(rc));
   if (BigEndian32(header + 68) != static_cast<uint32_t>(kApplicationId))
     return Fail(E_FAIL, path + " is a database of another program");
   *version = static_cast<int>(BigEndian32(header + 60));
@@ -108,13 +110,17 @@ int QueryInt(sqlite3* db, const char* sql, int64_t* value) {
   return SQLITE_OK;
 }
 
-std::optional<Failure> CheckContents(const std::string& path, int* version) {
+std::optional<Failure> CheckFile(const std::string& path, int* version) {
+  struct stat info{};
+  if (stat(path.c_str(), &info) != 0) return Fail(E_FAIL, path + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return Fail(E_FAIL, path + " is not a regular file");
   // immutable: no locks and no -wal or -shm made beside a file that may not
   // be ours; a store's uncommitted WAL is not needed to judge its main file.
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   Connection db(raw);
   if (rc != SQLITE_OK) return Fail(HresultFromSqlite(rc), "cannot open " + path + ": " + sqlite3_errstr(rc));
+  if (auto failure = CheckHeader(raw, path, version)) return failure;
   ConfigureConnection(raw);
   Statement check(raw, "PRAGMA quick_check");
   if (!check.ok()) return Fail(E_FAIL, path + " is damaged: " + sqlite3_errmsg(raw));
@@ -159,8 +165,7 @@ std::variant<Connection, Failure> OpenStoreFile(const std::string& path) {
     if (auto failure = CreateStoreFile(path)) return *failure;
   }
   int version = 0;
-  if (auto failure = CheckHeader(path, &version)) return *failure;
-  if (auto failure = CheckContents(path, &version)) return *failure;
+  if (auto failure = CheckFile(path, &version)) return *failure;
 
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);

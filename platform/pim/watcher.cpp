@@ -50,9 +50,10 @@ struct ChangeWatcher::State {
   bool Deliver() {
     int64_t version = 0;
     if (FAILED(store->DataVersion(&version)) || version == dataVersion) return false;
-    dataVersion = version;
     std::vector<Change> changes;
+    // On failure (the store busy a moment) the version stays unseen: retried.
     if (FAILED(store->ChangesSince(lastSequence, &changes))) return false;
+    dataVersion = version;
     for (const Change& change : changes) {
       lastSequence = change.sequence;
       callback(change);

@@ -1,0 +1,56 @@
+// Runs the built tivvel-pim in a child process (posix_spawn: the test may
+// hold store connections, so it never forks).
+#pragma once
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+struct ToolResult {
+  int exit = -1;
+  std::string out, err;
+};
+
+// Starts the tool with args; its stdout and stderr go to the given files (or
+// /dev/null). The child's pid, or -1.
+inline pid_t SpawnTool(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+                       const std::string& err = "/dev/null") {
+  std::vector<std::string> all = {TIVVEL_PIM_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+inline int WaitTool(pid_t pid) {
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline ToolResult RunTool(const std::vector<std::string>& args, const std::string& scratch) {
+  ToolResult result;
+  std::string out = scratch + "/tool.out", err = scratch + "/tool.err";
+  result.exit = WaitTool(SpawnTool(args, out, err));
+  auto slurp = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  result.out = slurp(out);
+  result.err = slurp(err);
+  return result;
+}

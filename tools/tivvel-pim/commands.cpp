@@ -1,0 +1,397 @@
+#include "commands.h"
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include "icalendar.h"
+#include "kernel/utf.h"
+#include "task_text.h"
+
+namespace tool {
+
+using tivvel::kernel::FromUtf8;
+using tivvel::kernel::ToUtf8;
+
+namespace {
+
+const std::set<std::string> kValueOptions = {"--store",    "--importance", "--categories", "--start",  "--due",
+                                             "--recurrence", "--note",     "--subject",    "--output"};
+const std::set<std::string> kFlags = {"--json", "--complete", "--incomplete", "--no-start", "--no-due", "--help"};
+
+const std::set<std::string> kTaskFieldOptions = {"--importance", "--categories", "--start", "--due",
+                                                 "--recurrence", "--note",       "--complete"};
+
+std::string Describe(HRESULT hr) {
+  if (hr == HRESULT_FROM_WIN32(ERROR_BUSY)) return "the store is busy: another program kept it locked too long";
+  if (hr == STG_E_MEDIUMFULL) return "the store is full (no disk space left)";
+  if (hr == E_ACCESSDENIED) return "the store cannot be written (read-only)";
+  if (hr == E_INVALIDARG) return "a value is out of range";
+  char text[64];
+  std::snprintf(text, sizeof text, "the store failed (0x%08X)", static_cast<unsigned>(hr));
+  return text;
+}
+
+class Command {
+ public:
+  explicit Command(const Invocation& invocation) : in_(invocation) {}
+
+  // Only these options may be given (besides --store).
+  bool Allow(const std::set<std::string>& allowed) const {
+    for (const auto& [name, value] : in_.values)
+      if (name != "--store" && !allowed.count(name)) return Usage(name + " does not apply here");
+    for (const std::string& flag : in_.flags)
+      if (!allowed.count(flag)) return Usage(flag + " does not apply here");
+    return true;
+  }
+  bool Operands(size_t count) const {
+    if (in_.words.size() - words_ == count) return true;
+    return Usage(in_.words.size() - words_ < count ? "an operand is missing" : "too many operands");
+  }
+  bool Usage(const std::string& message) const {
+    usage_ = true;
+    Report(kUsage, message + " (see tivvel-pim --help)");
+    return false;
+  }
+  int Exit() const { return usage_ ? kUsage : kFailed; }
+
+  const std::string& Operand(size_t index) const { return in_.words[words_ + index]; }
+  bool Flag(const char* name) const { return in_.flags.count(name) != 0; }
+  const std::string* Value(const char* name) const {
+    auto it = in_.values.find(name);
+    return it == in_.values.end() ? nullptr : &it->second;
+  }
+  void Consume(size_t words) { words_ = words; }
+
+  bool Oid(size_t index, LONG* oid) const {
+    const std::string& text = Operand(index);
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end || value < INT32_MIN || value > INT32_MAX) return Usage("\"" + text + "\" is not an oid");
+    *oid = static_cast<LONG>(value);
+    return true;
+  }
+
+  // Reads the task options into fields, marking them in *mask. Bad values
+  // are errors of the input (exit 1), as a bad date is.
+  bool TaskOptions(pim::TaskFields* fields, unsigned* mask, bool* bad) const {
+    *bad = true;
+    if (const std::string* v = Value("--subject")) {
+      fields->subject = FromUtf8(*v);
+      *mask |= pim::kSubject;
+    }
+    if (const std::string* v = Value("--importance")) {
+      auto importance = ParseImportance(*v);
+      if (!importance) return Fail("importance is low, normal or high, not \"" + *v + "\"");
+      fields->importance = *importance;
+      *mask |= pim::kImportance;
+    }
+    if (const std::string* v = Value("--categories")) {
+      fields->categories = FromUtf8(*v);
+      *mask |= pim::kCategories;
+    }
+    if (const std::string* v = Value("--note")) {
+      fields->note = FromUtf8(*v);
+      *mask |= pim::kNote;
+    }
+    if (const std::string* v = Value("--recurrence")) {
+      auto recurrence = ParseRecurrence(*v);
+      if (!recurrence) return Fail("recurrence is once, daily, weekly, monthly or yearly, not \"" + *v + "\"");
+      fields->recurrence = *recurrence;
+      *mask |= pim::kRecurrence;
+    }
+    struct DateOption {
+      const char* set;
+      const char* clear;
+      DATE* field;
+      unsigned bit;
+    } dates[] = {{"--start", "--no-start", &fields->start, pim::kStart}, {"--due", "--no-due", &fields->due, pim::kDue}};
+    for (const DateOption& d : dates) {
+      if (Value(d.set) && Flag(d.clear)) {
+        *bad = false;
+        return Usage(std::string(d.set) + " and " + d.clear + " together");
+      }
+      if (const std::string* v = Value(d.set)) {
+        auto day = ParseDay(*v);
+        if (!day) return Fail("\"" + *v + "\" is not a date YYYY-MM-DD");
+        *d.field = *day;
+        *mask |= d.bit;
+      }
+      if (Flag(d.clear)) {
+        *d.field = NO_DATE;
+        *mask |= d.bit;
+      }
+    }
+    if (Flag("--complete") && Flag("--incomplete")) {
+      *bad = false;
+      return Usage("--complete and --incomplete together");
+    }
+    if (Flag("--complete") || Flag("--incomplete")) {
+      fields->complete = Flag("--complete");
+      *mask |= pim::kComplete;
+    }
+    *bad = false;
+    return true;
+  }
+
+  bool Fail(const std::string& message) const {
+    Report(kFailed, message);
+    return false;
+  }
+
+  std::shared_ptr<pim::Store> Open() const {
+    HRESULT hr = S_OK;
+    std::string message;
+    auto store = pim::Store::Open(in_.storePath, &hr, &message);
+    if (!store) Report(kFailed, message);
+    return store;
+  }
+
+  // Reports a failed store call about oid (0: none).
+  int Failed(HRESULT hr, LONG oid = 0) const {
+    if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND) && oid) return Report(kFailed, "no task with oid " + std::to_string(oid));
+    return Report(kFailed, Describe(hr));
+  }
+
+ private:
+  const Invocation& in_;
+  size_t words_ = 0;
+  mutable bool usage_ = false;
+};
+
+std::vector<pim::TaskRecord> AllTasks(pim::Store& store, HRESULT* hr) {
+  std::vector<pim::TaskRecord> tasks;
+  *hr = store.ForEachTask([&](const pim::Store::TaskView& v) {
+    tasks.push_back({v.oid,
+                     {std::u16string(v.subject), v.importance, v.complete, v.start, v.due, v.recurrence,
+                      std::u16string(v.categories), std::u16string(v.note)},
+                     v.completed});
+  });
+  return tasks;
+}
+
+int TasksList(Command& c) {
+  if (!c.Allow({"--json"}) || !c.Operands(0)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  HRESULT hr;
+  auto tasks = AllTasks(*store, &hr);
+  if (FAILED(hr)) return c.Failed(hr);
+  if (c.Flag("--json")) {
+    std::cout << "[";
+    for (size_t i = 0; i < tasks.size(); ++i) std::cout << (i ? ",\n " : "") << TaskJson(tasks[i]);
+    std::cout << "]\n";
+  } else {
+    for (const auto& task : tasks) std::cout << TaskLine(task) << "\n";
+  }
+  return kDone;
+}
+
+int TasksShow(Command& c) {
+  LONG oid;
+  if (!c.Allow({"--json"}) || !c.Operands(1) || !c.Oid(0, &oid)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  pim::TaskRecord task;
+  if (HRESULT hr = store->GetTask(oid, &task); FAILED(hr)) return c.Failed(hr, oid);
+  std::cout << (c.Flag("--json") ? TaskJson(task) + "\n" : TaskDetails(task));
+  return kDone;
+}
+
+int TasksAdd(Command& c) {
+  if (!c.Allow(kTaskFieldOptions) || !c.Operands(1)) return c.Exit();
+  pim::TaskFields fields;
+  fields.subject = FromUtf8(c.Operand(0));
+  unsigned mask = 0;
+  bool bad;
+  if (!c.TaskOptions(&fields, &mask, &bad)) return bad ? kFailed : kUsage;
+  auto store = c.Open();
+  if (!store) return kFailed;
+  LONG oid = 0;
+  if (HRESULT hr = store->CreateTask(fields, &oid); FAILED(hr)) return c.Failed(hr);
+  std::cout << oid << "\n";
+  return kDone;
+}
+
+int TasksSet(Command& c) {
+  std::set<std::string> allowed = kTaskFieldOptions;
+  allowed.insert({"--subject", "--incomplete", "--no-start", "--no-due"});
+  LONG oid;
+  if (!c.Allow(allowed) || !c.Operands(1) || !c.Oid(0, &oid)) return c.Exit();
+  pim::TaskFields fields;
+  unsigned mask = 0;
+  bool bad;
+  if (!c.TaskOptions(&fields, &mask, &bad)) return bad ? kFailed : kUsage;
+  if (mask == 0) return c.Usage("nothing to change"), kUsage;
+  auto store = c.Open();
+  if (!store) return kFailed;
+  if (HRESULT hr = store->UpdateTask(oid, mask, fields, nullptr, nullptr); FAILED(hr)) return c.Failed(hr, oid);
+  return kDone;
+}
+
+int TasksComplete(Command& c) {
+  LONG oid;
+  if (!c.Allow({}) || !c.Operands(1) || !c.Oid(0, &oid)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  pim::TaskFields fields;
+  fields.complete = true;
+  if (HRESULT hr = store->UpdateTask(oid, pim::kComplete, fields, nullptr, nullptr); FAILED(hr)) return c.Failed(hr, oid);
+  return kDone;
+}
+
+int TasksDelete(Command& c) {
+  LONG oid;
+  if (!c.Allow({}) || !c.Operands(1) || !c.Oid(0, &oid)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  if (HRESULT hr = store->DeleteTask(oid); FAILED(hr)) return c.Failed(hr, oid);
+  return kDone;
+}
+
+int Export(Command& c) {
+  if (!c.Allow({"--output"}) || !c.Operands(0)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  HRESULT hr;
+  auto tasks = AllTasks(*store, &hr);
+  if (FAILED(hr)) return c.Failed(hr);
+  std::string text = ExportTasks(tasks);
+  if (const std::string* output = c.Value("--output")) {
+    std::ofstream file(*output, std::ios::binary | std::ios::trunc);
+    if (!(file << text) || !file.flush()) return Report(kFailed, "cannot write " + *output);
+  } else {
+    std::cout << text;
+  }
+  return kDone;
+}
+
+int Import(Command& c) {
+  if (!c.Allow({}) || !c.Operands(1)) return c.Exit();
+  std::ifstream file(c.Operand(0), std::ios::binary);
+  if (!file) return Report(kFailed, "cannot read " + c.Operand(0));
+  std::stringstream text;
+  text << file.rdbuf();
+  std::vector<pim::TaskFields> tasks;
+  std::string error;
+  if (!ParseTasks(text.str(), &tasks, &error)) return Report(kFailed, c.Operand(0) + ": " + error + "; nothing imported");
+  auto store = c.Open();
+  if (!store) return kFailed;
+  HRESULT hr = store->InTransaction([&] {
+    for (const pim::TaskFields& task : tasks) {
+      LONG oid;
+      if (HRESULT step = store->CreateTask(task, &oid); FAILED(step)) return step;
+    }
+    return S_OK;
+  });
+  if (FAILED(hr)) return Report(kFailed, Describe(hr) + "; nothing imported");
+  std::cout << "imported " << tasks.size() << (tasks.size() == 1 ? " task\n" : " tasks\n");
+  return kDone;
+}
+
+int DbList(Command& c) {
+  if (!c.Allow({}) || !c.Operands(0)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  std::vector<pim::DatabaseInfo> databases;
+  if (HRESULT hr = store->ListDatabases(&databases); FAILED(hr)) return c.Failed(hr);
+  for (const auto& db : databases) std::cout << db.oid << "\t" << ToUtf8(db.name) << "\t" << db.records << "\n";
+  return kDone;
+}
+
+int DbWrite(Command& c) {
+  if (!c.Allow({}) || c.Operands(1) == false) return c.Exit();
+  std::u16string name = FromUtf8(c.Operand(0));
+  if (name.empty() || name.size() >= CEDB_MAXDBASENAMELEN)
+    return Report(kFailed, "a database name has 1 to " + std::to_string(CEDB_MAXDBASENAMELEN - 1) + " characters");
+  if (name == pim::kTasksDatabase) return Report(kFailed, "use \"tasks add\" to write to the Tasks Database");
+  auto store = c.Open();
+  if (!store) return kFailed;
+  LONG oid = 0;
+  if (HRESULT hr = store->WriteRecord(name, u"", &oid); FAILED(hr)) return c.Failed(hr);
+  std::cout << oid << "\n";
+  return kDone;
+}
+
+int Demo(Command& c) {
+  if (!c.Allow({}) || !c.Operands(0)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  DATE today = pim::Today();
+  struct Sample {
+    const char16_t* subject;
+    LONG importance;
+    const char16_t* categories;
+    double start, due;   // days from today; NO_DATE for none
+    LONG recurrence;
+    bool complete;
+    const char16_t* note;
+  } samples[] = {
+      {u"Renew passport", olImportanceHigh, u"Personal", -10, 5, olRecursNone, false, u"Photos first"},
+      {u"Call the plumber", olImportanceHigh, u"Home", NO_DATE, -1, olRecursNone, false, u""},
+      {u"Quarterly report", olImportanceHigh, u"Work", -3, 4, olRecursNone, false, u"Figures from Anna"},
+      {u"Water the plants", olImportanceNormal, u"Home", 0, 0, olRecursWeekly, false, u""},
+      {u"Book dentist", olImportanceNormal, u"Personal, Health", NO_DATE, NO_DATE, olRecursNone, false, u""},
+      {u"Team lunch", olImportanceNormal, u"Work", 7, 7, olRecursNone, false, u"Thai place"},
+      {u"Pay rent", olImportanceNormal, u"Home, Finance", -2, 1, olRecursMonthly, false, u""},
+      {u"Read \u00c9mile Zola", olImportanceLow, u"Personal", NO_DATE, NO_DATE, olRecursNone, false, u""},
+      {u"Clean the garage", olImportanceLow, u"Home", 14, 30, olRecursNone, false, u""},
+      {u"Send invoices", olImportanceNormal, u"Work, Finance", -7, -5, olRecursNone, true, u""},
+      {u"Birthday card for Sam", olImportanceNormal, u"", 20, 25, olRecursYearly, false, u""},
+      {u"Back up the laptop", olImportanceLow, u"", -1, NO_DATE, olRecursNone, false, u"External disk"},
+  };
+  HRESULT hr = store->InTransaction([&] {
+    for (const Sample& s : samples) {
+      pim::TaskFields f;
+      f.subject = s.subject;
+      f.importance = s.importance;
+      f.categories = s.categories;
+      f.start = s.start == NO_DATE ? NO_DATE : today + s.start;
+      f.due = s.due == NO_DATE ? NO_DATE : today + s.due;
+      f.recurrence = s.recurrence;
+      f.complete = s.complete;
+      f.note = s.note;
+      LONG oid;
+      if (HRESULT step = store->CreateTask(f, &oid); FAILED(step)) return step;
+    }
+    return S_OK;
+  });
+  if (FAILED(hr)) return c.Failed(hr);
+  std::cout << "added " << std::size(samples) << " sample tasks\n";
+  return kDone;
+}
+
+}  // namespace
+
+bool TakesValue(const std::string& option) { return kValueOptions.count(option) != 0; }
+bool IsFlag(const std::string& option) { return kFlags.count(option) != 0; }
+
+int Report(int code, const std::string& message) {
+  std::cerr << "tivvel-pim: " << message << "\n";
+  return code;
+}
+
+int RunCommand(const Invocation& invocation) {
+  struct Entry {
+    const char* group;
+    const char* name;   // null: the group is the command
+    int (*run)(Command&);
+  } entries[] = {
+      {"tasks", "list", TasksList},       {"tasks", "show", TasksShow},     {"tasks", "add", TasksAdd},
+      {"tasks", "set", TasksSet},         {"tasks", "complete", TasksComplete}, {"tasks", "delete", TasksDelete},
+      {"export", nullptr, Export},        {"import", nullptr, Import},      {"db", "list", DbList},
+      {"db", "write", DbWrite},           {"demo", nullptr, Demo},
+  };
+  const auto& words = invocation.words;
+  if (words.empty()) return Report(kUsage, "no command given (see tivvel-pim --help)");
+  for (const Entry& e : entries) {
+    if (words[0] != e.group) continue;
+    if (e.name && (words.size() < 2 || words[1] != e.name)) continue;
+    Command command(invocation);
+    command.Consume(e.name ? 2 : 1);
+    return e.run(command);
+  }
+  return Report(kUsage, "unknown command \"" + words[0] + (words.size() > 1 ? " " + words[1] : "") +
+                            "\" (see tivvel-pim --help)");
+}
+
+}  // namespace tool

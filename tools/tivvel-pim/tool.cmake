@@ -1,0 +1,9 @@
+pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
+add_executable(tivvel-pim
+  ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/commands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/icalendar.cpp
+)
+target_include_directories(tivvel-pim PRIVATE ${CMAKE_SOURCE_DIR}/platform)
+target_link_libraries(tivvel-pim PRIVATE device PkgConfig::LIBICAL)
