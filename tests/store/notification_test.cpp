@@ -1,0 +1,124 @@
+// Store changes reach a logged-on window as messages, from another process,
+// through the window system's queue on the window's own thread.
+#include <sqlite3.h>
+#include "device/driver.h"
+#include "run_tool.h"
+#include "store_fixture.h"
+#include "windbase.h"
+
+namespace {
+
+struct Notice {
+  UINT message;
+  WPARAM record;
+  LPARAM database;
+};
+std::vector<Notice> notices;   // UI thread only
+
+LRESULT CALLBACK SinkProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= DB_CEOID_CREATED && message <= DB_CEOID_CHANGED) {
+    notices.push_back({message, wParam, lParam});
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND MakeSink() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = SinkProc;
+  wc.lpszClassName = u"StoreSink";
+  RegisterClassW(&wc);
+  return CreateWindowExW(0, u"StoreSink", u"Sink", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+class NotificationTest : public StoreTest {
+ public:
+  std::string Tool(std::vector<std::string> args) {
+    ToolResult r = RunTool(args, folder_);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    return r.out.substr(0, r.out.find('\n'));
+  }
+  IPOutlookApp* LogOnOnUi(tivvel::device::Driver& d, HWND window) {
+    return d.Run([&] {
+      IPOutlookApp* app = nullptr;
+      EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+      EXPECT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
+                                 reinterpret_cast<void**>(&app)),
+                S_OK);
+      EXPECT_EQ(app->Logon(window), S_OK);
+      return app;
+    });
+  }
+};
+
+TEST_F(NotificationTest, AnotherProcessesChangesArriveAsMessagesWithOidAndDatabase) {
+  tivvel::device::Driver d;
+  HWND sink = d.Run(MakeSink);
+  ASSERT_NE(sink, nullptr);
+  IPOutlookApp* app = LogOnOnUi(d, sink);
+
+  LONG task = std::stoi(Tool({"tasks", "add", "from elsewhere"}));
+  Tool({"tasks", "set", std::to_string(task), "--importance", "high"});
+  Tool({"tasks", "delete", std::to_string(task)});
+  LONG record = std::stoi(Tool({"db", "write", "Notes"}));
+  ASSERT_TRUE(d.WaitFor([] { return notices.size() >= 4; }));
+
+  auto seen = d.Run([] { return notices; });
+  ASSERT_EQ(seen.size(), 4u);
+  const UINT expected[] = {DB_CEOID_CREATED, DB_CEOID_CHANGED, DB_CEOID_RECORD_DELETED, DB_CEOID_CREATED};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(seen[i].message, expected[i]);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(static_cast<LONG>(seen[i].record), task);
+    CEOIDINFO info{};
+    ASSERT_TRUE(CeOidGetInfo(static_cast<CEOID>(seen[i].database), &info));
+    EXPECT_EQ(std::u16string(info.infDatabase.szDbaseName), u"Tasks Database");
+  }
+  EXPECT_EQ(static_cast<LONG>(seen[3].record), record);
+  CEOIDINFO info{};
+  ASSERT_TRUE(CeOidGetInfo(static_cast<CEOID>(seen[3].database), &info));
+  EXPECT_EQ(std::u16string(info.infDatabase.szDbaseName), u"Notes");
+
+  d.Run([&] {
+    app->Logoff();
+    app->Release();
+  });
+}
+
+TEST_F(NotificationTest, NothingForARolledBackChangeOrAfterLogoff) {
+  tivvel::device::Driver d;
+  HWND sink = d.Run(MakeSink);
+  IPOutlookApp* app = LogOnOnUi(d, sink);
+
+  // A failed import writes nothing, so it announces nothing.
+  std::ofstream(folder_ + "/bad.ics") << "BEGIN:VCALENDAR\nBEGIN:VTODO\nPRIORITY:99\nEND:VTODO\nEND:VCALENDAR\n";
+  EXPECT_EQ(RunTool({"import", folder_ + "/bad.ics"}, folder_).exit, 1);
+  // Another connection's transaction that is rolled back.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other,
+                         "BEGIN IMMEDIATE; INSERT INTO changes(message, record, database) VALUES (1025, 777, 1);"
+                         "ROLLBACK;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  LONG first = std::stoi(Tool({"tasks", "add", "first"}));
+  ASSERT_TRUE(d.WaitFor([] { return !notices.empty(); }));
+
+  d.Run([&] { app->Logoff(); });   // stops and joins the watcher
+  Tool({"tasks", "add", "unseen"});
+  d.Run([&] { EXPECT_EQ(app->Logon(sink), S_OK); });
+  LONG last = std::stoi(Tool({"tasks", "add", "last"}));
+  ASSERT_TRUE(d.WaitFor([] { return notices.size() >= 2; }));
+  ASSERT_TRUE(d.WaitIdle());
+
+  auto seen = d.Run([] { return notices; });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(static_cast<LONG>(seen[0].record), first);
+  EXPECT_EQ(static_cast<LONG>(seen[1].record), last);
+  d.Run([&] {
+    app->Logoff();
+    app->Release();
+  });
+}
