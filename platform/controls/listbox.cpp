@@ -25,6 +25,10 @@ namespace {
 constexpr int kMaxItemHeight = 255;
 constexpr int kWheelDelta = 120;
 constexpr int kWheelLines = 3;
+// Holding the stylus on an arrow or the track keeps scrolling.
+constexpr UINT_PTR kRepeatTimer = 1;
+constexpr UINT kRepeatDelayMs = 400;
+constexpr UINT kRepeatIntervalMs = 80;
 
 struct Row {
   uint32_t offset;
@@ -32,7 +36,7 @@ struct Row {
   LONG_PTR data;
 };
 
-enum class Track { None, Rows, Thumb };
+enum class Track { None, Rows, Thumb, Repeat };
 
 struct ListBoxState : user::WindowState {
   std::u16string pool;   // row texts, each followed by a terminator
@@ -46,6 +50,8 @@ struct ListBoxState : user::WindowState {
   HFONT font = nullptr;
   Track track = Track::None;
   int thumbGrab = 0;         // stylus y minus thumb top while dragging it
+  ScrollPart repeatPart = ScrollPart::None;   // the bar's part being held
+  POINT stylus{};            // where the stylus is while it holds that part
   int wheel = 0;             // wheel delta not yet turned into lines
 };
 
@@ -269,25 +275,47 @@ class ListBox {
     if (doubleTap && (StyleOf(hwnd_) & LBS_NOTIFY)) NotifyParent(hwnd_, LBN_DBLCLK);
   }
 
-  void BarDown(POINT p) {
-    ScrollBar bar = Bar();
+  // One step of an arrow (a row) or of the track (a page less a row).
+  void Step(ScrollPart part) {
     int page = std::max(1, Page() - 1);
-    switch (bar.HitTest(p)) {
+    switch (part) {
       case ScrollPart::LineUp: SetTop(s_.top - 1); break;
       case ScrollPart::LineDown: SetTop(s_.top + 1); break;
       case ScrollPart::PageUp: SetTop(s_.top - page); break;
       case ScrollPart::PageDown: SetTop(s_.top + page); break;
-      case ScrollPart::Thumb:
-        s_.track = Track::Thumb;
-        s_.thumbGrab = p.y - bar.Thumb().top;
-        SetCapture(hwnd_);
-        break;
-      case ScrollPart::None: break;
+      default: break;
     }
   }
 
+  void BarDown(POINT p) {
+    ScrollBar bar = Bar();
+    ScrollPart part = bar.HitTest(p);
+    if (part == ScrollPart::None) return;
+    SetCapture(hwnd_);
+    if (part == ScrollPart::Thumb) {
+      s_.track = Track::Thumb;
+      s_.thumbGrab = p.y - bar.Thumb().top;
+      return;
+    }
+    Step(part);
+    s_.track = Track::Repeat;
+    s_.repeatPart = part;
+    s_.stylus = p;
+    SetTimer(hwnd_, kRepeatTimer, kRepeatDelayMs, nullptr);
+  }
+
+  // The held part steps again while the stylus is still on it (a page step
+  // stops when the thumb reaches the stylus).
+  void RepeatStep() {
+    if (s_.track != Track::Repeat) return;
+    if (Bar().HitTest(s_.stylus) == s_.repeatPart) Step(s_.repeatPart);
+    SetTimer(hwnd_, kRepeatTimer, kRepeatIntervalMs, nullptr);
+  }
+
   void Move(POINT p) {
-    if (s_.track == Track::Thumb) {
+    if (s_.track == Track::Repeat) {
+      s_.stylus = p;
+    } else if (s_.track == Track::Thumb) {
       SetTop(Bar().PosForThumbTop(p.y - s_.thumbGrab));
     } else if (s_.track == Track::Rows && Count() > 0) {
       // Dragging past an edge scrolls one row at a time.
@@ -301,9 +329,13 @@ class ListBox {
   }
 
   void EndTrack() {
-    if (s_.track == Track::None) return;
-    s_.track = Track::None;
+    StopTracking();
     if (GetCapture() == hwnd_) ReleaseCapture();
+  }
+
+  void StopTracking() {
+    if (s_.track == Track::Repeat) KillTimer(hwnd_, kRepeatTimer);
+    s_.track = Track::None;
   }
 
   void Wheel(WPARAM wParam) {
@@ -431,7 +463,11 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
-      s.track = Track::None;
+      lb.StopTracking();
+      return 0;
+    case WM_TIMER:
+      if (wParam != kRepeatTimer) break;
+      lb.RepeatStep();
       return 0;
     case WM_MOUSEWHEEL:
       lb.Wheel(wParam);

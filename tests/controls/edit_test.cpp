@@ -342,6 +342,24 @@ TEST_F(EditTest, ATapPlacesTheCaret) {
   EXPECT_EQ(Sel(e), P(0, 8));
 }
 
+TEST_F(EditTest, TheCaretIsKeptInView) {
+  HWND multi = MakeEdit(ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN, 200, 46);   // three lines
+  Type(multi, u"1\r2\r3\r4\r5");
+  EXPECT_EQ(SendMessageW(multi, EM_GETLINECOUNT, 0, 0), 5);
+  EXPECT_EQ(SendMessageW(multi, EM_GETFIRSTVISIBLELINE, 0, 0), 2);
+  SetSel(multi, 0, 0);   // the selection alone does not scroll
+  EXPECT_EQ(SendMessageW(multi, EM_GETFIRSTVISIBLELINE, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(multi, EM_SCROLLCARET, 0, 0), TRUE);
+  EXPECT_EQ(SendMessageW(multi, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+
+  HWND single = Create(u"EDIT", ES_AUTOHSCROLL, 60, 20, 11);
+  Type(single, std::u16string(40, u'm'));
+  EXPECT_GT(SendMessageW(single, EM_GETFIRSTVISIBLELINE, 0, 0), 0);   // its first visible character
+  SetSel(single, 0, 0);
+  SendMessageW(single, EM_SCROLLCARET, 0, 0);
+  EXPECT_EQ(SendMessageW(single, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
 TEST_F(EditTest, ANarrowSingleLineBoxWithoutAutoScrollStopsAtItsWidth) {
   HWND scrolling = MakeEdit(ES_AUTOHSCROLL, 40, 20);
   HWND fixed = Create(u"EDIT", 0, 40, 20, 11);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "device/driver.h"
@@ -106,6 +108,29 @@ TEST(ControlInput, ListBoxTapsDoubleTapsDragsAndKeys) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->items.size(), 10u);
   EXPECT_EQ(info->selected, 0);
+}
+
+TEST(ControlInput, HoldingAScrollArrowKeepsScrolling) {
+  tivvel::device::Driver d;
+  HWND lb = MakeControl(d, u"LISTBOX", WS_VSCROLL, 200, 100);
+  RECT client = d.Run([&] {
+    for (int i = 0; i < 60; ++i) SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"row"));
+    RECT c{};
+    GetClientRect(lb, &c);
+    return c;
+  });
+  auto top = [&] { return d.Run([&] { return SendMessageW(lb, LB_GETTOPINDEX, 0, 0); }); };
+  int arrowX = client.right + 4, arrowY = kTop + client.bottom - 4;
+  d.Tap(arrowX, arrowY);
+  EXPECT_EQ(top(), 1);
+  d.Hold(arrowX, arrowY, 1000);
+  EXPECT_GT(top(), 3);
+  LRESULT held = top();
+  // Released: a few repeat intervals later it has not moved on.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  d.WaitIdle();
+  EXPECT_EQ(top(), held);
+  EXPECT_EQ(d.Run([&] { return SendMessageW(lb, LB_GETCURSEL, 0, 0); }), LB_ERR);
 }
 
 TEST(ControlInput, KeysTheListDoesNotUseGetTheDefaultHandling) {
