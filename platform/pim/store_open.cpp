@@ -167,8 +167,9 @@ std::variant<Connection, Failure> OpenStoreFile(const std::string& path) {
   int version = 0;
   if (auto failure = CheckFile(path, &version)) return *failure;
 
+  // NOMUTEX: Store serialises every use of its connection with its own lock.
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   Connection db(raw);
   if (rc != SQLITE_OK) return Fail(HresultFromSqlite(rc), "cannot open " + path + ": " + sqlite3_errstr(rc));
   ConfigureConnection(raw);
