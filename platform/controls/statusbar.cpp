@@ -70,7 +70,9 @@ void AlignToParent(HWND hwnd, const StatusBarState& s) {
 }
 
 // Grey, each pane sunken (raised with SBT_POPOUT, flat with
-// SBT_NOBORDERS) with its text cut with "..." when it does not fit.
+// SBT_NOBORDERS) with its text cut with "..." when it does not fit. The
+// text sits at the bottom of its pane: the program lets the window above
+// cover the bar's top few pixels.
 void Paint(HWND hwnd, const StatusBarState& s) {
   PaintScope paint(hwnd);
   TextMetrics metrics(s.font);
@@ -85,7 +87,7 @@ void Paint(HWND hwnd, const StatusBarState& s) {
     if (p.flags & SBT_POPOUT) r = canvas->DrawEdge(r, gdi::Edge::RaisedThin);
     else if (!(p.flags & SBT_NOBORDERS)) r = canvas->DrawEdge(r, gdi::Edge::SunkenThin);
     RECT t{r.left + 2, r.top, r.right - 1, r.bottom};
-    gdi::DrawTextInRect(*canvas, *metrics.font(), p.text, t, gdi::kTextVCenter | gdi::kTextEndEllipsis,
+    gdi::DrawTextInRect(*canvas, *metrics.font(), p.text, t, gdi::kTextBottom | gdi::kTextEndEllipsis,
                         gdi::look::kWindowText);
   }
 }

@@ -46,6 +46,9 @@ TEST_F(ListBoxTest, SortedListOrdersIgnoringCase) {
     EXPECT_EQ(SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c.text)), c.index);
   const char16_t* expected[] = {u"Alpha", u"alpha", u"BRAVO", u"charlie", u"delta"};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Row(lb, i), expected[i]);
+  // LB_INSERTSTRING puts a row where it is told, sorted or not.
+  EXPECT_EQ(SendMessageW(lb, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(u"zulu")), 0);
+  EXPECT_EQ(Row(lb, 0), u"zulu");
 }
 
 TEST_F(ListBoxTest, InsertAndDeleteMoveTheSelectionWithItsRow) {

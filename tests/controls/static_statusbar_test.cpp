@@ -81,6 +81,10 @@ TEST_F(StatusBarTest, PaneTextsAreTheBarsOwnCopies) {
   SendMessageW(sb, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(buffer));
   EXPECT_EQ(std::u16string(buffer), u"all cat.");
   EXPECT_EQ(SendMessageW(sb, SB_GETTEXTLENGTHW, 3, 0), 0);
+  // The window text is the first pane's.
+  SendMessageW(sb, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"simple"));
+  SendMessageW(sb, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(buffer));
+  EXPECT_EQ(std::u16string(buffer), u"simple");
 }
 
 TEST_F(StatusBarTest, RectsPlacementAndTaps) {
