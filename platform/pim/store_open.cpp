@@ -7,6 +7,7 @@
 // temporary name and linked into place, so no half-made store is ever seen
 // under the real name, and two processes creating it at once agree.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cctype>
@@ -60,6 +61,13 @@ std::optional<Failure> CreateStoreFile(const std::string& path) {
   if (built && link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) built = false;
   unlink(temporary.c_str());
   if (!built) return Fail(E_FAIL, "cannot create the store " + path);
+  // The new name must survive a power cut like the data behind it.
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  if (int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
   return std::nullopt;
 }
 
@@ -153,8 +161,15 @@ void ConfigureConnection(sqlite3* db) {
 std::string DefaultStorePath() {
   if (const char* store = std::getenv("TIVVEL_STORE"); store && *store) return store;
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return std::string(data) + "/tivvel/pim.sqlite";
-  const char* home = std::getenv("HOME");
-  return std::string(home && *home ? home : "") + "/.local/share/tivvel/pim.sqlite";
+  std::string home;
+  if (const char* variable = std::getenv("HOME"); variable && *variable == '/') {
+    home = variable;
+  } else {
+    passwd entry{}, *found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir) home = found->pw_dir;
+  }
+  return home + "/.local/share/tivvel/pim.sqlite";
 }
 
 std::variant<Connection, Failure> OpenStoreFile(const std::string& path) {

@@ -48,10 +48,11 @@ TEST_F(StoreFileTest, DefaultPlaceFollowsXdgDataHomeThenHome) {
   setenv("XDG_DATA_HOME", (folder_ + "/data").c_str(), 1);
   LogOn();
   EXPECT_EQ(ModeOf(folder_ + "/data/tivvel/pim.sqlite"), 0600u);
-  unsetenv("XDG_DATA_HOME");
+  setenv("XDG_DATA_HOME", "relative/data", 1);   // not absolute: ignored, as the XDG rules say
   setenv("HOME", (folder_ + "/home").c_str(), 1);
   LogOn();
   EXPECT_EQ(ModeOf(folder_ + "/home/.local/share/tivvel/pim.sqlite"), 0600u);
+  EXPECT_FALSE(std::filesystem::exists("relative"));
 }
 
 TEST_F(StoreFileTest, StoreKeepsItsTasksAcrossLogons) {
@@ -151,4 +152,20 @@ TEST_F(StoreFileTest, UnreadableFileIsRefused) {
   EXPECT_TRUE(FAILED(app->Logon(nullptr)));
   ASSERT_EQ(chmod(path_.c_str(), 0600), 0);
   EXPECT_EQ(ReadBytes(path_), before);
+}
+
+TEST_F(StoreFileTest, AReadOnlyStoreCanBeReadButRefusesChanges) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes a file of any mode";
+  MakeValidStore(*this, 1);
+  ASSERT_EQ(chmod(path_.c_str(), 0400), 0);
+  auto app = LogOn();
+  auto items = Items(app.Get());
+  IDispatch* item = nullptr;
+  ASSERT_EQ(items->Item(1, &item), S_OK);
+  auto task = AsTask(item);
+  EXPECT_EQ(Subject(task.Get()), u"task");
+  ASSERT_EQ(task->put_Subject(u"changed"), S_OK);
+  EXPECT_EQ(task->Save(), E_ACCESSDENIED);
+  EXPECT_EQ(task->Delete(), E_ACCESSDENIED);
+  EXPECT_EQ(Subjects(Items(app.Get()).Get()), std::vector<std::u16string>{u"task"});
 }
