@@ -12,10 +12,11 @@ void RegisterControlClasses() {
     WNDPROC proc;
     UINT style;
   };
-  // List boxes tell a double tap apart; buttons take two taps as two clicks.
+  // List boxes and edit boxes tell a double tap apart; buttons take two
+  // taps as two clicks.
   static const Entry kClasses[] = {
       {u"LISTBOX", controls::ListBoxProc, CS_DBLCLKS},
-      {u"EDIT", controls::EditProc, 0},
+      {u"EDIT", controls::EditProc, CS_DBLCLKS},
       {u"BUTTON", controls::ButtonProc, 0},
       {u"STATIC", controls::StaticProc, 0},
       {STATUSCLASSNAMEW, controls::StatusBarProc, 0},

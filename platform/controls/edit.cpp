@@ -317,6 +317,20 @@ class Edit {
     SetCapture(hwnd_);
   }
 
+  // A double tap selects the word under the stylus (a run of characters
+  // other than spaces and line ends).
+  void SelectWordAt(POINT p) {
+    auto inWord = [this](size_t i) {
+      WCHAR c = s_.text[i];
+      return c != u' ' && c != u'\t' && c != u'\r' && c != u'\n';
+    };
+    size_t pos = PositionAt(p), lo = pos, hi = pos;
+    while (lo > 0 && inWord(lo - 1)) --lo;
+    while (hi < s_.text.size() && inWord(hi)) ++hi;
+    s_.anchor = lo;
+    MoveCaret(hi, true);
+  }
+
   void Move(POINT p) {
     if (s_.tracking) MoveCaret(PositionAt(p), true);
   }
@@ -512,6 +526,9 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       break;
     case WM_LBUTTONDOWN:
       edit.ButtonDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      edit.SelectWordAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
     case WM_MOUSEMOVE:
       edit.Move({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});

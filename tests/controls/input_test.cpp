@@ -174,6 +174,8 @@ TEST(ControlInput, EditTypingBackspaceAndShiftSelection) {
   EXPECT_EQ(sel(), (std::pair<DWORD, DWORD>(6, 6)));
   d.Tap(1, kTop + 12);  // a tap at the left edge puts the caret first
   EXPECT_EQ(sel(), (std::pair<DWORD, DWORD>(0, 0)));
+  d.DoubleTap(3, kTop + 12);   // a double tap selects the word there
+  EXPECT_EQ(sel(), (std::pair<DWORD, DWORD>(0, 3)));
   tivvel::device::Snapshot s = d.Windows();
   const tivvel::device::WindowInfo* info = s.Find(e);
   ASSERT_NE(info, nullptr);
