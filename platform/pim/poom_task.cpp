@@ -90,8 +90,12 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
     HRESULT hr;
     if (task.oid == 0) {
       LONG oid = 0;
-      hr = session_->store->CreateTask(task.fields, &oid);
-      if (SUCCEEDED(hr)) hr = session_->store->GetTask(oid, &task);
+      DATE completed = NO_DATE;
+      hr = session_->store->CreateTask(task.fields, &oid, &completed);
+      if (SUCCEEDED(hr)) {
+        task.oid = oid;
+        task.completed = completed;
+      }
     } else {
       if (dirty_ == 0) return S_OK;
       TaskRecord stored;

@@ -8,6 +8,8 @@ namespace pim {
 
 namespace {
 
+constexpr size_t kMaxQueryLength = 4096;
+
 enum class Property { Subject, Categories, Note, Importance, Complete, IsRecurring, RecurrenceType, Oid,
                       StartDate, DueDate, DateCompleted };
 enum class Op { Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual };
@@ -219,8 +221,14 @@ class Parser {
       return false;
     }
     if (IsText(node->property)) return false;
-    if (Keyword(u"true")) return node->number = 1, true;
-    if (Keyword(u"false")) return node->number = 0, true;
+    if (Keyword(u"true")) {
+      node->number = 1;
+      return true;
+    }
+    if (Keyword(u"false")) {
+      node->number = 0;
+      return true;
+    }
     size_t start = pos_;
     if (pos_ < text_.size() && (text_[pos_] == u'-' || text_[pos_] == u'+')) ++pos_;
     size_t digits = 0;
@@ -294,7 +302,8 @@ Query::Query(std::unique_ptr<Node> root) : root_(std::move(root)) {}
 Query::~Query() = default;
 
 std::unique_ptr<Query> Query::Parse(std::u16string_view text, HRESULT* error) {
-  auto root = Parser(text).Parse();
+  // A bound on the text bounds the depth of the tree, and so the stack.
+  auto root = text.size() <= kMaxQueryLength ? Parser(text).Parse() : nullptr;
   if (!root) {
     if (error) *error = E_INVALIDARG;
     return nullptr;

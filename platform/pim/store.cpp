@@ -86,7 +86,7 @@ bool WholeDay(DATE value, DATE* day) {
   return true;
 }
 
-Store::Store(std::string path, Connection db) : path_(std::move(path)), db_(std::move(db)) {}
+Store::Store(Key, std::string path, Connection db) : path_(std::move(path)), db_(std::move(db)) {}
 Store::~Store() = default;
 
 std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std::string* message) {
@@ -96,7 +96,7 @@ std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std:
     if (message) *message = failure->message;
     return nullptr;
   }
-  std::shared_ptr<Store> store(new Store(path, std::move(std::get<Connection>(opened))));
+  auto store = std::make_shared<Store>(Key(), path, std::move(std::get<Connection>(opened)));
   HRESULT hr = store->Prepare();
   if (FAILED(hr)) {
     if (error) *error = hr;
@@ -262,16 +262,20 @@ HRESULT Store::GetTask(LONG oid, TaskRecord* task) {
   return S_OK;
 }
 
-HRESULT Store::CreateTask(const TaskFields& fields, LONG* oid) {
+HRESULT Store::CreateTask(const TaskFields& fields, LONG* oid, DATE* completed) {
   if (!ValidFields(fields)) return E_INVALIDARG;
   LONG created = 0;
+  DATE day = fields.complete ? Today() : NO_DATE;
   HRESULT hr = Write([&] {
     HRESULT result = NewObject(OBJTYPE_RECORD, tasksDatabase_, &created);
-    if (SUCCEEDED(result)) result = InsertTask(created, fields, fields.complete ? Today() : NO_DATE);
+    if (SUCCEEDED(result)) result = InsertTask(created, fields, day);
     if (SUCCEEDED(result)) result = Log(DB_CEOID_CREATED, created, tasksDatabase_);
     return result;
   });
-  if (SUCCEEDED(hr)) *oid = created;
+  if (SUCCEEDED(hr)) {
+    *oid = created;
+    if (completed) *completed = day;
+  }
   return hr;
 }
 

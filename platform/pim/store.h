@@ -96,8 +96,9 @@ class Store {
   HRESULT ForEachTask(const std::function<void(const TaskView&)>& visit);
   HRESULT GetTask(LONG oid, TaskRecord* task);
 
-  // Stores a new task and gives its oid.
-  HRESULT CreateTask(const TaskFields& fields, LONG* oid);
+  // Stores a new task and gives its oid (and, when asked, the day it is
+  // recorded as completed: today for a complete task, else NO_DATE).
+  HRESULT CreateTask(const TaskFields& fields, LONG* oid, DATE* completed = nullptr);
   // Writes the masked fields of an existing task. Completing a recurring task
   // keeps that occurrence as a new completed task (its oid in *completedCopy,
   // 0 when none was made) and moves the task to its next occurrence,
@@ -126,8 +127,14 @@ class Store {
   Store& operator=(const Store&) = delete;
   ~Store();
 
+  // Made only by Open.
+  class Key {
+    friend class Store;
+    Key() = default;
+  };
+  Store(Key, std::string path, Connection db);
+
  private:
-  Store(std::string path, Connection db);
   HRESULT Prepare();
   HRESULT Write(const std::function<HRESULT()>& body);
   HRESULT NewObject(WORD type, LONG parent, LONG* oid);

@@ -181,6 +181,13 @@ TEST_F(PoomTest, RestrictRefusesBadQueriesAndNeverRunsTheirText) {
   EXPECT_EQ(Subjects(Items(app.Get()).Get()), std::vector<std::u16string>{u"keep me"});
   std::u16string deep(500, u'(');
   EXPECT_EQ(items->Restrict(deep.c_str(), restricted.Out()), E_INVALIDARG);
+  // Long chains parse up to a bound on the text, beyond which they are refused.
+  std::u16string chain = u"[Oid] > 0";
+  while (chain.size() < 4000) chain += u" AND [Oid] > 0";
+  ASSERT_EQ(items->Restrict(chain.c_str(), restricted.Out()), S_OK);
+  EXPECT_EQ(Subjects(restricted.Get()).size(), 1u);
+  while (chain.size() < 5000) chain += u" AND [Oid] > 0";
+  EXPECT_EQ(items->Restrict(chain.c_str(), restricted.Out()), E_INVALIDARG);
 }
 
 TEST_F(PoomTest, OidsArePositiveUniqueAcrossTheObjectStoreAndNeverReused) {

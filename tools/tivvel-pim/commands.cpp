@@ -221,7 +221,10 @@ int TasksSet(Command& c) {
   unsigned mask = 0;
   bool bad;
   if (!c.TaskOptions(&fields, &mask, &bad)) return bad ? kFailed : kUsage;
-  if (mask == 0) return c.Usage("nothing to change"), kUsage;
+  if (mask == 0) {
+    c.Usage("nothing to change");
+    return kUsage;
+  }
   auto store = c.Open();
   if (!store) return kFailed;
   if (HRESULT hr = store->UpdateTask(oid, mask, fields, nullptr, nullptr); FAILED(hr)) return c.Failed(hr, oid);
@@ -299,7 +302,7 @@ int DbList(Command& c) {
 }
 
 int DbWrite(Command& c) {
-  if (!c.Allow({}) || c.Operands(1) == false) return c.Exit();
+  if (!c.Allow({}) || !c.Operands(1)) return c.Exit();
   std::u16string name = FromUtf8(c.Operand(0));
   if (name.empty() || name.size() >= CEDB_MAXDBASENAMELEN)
     return Report(kFailed, "a database name has 1 to " + std::to_string(CEDB_MAXDBASENAMELEN - 1) + " characters");
