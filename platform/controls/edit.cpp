@@ -147,14 +147,7 @@ class Edit {
     return true;
   }
 
-  // The window system keeps a copy of every window's text for readers that
-  // do not ask the window (the taskbar, the driver's snapshots).
-  void PublishText() {
-    DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(s_.text.c_str()));
-  }
-
   void Changed() {
-    PublishText();
     s_.modified = true;
     s_.column = -1;
     Relayout();
@@ -166,7 +159,6 @@ class Edit {
 
   void SetText(std::u16string_view text) {
     s_.text.assign(text);
-    PublishText();
     s_.anchor = s_.caret = 0;
     s_.modified = false;
     s_.firstLine = 0;

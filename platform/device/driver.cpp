@@ -27,9 +27,13 @@ std::u16string ClassName(HWND h) {
   return std::u16string(buffer, n);
 }
 
+// Asked of the window itself: controls keep their own text.
 std::u16string WindowText(HWND h) {
-  auto* w = user::WindowOf(h);
-  return w ? w->text : std::u16string();
+  int length = GetWindowTextLengthW(h);
+  std::u16string text(static_cast<size_t>(std::max(length, 0)) + 1, u'\0');
+  int copied = GetWindowTextW(h, text.data(), static_cast<int>(text.size()));
+  text.resize(static_cast<size_t>(std::max(copied, 0)));
+  return text;
 }
 
 void ReadListBox(HWND h, WindowInfo& info) {
