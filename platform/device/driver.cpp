@@ -12,6 +12,7 @@
 #include "device/screen.h"
 #include "user/focus.h"
 #include "user/message_queue.h"
+#include "user/popup_menu.h"
 #include "user/text.h"
 #include "user/window.h"
 
@@ -120,6 +121,9 @@ Snapshot TakeSnapshot() {
     info.rect = user::ScreenRectOf(h);
     if (user::EqualsNoCase(info.className, u"LISTBOX")) ReadListBox(h, info);
     if (user::EqualsNoCase(info.className, STATUSCLASSNAMEW)) ReadStatusBar(h, info);
+    for (const auto& item : user::PopupMenuItems(h))
+      info.menuItems.push_back(MenuItemInfo{static_cast<int>(item.id), item.text, item.rect,
+                                            item.separator, item.submenu});
     if (user::EqualsNoCase(info.className, u"EDIT")) {
       DWORD start = 0, end = 0;
       SendMessageW(h, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));

@@ -4,6 +4,7 @@ namespace tivvel::user {
 
 void RegisterBuiltinClasses() {
   RegisterControlClasses();
+  RegisterDialogClasses();
 }
 
 }  // namespace tivvel::user

@@ -12,3 +12,14 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp
 )
+
+# The dialog manager, message boxes and popup menus.
+target_sources(device PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_calls.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_keys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/popup_menu.cpp
+)

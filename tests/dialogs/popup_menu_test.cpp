@@ -115,6 +115,14 @@ TEST_F(PopupMenuTest, ItemsStandInOneColumnWithTheMenuAtThePoint) {
     top = items[i].rect.bottom;
   }
   EXPECT_LT(items[2].rect.bottom - items[2].rect.top, items[0].rect.bottom - items[0].rect.top);
+  // The driver's snapshot shows the same items.
+  const auto snap = driver.Windows();
+  const auto* window = snap.FindClass(u"#32768");
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->menuItems.size(), items.size());
+  EXPECT_EQ(window->menuItems[4].text, u"State");
+  EXPECT_TRUE(window->menuItems[4].submenu);
+  EXPECT_EQ(window->menuItems[3].rect.top, items[3].rect.top);
   driver.Key("Escape");
   EXPECT_TRUE(Levels().empty());
 }
