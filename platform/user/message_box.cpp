@@ -69,7 +69,9 @@ bool CreateContent(HWND dialog, const MessageBoxSpec& spec) {
   MoveWindow(dialog, work.left + ((work.right - work.left) - width) / 2,
              work.top + ((work.bottom - work.top) - height) / 2, width, height, FALSE);
 
-  if (!CreateDialogControl(dialog, 0, u"STATIC", spec.text.c_str(), WS_VISIBLE | SS_LEFT,
+  // The text is shown as given: an "&" in it marks no mnemonic.
+  if (!CreateDialogControl(dialog, 0, u"STATIC", spec.text.c_str(),
+                           WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
                            RECT{kMargin, kMargin, kMargin + textWidth, kMargin + textHeight},
                            IDC_STATIC, nullptr))
     return false;

@@ -230,6 +230,20 @@ TEST_F(DialogTest, OtherWindowsMessagesAreHandledWhileTheDialogWaits) {
   EXPECT_FALSE(Result().has_value());
 }
 
+TEST_F(DialogTest, FastTypingThatOpensADialogGoesOnInItsEditBox) {
+  // The first character opens the dialog; the rest, typed before it was
+  // there, are routed to its edit box as they are taken out of the queue.
+  driver.Run([] { charOpensDialog = IDD_RENAME; });
+  driver.TypeNoWait(u"buy milk");
+  driver.WaitIdle();
+  HWND dialog = Find(u"#32770");
+  ASSERT_NE(dialog, nullptr);
+  driver.Key("Enter");
+  EXPECT_EQ(Result(), INT_PTR{IDOK});
+  EXPECT_EQ(driver.Run([] { return quickText; }), u"buy milk");
+  EXPECT_EQ(Find(u"#32770"), nullptr);
+}
+
 TEST_F(DialogTest, BadTemplatesFailWithMinusOne) {
   // A template cut short inside its resource, and one naming no control class.
   Open([this] {

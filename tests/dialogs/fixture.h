@@ -8,18 +8,25 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "device/driver.h"
+#include "dialogs/dialog_ids.h"
 #include "device/screen.h"
 
 namespace dialogs_test {
 
 constexpr UINT kOpenMessage = WM_APP;
 constexpr UINT kPingMessage = WM_APP + 1;
+
+inline LPCDLGTEMPLATEW DialogResource(int id) {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_DIALOG);
+  return static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(nullptr, found)));
+}
 
 // Host state (each test case runs in a process of its own).
 inline std::function<INT_PTR()> pendingCall;
@@ -28,6 +35,30 @@ inline std::vector<WORD> hostCommands;   // WM_COMMAND ids that reached the host
 inline int hostPings = 0;
 inline bool menuOpenAtCommand = false;  // a "#32768" window existed when a command arrived
 inline HMENU menuOnPress = nullptr;     // shown by the host under a stylus press, while it is down
+inline int charOpensDialog = 0;         // a template the host opens for a typed character
+inline std::u16string quickText;        // the quick dialog's text at OK
+
+// A dialog of template IDD_RENAME that opens with the typed character in
+// its edit box and the caret after it, as the program's quick insert does;
+// OK and Cancel keep the box's text for the test.
+inline INT_PTR CALLBACK QuickDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    HWND edit = GetDlgItem(dialog, IDC_RENAME_EDIT);
+    SetFocus(edit);
+    const WCHAR first[2] = {static_cast<WCHAR>(lParam), 0};
+    SetWindowTextW(edit, first);
+    SendMessageW(edit, EM_SETSEL, 1, 1);
+    return FALSE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+    WCHAR text[75];
+    GetDlgItemTextW(dialog, IDC_RENAME_EDIT, text, 75);
+    quickText = text;
+    EndDialog(dialog, LOWORD(wParam));
+    return TRUE;
+  }
+  return FALSE;
+}
 
 inline LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -38,6 +69,11 @@ inline LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
     case kPingMessage:
       ++hostPings;
+      return 0;
+    case WM_CHAR:
+      if (charOpensDialog)
+        callResult = DialogBoxIndirectParamW(nullptr, DialogResource(charOpensDialog), hwnd,
+                                             QuickDialog, static_cast<LPARAM>(wParam));
       return 0;
     case WM_LBUTTONDOWN:
       if (menuOnPress) {
@@ -78,11 +114,6 @@ inline INT_PTR CALLBACK TestDialog(HWND dialog, UINT message, WPARAM wParam, LPA
     return TRUE;
   }
   return FALSE;
-}
-
-inline LPCDLGTEMPLATEW DialogResource(int id) {
-  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_DIALOG);
-  return static_cast<LPCDLGTEMPLATEW>(LockResource(LoadResource(nullptr, found)));
 }
 
 inline POINT Center(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
