@@ -1,6 +1,5 @@
 // tivvel-pim, run as a user runs it: commands, output, errors, exit codes.
 #include <sqlite3.h>
-#include <regex>
 #include "run_tool.h"
 #include "store_fixture.h"
 #include "windbase.h"
@@ -132,7 +131,11 @@ TEST_F(ToolTest, ICalendarRoundTripKeepsEveryField) {
   Ok({"export", "--output", exported});
   std::string other = folder_ + "/other.sqlite";
   EXPECT_EQ(Ok({"--store", other, "import", exported}), "imported 7 tasks\n");
-  auto withoutOids = [](const std::string& json) { return std::regex_replace(json, std::regex("\"oid\": [0-9]+"), ""); };
+  auto withoutOids = [](std::string json) {
+    for (size_t at = json.find("\"oid\": "); at != std::string::npos; at = json.find("\"oid\": ", at))
+      json.erase(at, json.find(',', at) - at);
+    return json;
+  };
   std::string original = Ok({"tasks", "list", "--json"});
   EXPECT_EQ(withoutOids(Ok({"--store", other, "tasks", "list", "--json"})), withoutOids(original));
   // And the export is what other programs read: one VTODO per task, dates as DATE values.
