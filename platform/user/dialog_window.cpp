@@ -115,13 +115,16 @@ LRESULT CALLBACK DialogClassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   }
   if (!StateOf<DialogState>(hwnd)) return DefWindowProcW(hwnd, message, wParam, lParam);
 
-  SetWindowLongW(hwnd, DWL_MSGRESULT, 0);
+  // Each message starts with a result of 0; a message the procedure sends
+  // to its own dialog on the way gets its own and leaves this one's alone.
+  const LONG_PTR outerResult = SetWindowLongW(hwnd, DWL_MSGRESULT, 0);
   const auto proc = reinterpret_cast<DLGPROC>(GetWindowLongW(hwnd, DWL_DLGPROC));
   const INT_PTR handled = proc ? proc(hwnd, message, wParam, lParam) : FALSE;
   // The procedure may have destroyed the dialog; its state is gone then.
   DialogState* state = StateOf<DialogState>(hwnd);
-  if (handled) return ReturnsProcResult(message) || !state ? handled : GetWindowLongW(hwnd, DWL_MSGRESULT);
-  if (!state) return 0;
+  if (!state) return handled;
+  const LONG_PTR msgResult = SetWindowLongW(hwnd, DWL_MSGRESULT, outerResult);
+  if (handled) return ReturnsProcResult(message) ? handled : msgResult;
   return DefaultDialogHandling(hwnd, *state, message, wParam, lParam);
 }
 

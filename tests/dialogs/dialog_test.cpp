@@ -311,6 +311,12 @@ INT_PTR CALLBACK ResultDialog(HWND dialog, UINT message, WPARAM, LPARAM) {
     SetWindowLongW(dialog, DWL_MSGRESULT, 1234);
     return TRUE;
   }
+  if (message == WM_APP + 6) {
+    // Sets its result, then sends the dialog another message before it answers.
+    SetWindowLongW(dialog, DWL_MSGRESULT, 77);
+    SendMessageW(dialog, WM_APP + 5, 0, 0);
+    return TRUE;
+  }
   return FALSE;
 }
 
@@ -323,6 +329,8 @@ TEST_F(ModelessDialogTest, DialogValuesAndItemMessages) {
     EXPECT_EQ(SetWindowLongW(dialog, DWL_DLGPROC, reinterpret_cast<LONG_PTR>(&ResultDialog)),
               reinterpret_cast<LONG_PTR>(&TestDialog));
     EXPECT_EQ(SendMessageW(dialog, WM_APP + 5, 0, 0), 1234);
+    EXPECT_EQ(SendMessageW(dialog, WM_APP + 6, 0, 0), 77);
+    EXPECT_EQ(SendMessageW(dialog, WM_APP + 7, 0, 0), 0);   // unhandled
     EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_FILTER_EDIT, WM_SETTEXT, 0,
                                   reinterpret_cast<LPARAM>(u"via item")),
               TRUE);
