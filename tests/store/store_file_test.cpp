@@ -2,7 +2,9 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <signal.h>
 #include <random>
+#include "run_tool.h"
 #include "store_fixture.h"
 
 namespace {
@@ -168,4 +170,41 @@ TEST_F(StoreFileTest, AReadOnlyStoreCanBeReadButRefusesChanges) {
   EXPECT_EQ(task->Save(), E_ACCESSDENIED);
   EXPECT_EQ(task->Delete(), E_ACCESSDENIED);
   EXPECT_EQ(Subjects(Items(app.Get()).Get()), std::vector<std::u16string>{u"task"});
+}
+
+TEST_F(StoreFileTest, KillingAWriterMidwayLosesNoCommittedTask) {
+  // A shell loop of tool runs notes each oid after its commit returned; the
+  // whole group is killed while it writes.
+  std::string committed = folder_ + "/committed.txt";
+  std::string loop = "while :; do oid=$(\"$0\" tasks add survivor) || exit 1; echo $oid >> \"$1\"; done";
+  std::vector<std::string> args = {"/bin/sh", "-c", loop, TIVVEL_PIM_PATH, committed};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, &attributes, argv.data(), environ), 0);
+  posix_spawnattr_destroy(&attributes);
+  auto lines = [&] {
+    std::ifstream in(committed);
+    std::vector<LONG> oids;
+    for (LONG oid; in >> oid;) oids.push_back(oid);
+    return oids;
+  };
+  while (lines().size() < 25) {
+    int status;
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the writer stopped by itself";
+    usleep(2000);
+  }
+  kill(-pid, SIGKILL);
+  int status;
+  waitpid(pid, &status, 0);
+  std::vector<LONG> noted = lines();
+
+  auto app = LogOn();   // the store opens cleanly
+  for (LONG oid : noted) EXPECT_EQ(Subject(TaskOf(app.Get(), oid).Get()), u"survivor") << oid;
+  EXPECT_GE(Subjects(Items(app.Get()).Get()).size(), noted.size());
 }
