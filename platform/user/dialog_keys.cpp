@@ -84,6 +84,18 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
                                             GetKeyState(VK_SHIFT) < 0))
             SetFocus(next);
           return TRUE;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN: {
+          // The device's direction pad walks controls that have no use for
+          // arrows (buttons) the way Tab and Shift-Tab do.
+          if (code & DLGC_WANTARROWS) break;
+          const bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
+          if (HWND next = GetNextDlgTabItem(dialog, focus == dialog ? nullptr : focus, back))
+            SetFocus(next);
+          return TRUE;
+        }
         case VK_RETURN:
           PressButton(dialog, EnterTarget(dialog, focus, code));
           return TRUE;

@@ -41,6 +41,7 @@ struct MenuWindowState : WindowState {
 // each open submenu.
 struct Session {
   HWND owner = nullptr;
+  bool notifyOwner = false;  // WM_INITMENUPOPUP before each level opens
   std::vector<HWND> levels;
   bool closed = false;
   bool ownCaptureRelease = false;
@@ -173,7 +174,7 @@ void OpenSubmenu(Session& session, size_t depth, int index, bool highlightFirst)
   const RECT itemRect = ScreenRectOf(parent, laid.rect);
   const SIZE screen = device::ScreenSize();
   HMENU submenu = laid.item.submenu;
-  if (session.owner)
+  if (session.notifyOwner)
     SendMessageW(session.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu),
                  MAKELPARAM(index, FALSE));
   HWND child = OpenMenuWindow(session, submenu, [&](SIZE size) {
@@ -383,7 +384,8 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPAR
 
   Session session;
   session.owner = owner ? TopLevelOf(owner) : nullptr;
-  if (session.owner)
+  session.notifyOwner = session.owner && !(flags & TPM_NONOTIFY);
+  if (session.notifyOwner)
     SendMessageW(session.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
   HWND root = OpenMenuWindow(session, menu, [&](SIZE size) {
     LONG left = x, top = y;

@@ -133,6 +133,16 @@ TEST_F(DialogTest, TabAndShiftTabWalkTheTabStopsInTemplateOrder) {
     driver.Key("shift+Tab");
     EXPECT_EQ(Focus(), Item(dialog, id)) << id;
   }
+  // The direction pad does the same from buttons; the edit box keeps its arrows.
+  const struct {
+    const char* key;
+    int id;
+  } pad[] = {{"Right", IDCANCEL}, {"Down", IDC_FILTER_EDIT}, {"Left", IDC_FILTER_EDIT},
+             {"Up", IDC_FILTER_EDIT}};
+  for (const auto& step : pad) {
+    driver.Key(step.key);
+    EXPECT_EQ(Focus(), Item(dialog, step.id)) << step.key;
+  }
   EXPECT_FALSE(Result().has_value());
 }
 

@@ -43,6 +43,8 @@ TEST_F(MessageBoxTest, AnsweredByTapsEnterAndEscape) {
       {MB_YESNOCANCEL, u"No", nullptr, IDNO},
       {MB_RETRYCANCEL, nullptr, "Enter", IDRETRY},
       {MB_YESNO | MB_DEFBUTTON2, nullptr, "Enter", IDNO},
+      {MB_YESNO, nullptr, "Right", -1},             // the pad moves to No: Enter then presses it
+      {MB_YESNOCANCEL, nullptr, "Left", -1},        // from Yes round to Cancel
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.type) + (c.key ? c.key : ""));
@@ -55,6 +57,15 @@ TEST_F(MessageBoxTest, AnsweredByTapsEnterAndEscape) {
       TapOn(button);
     } else {
       driver.Key(c.key);
+    }
+    if (c.expected == -1) {   // a move only: Enter answers with the focused button
+      EXPECT_FALSE(Result().has_value());
+      const HWND focus = Focus();
+      const int focused = driver.Run([=] { return GetDlgCtrlID(focus); });
+      driver.Key("Enter");
+      EXPECT_EQ(Result(), INT_PTR{focused});
+      EXPECT_EQ(focused, (c.type == MB_YESNO) ? IDNO : IDCANCEL);
+      continue;
     }
     EXPECT_EQ(Result(), INT_PTR{c.expected});
     EXPECT_EQ(Find(u"#32770"), nullptr);
