@@ -5,7 +5,12 @@
 // Call order: CreateDialogWindow builds the window hidden, creates its
 // controls, sends WM_INITDIALOG and applies the focus rule; RunModalDialog
 // does that, disables the owner, shows and activates the dialog and runs the
-// nested loop until EndDialog.
+// nested loop until EndDialog, which ends the run after the message being
+// handled (a modeless dialog it only hides).
+//
+// The dialog procedure is called by the class procedure; FALSE from it means
+// the default handling. DWL_MSGRESULT, DWL_DLGPROC and DWL_USER are the
+// class's window extra values (GetWindowLongW / SetWindowLongW).
 #pragma once
 #include <optional>
 #include <windows.h>
@@ -23,9 +28,6 @@ SIZE DialogBaseUnits(WORD pointSize = 0);
 // Converts a rectangle from dialog units to pixels with the given base units.
 RECT DialogUnitsToPixels(const RECT& units, SIZE baseUnits);
 
-// DWL_MSGRESULT, DWL_DLGPROC and DWL_USER are the class's window extra
-// values (GetWindowLongW / SetWindowLongW).
-//
 // Builds a dialog from a template: the window (owned by owner's top-level
 // window) stays hidden unless the template has WS_VISIBLE. Returns null when
 // a control cannot be created or the template names a class of its own.

@@ -147,10 +147,6 @@ void CloseAll(Session& session) {
   }
 }
 
-// Opens the submenu of item index of the level at depth beside that item
-// (to its right, or to its left where the screen ends).
-void OpenSubmenu(Session& session, size_t depth, int index, bool highlightFirst);
-
 int NextSelectable(const MenuWindowState& state, int from, int step) {
   const int count = static_cast<int>(state.items.size());
   if (count == 0) return -1;
@@ -162,6 +158,8 @@ int NextSelectable(const MenuWindowState& state, int from, int step) {
   return -1;
 }
 
+// Opens the submenu of item index of the level at depth beside that item
+// (to its right, or to its left where the screen ends).
 void OpenSubmenu(Session& session, size_t depth, int index, bool highlightFirst) {
   HWND parent = session.levels[depth];
   auto* state = MenuOf(parent);
