@@ -1,0 +1,35 @@
+// The program's one connection to the device's task store and the store's
+// change messages.
+//
+// ConnectTaskStore runs once, in the main window's creation, before the first
+// rebuild; DisconnectTaskStore runs first thing in its destruction. Between
+// the two, taskStore is the logged-on application object (one reference,
+// held here) through which every store operation goes.
+#pragma once
+#include <pimstore.h>
+#include <windows.h>
+
+extern IPOutlookApp* taskStore;
+
+// Logs window on, so that it receives the store's change messages. Returns
+// only when connected: on failure it shows a "Warning" box and ends the
+// process with exit code 0.
+void ConnectTaskStore(HWND window);
+
+// Logs off and releases taskStore.
+void DisconnectTaskStore();
+
+// True only when oid names the database "Tasks Database".
+bool IsTasksDatabase(LONG oid);
+
+// For DB_CEOID_CREATED, DB_CEOID_RECORD_DELETED and DB_CEOID_CHANGED of the
+// logged-on window (wParam the record, lParam its database): rebuilds the
+// list when the record is a task. The window procedure answers 0 for them.
+void HandleStoreNotification(UINT message, WPARAM wParam, LPARAM lParam);
+
+// The task with this oid (released by the caller), or null when none.
+ITask* GetTaskByOid(LONG oid);
+
+// The Tasks folder and its items, both released by the caller; false (and
+// nothing to release) when either cannot be had.
+bool GetTaskItems(IFolder** folder, IPOutlookItemCollection** items);
