@@ -1,4 +1,4 @@
-// The four filters that decide which tasks get a row, their tests on one
+// FilterState: the four filters that decide which tasks get a row, their tests on one
 // task, the operations that change them, and their status pane captions.
 //
 // All four live as long as the process and start at zero: all categories,

@@ -17,6 +17,7 @@ extern int totalTasks;          // items in the Tasks folder, as the store count
 extern int activeTasks;         // incomplete tasks of importance 0-2, listed or not
 extern int highPriorityTasks;   // incomplete tasks of importance 2, listed or not
 extern int selectedRow;         // -1 when no row is selected
+// totalTasks, activeTasks and highPriorityTasks are the TaskCounts of the Stats dialog.
 
 // Refills the rows under the current filters, high, normal, low importance
 // and by subject within each, at most MaxListedTasks of them. Then selects

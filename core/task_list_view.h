@@ -1,5 +1,5 @@
-// What the task list core writes through: the task list box and the status
-// bar of the main window.
+// TaskListView: what the task list core writes through, the task list box
+// and the status bar of the main window.
 //
 // The main window's creation stores the three handles before anything here
 // is called. Rows are never sorted by the list box, so row k holds entry k of
