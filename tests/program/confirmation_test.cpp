@@ -105,7 +105,7 @@ TEST_F(ConfirmationTest, DeletingListedTasksStopsAtTheThousandRows) {
   d().WaitFor([] { return totalTasks == 1; });
   d().Run([] {
     EXPECT_EQ(totalTasks, 1);
-    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"   t999"});
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"   t1000"});
   });
 }
 

@@ -149,10 +149,9 @@ LONG ProgramTest::Seed(const TaskSpec& spec) {
 
 void ProgramTest::SeedMany(int n, const std::u16string& prefix, LONG importance) {
   for (int i = 0; i < n; ++i) {
-    char16_t digits[4] = {static_cast<char16_t>(u'0' + i / 100 % 10), static_cast<char16_t>(u'0' + i / 10 % 10),
-                          static_cast<char16_t>(u'0' + i % 10), 0};
+    std::string digits = std::to_string(10000 + i).substr(1);
     TaskSpec spec;
-    spec.subject = prefix + digits;
+    spec.subject = prefix + std::u16string(digits.begin(), digits.end());
     spec.importance = importance;
     Seed(spec);
   }

@@ -65,7 +65,7 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override;
 
   LONG Seed(const TaskSpec& spec);
-  // Seeds n tasks named prefix000, prefix001, ... in one go.
+  // Seeds n tasks named prefix0000, prefix0001, ...
   void SeedMany(int n, const std::u16string& prefix, LONG importance = olImportanceNormal);
   // Creates the window, logs on and makes the first rebuild and captions.
   void Open();

@@ -114,7 +114,7 @@ TEST_F(RebuildTest, AThousandRowsAtMostWhileEveryTaskIsCounted) {
     auto list = ReadList();
     ASSERT_EQ(list.rows.size(), 1000u);
     EXPECT_EQ(listedCount, 1000);
-    EXPECT_EQ(list.rows.back().text, u"   t999");
+    EXPECT_EQ(list.rows.back().text, u"   t0999");
     EXPECT_EQ(totalTasks, 1001);
     EXPECT_EQ(activeTasks, 1001);
   });
