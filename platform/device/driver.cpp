@@ -10,6 +10,7 @@
 
 #include "device/keys.h"
 #include "device/screen.h"
+#include "shell/classes.h"
 #include "user/focus.h"
 #include "user/message_queue.h"
 #include "user/popup_menu.h"
@@ -62,6 +63,23 @@ void ReadStatusBar(HWND h, WindowInfo& info) {
     std::vector<WCHAR> buffer(len + 1, 0);
     SendMessageW(h, SB_GETTEXTW, i, reinterpret_cast<LPARAM>(buffer.data()));
     info.panes.emplace_back(buffer.data());
+  }
+}
+
+// The buttons of the menu bar (and the taskbar's ok) through their toolbar
+// messages.
+void ReadButtons(HWND h, WindowInfo& info) {
+  int count = static_cast<int>(SendMessageW(h, TB_BUTTONCOUNT, 0, 0));
+  RECT client = user::ScreenClientRectOf(h);
+  for (int i = 0; i < count; ++i) {
+    TBBUTTON button{};
+    RECT rect{};
+    WCHAR tooltip[80] = {0};
+    SendMessageW(h, TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button));
+    SendMessageW(h, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&rect));
+    SendMessageW(h, TB_GETTOOLTIPTEXT, i, reinterpret_cast<LPARAM>(tooltip));
+    OffsetRect(&rect, client.left, client.top);
+    info.buttons.push_back(ButtonInfo{button.idCommand, rect, tooltip});
   }
 }
 
@@ -124,6 +142,9 @@ Snapshot TakeSnapshot() {
     for (const auto& item : user::PopupMenuItems(h))
       info.menuItems.push_back(MenuItemInfo{static_cast<int>(item.id), item.text, item.rect,
                                             item.separator, item.submenu});
+    if (user::EqualsNoCase(info.className, shell::kMenuBarClassName) ||
+        user::EqualsNoCase(info.className, shell::kTaskbarClassName))
+      ReadButtons(h, info);
     if (user::EqualsNoCase(info.className, u"EDIT")) {
       DWORD start = 0, end = 0;
       SendMessageW(h, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));

@@ -1,6 +1,7 @@
 // The handheld's shell: menu bar, full-screen dialogs, input panel, gestures.
 #pragma once
 #include "winuser.h"
+#include "commctrl.h"
 
 #define SETTINGCHANGE_RESET 0x3002
 
@@ -68,7 +69,14 @@ typedef struct tagSHRGI {
   POINT ptDown;   // client coordinates of hwndClient
   DWORD dwFlags;
 } SHRGINFO, *PSHRGINFO;
+// What SHRG_NOTIFYPARENT sends the parent of hwndClient with WM_NOTIFY.
+typedef struct tagNMRGINFO {
+  NMHDR hdr;          // hwndFrom hwndClient, idFrom its id, code GN_CONTEXTMENU
+  POINT ptAction;     // screen coordinates
+  DWORD dwItemSpec;
+} NMRGINFO, *PNMRGINFO;
 // Waits while the stylus stays down near ptDown: GN_CONTEXTMENU once it has
 // been held for about half a second, 0 when it is lifted or moved away first
-// (and at once when the stylus is not down).
+// (and at once when the stylus is not down). Other windows' messages are
+// handled meanwhile; the stylus's own input stays queued for its window.
 DWORD SHRecognizeGesture(SHRGINFO* info);

@@ -5,6 +5,7 @@ namespace tivvel::user {
 void RegisterBuiltinClasses() {
   RegisterControlClasses();
   RegisterDialogClasses();
+  RegisterShellClasses();
 }
 
 }  // namespace tivvel::user

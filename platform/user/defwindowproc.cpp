@@ -1,6 +1,7 @@
 // The default handling of every message a window procedure passes on.
 #include <windows.h>
 
+#include "user/focus.h"
 #include "user/text.h"
 #include "user/window.h"
 
@@ -20,7 +21,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETTEXT:
       w->text = lParam ? reinterpret_cast<LPCWSTR>(lParam) : u"";
-      if (!w->parent) InvalidateRect(hwnd, nullptr, FALSE);   // the taskbar shows it
+      if (!w->parent) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        NotifyTitleChanged(hwnd);   // the taskbar shows it
+      }
       return TRUE;
     case WM_GETTEXT:
       return CopyBounded(w->text, reinterpret_cast<LPWSTR>(lParam), static_cast<int>(wParam));

@@ -123,6 +123,10 @@ bool IsProcessInFront() { return State().inFront; }
 
 void AddActivationObserver(std::function<void()> observer) { State().observers.push_back(std::move(observer)); }
 
+void NotifyTitleChanged(HWND hwnd) {
+  if (hwnd && hwnd == State().active) NotifyObservers();
+}
+
 }  // namespace tivvel::user
 
 using namespace tivvel::user;

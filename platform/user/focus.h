@@ -24,7 +24,10 @@ void ForgetWindowFocus(HWND hwnd);
 void SetProcessInFront(bool inFront);
 bool IsProcessInFront();
 
-// Called after the active window changed (the taskbar shows its title).
+// Called after the active window changed, or its title did (the taskbar
+// shows it).
 void AddActivationObserver(std::function<void()> observer);
+// hwnd's title changed: the observers hear of it when hwnd is active.
+void NotifyTitleChanged(HWND hwnd);
 
 }  // namespace tivvel::user

@@ -1,0 +1,17 @@
+// The shell's own windows: their class names (the test driver knows the menu
+// bar by its class) and the registrations that RegisterShellClasses makes.
+// Every shell window is a top-level window that taps never activate.
+#pragma once
+#include <windows.h>
+
+namespace tivvel::shell {
+
+inline constexpr WCHAR kTaskbarClassName[] = u"HHTaskBar";
+inline constexpr WCHAR kMenuBarClassName[] = u"menu_worker";
+inline constexpr WCHAR kGestureFeedbackClassName[] = u"HHGestureFeedback";
+
+void RegisterTaskbarClass();
+void RegisterMenuBarClass();
+void RegisterGestureFeedbackClass();
+
+}  // namespace tivvel::shell
