@@ -33,7 +33,10 @@ struct Registry {
 };
 
 Registry& TheRegistry() {
-  static Registry registry;
+  // Windows live as long as the process, as queues do: a window still there
+  // at exit keeps its state, whose handles (menus, bitmaps) belong to other
+  // registries that must not see them freed after they are gone themselves.
+  static Registry& registry = *new Registry;
   return registry;
 }
 

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "device/driver.h"
-#include "device/input.h"
 #include "shell/classes.h"
+#include "shell/stylus.h"
 
 using namespace tivvel;
 
@@ -88,7 +88,7 @@ HWND MakeList(DWORD flags) {
 
 bool FeedbackShown() { return FindWindowW(shell::kGestureFeedbackClassName, nullptr) != nullptr; }
 
-void Post(device::InputEvent::Kind kind, int x, int y) { device::PostInput(device::InputEvent{kind, POINT{x, y}}); }
+void Post(device::InputEvent::Kind kind, int x, int y) { test::PostStylus(kind, POINT{x, y}); }
 
 }  // namespace
 

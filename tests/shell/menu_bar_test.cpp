@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "device/driver.h"
-#include "device/input.h"
 #include "device/screen.h"
 #include "shell/classes.h"
 #include "shell/shell.h"
+#include "shell/stylus.h"
 #include "user/message_log.h"
 
 using namespace tivvel;
@@ -160,7 +160,7 @@ TEST(MenuBar, ATapOnAnImageButtonPostsItsCommandToTheWindow) {
 
   // Pressed while the stylus is down on it; the command only on release.
   POINT p = CentreOf(deleteButton->rect);
-  device::PostInput(device::InputEvent{device::InputEvent::Kind::StylusDown, p});
+  PostStylus(device::InputEvent::Kind::StylusDown, p);
   d.WaitIdle();
   d.Run([&] {
     TBBUTTON b{};
@@ -168,7 +168,7 @@ TEST(MenuBar, ATapOnAnImageButtonPostsItsCommandToTheWindow) {
     EXPECT_TRUE(b.fsState & TBSTATE_PRESSED);
     EXPECT_EQ(CommandsTo(main).size(), 1u);
   });
-  device::PostInput(device::InputEvent{device::InputEvent::Kind::StylusUp, p});
+  PostStylus(device::InputEvent::Kind::StylusUp, p);
   d.WaitIdle();
   d.Run([&] {
     EXPECT_EQ(CommandsTo(main).back(), MAKEWPARAM(40006, 0));
@@ -182,6 +182,53 @@ TEST(MenuBar, ATapOnAnImageButtonPostsItsCommandToTheWindow) {
   POINT from = CentreOf(openButton->rect), to = CentreOf(deleteButton->rect);
   d.Drag(from.x, from.y, to.x, to.y);
   d.Tap(CentreOf(disabled->rect));
+  d.Run([&] { EXPECT_TRUE(CommandsTo(main).empty()); });
+}
+
+TEST(MenuBar, ToolsOpensItsMenuAboveItselfAndNeverSendsItsOwnCommand) {
+  device::Driver d;
+  HWND main = nullptr, bar = nullptr;
+  d.Run([&] {
+    main = MakeTopLevel(u"Main");
+    bar = MakeMenuBar(main);
+    ClearLog();
+  });
+  auto s = d.Windows();
+  const auto* tools = ButtonOf(s, 40001);
+  ASSERT_NE(tools, nullptr);
+  RECT toolsRect = tools->rect;
+  d.Tap(CentreOf(toolsRect));
+  s = d.Windows();
+  const auto* popup = s.FindClass(u"#32768");
+  ASSERT_NE(popup, nullptr);
+  EXPECT_TRUE(popup->visible);
+  EXPECT_EQ(popup->rect.left, toolsRect.left);
+  EXPECT_EQ(popup->rect.bottom, toolsRect.top);
+  ASSERT_EQ(popup->menuItems.size(), 4u);
+  EXPECT_EQ(popup->menuItems[0].text, u"Show all");
+  EXPECT_TRUE(popup->menuItems[2].separator);
+  d.Run([&] {
+    TBBUTTON b{};
+    SendMessageW(bar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&b));
+    EXPECT_TRUE(b.fsState & TBSTATE_PRESSED);   // down while its menu is open
+  });
+
+  // The chosen item goes to the bar's window; the popup closes.
+  d.Tap(CentreOf(popup->menuItems[1].rect));
+  s = d.Windows();
+  EXPECT_EQ(s.FindClass(u"#32768"), nullptr);
+  d.Run([&] {
+    EXPECT_EQ(CommandsTo(main), (std::vector<WPARAM>{MAKEWPARAM(40016, 0)}));
+    TBBUTTON b{};
+    SendMessageW(bar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&b));
+    EXPECT_FALSE(b.fsState & TBSTATE_PRESSED);
+    ClearLog();
+  });
+  // Opened and dismissed by a tap elsewhere: no command at all.
+  d.Tap(CentreOf(toolsRect));
+  ASSERT_NE(d.Windows().FindClass(u"#32768"), nullptr);
+  d.Tap(200, 100);
+  EXPECT_EQ(d.Windows().FindClass(u"#32768"), nullptr);
   d.Run([&] { EXPECT_TRUE(CommandsTo(main).empty()); });
 }
 

@@ -4,6 +4,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "device/driver.h"
 #include "device/screen.h"
 #include "shell/classes.h"
@@ -27,6 +29,29 @@ std::vector<WPARAM> CommandsTo(HWND hwnd) {
   std::vector<WPARAM> out;
   for (const auto& m : Received(hwnd, WM_COMMAND)) out.push_back(m.wParam);
   return out;
+}
+
+std::optional<INT_PTR> dialogResult;
+
+INT_PTR CALLBACK StatsDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_INITDIALOG) {
+    InitDialog(dialog, SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN);
+    return TRUE;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    EndDialog(dialog, IDOK);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// A program window that opens the dialog when asked, as a command would.
+LRESULT CALLBACK OpensDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP) {
+    dialogResult = DialogBoxParamW(nullptr, MAKEINTRESOURCEW(300), hwnd, StatsDialog, 0);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
@@ -162,4 +187,37 @@ TEST(Taskbar, FullScreenDialogsFillTheScreenBetweenTheBars) {
     EXPECT_FALSE(SHInitDialog(&gone));
     EXPECT_FALSE(SHInitDialog(nullptr));
   });
+}
+
+TEST(Taskbar, OkClosesAModalDialogAndTheProgramIsInFrontAgain) {
+  device::Driver d;
+  HWND main = d.Run([] {
+    shell::StartShell();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = OpensDialogProc;
+    wc.lpszClassName = u"OpensDialog";
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(0, u"OpensDialog", u"Tivvel", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    PostMessageW(w, WM_APP, 0, 0);
+    return w;
+  });
+  auto s = d.Windows();
+  const auto* dialog = s.FindClass(u"#32770");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(s.foreground, dialog->hwnd);
+  EXPECT_EQ(dialog->rect.top, device::kTaskbarHeight);
+  EXPECT_EQ(dialog->rect.bottom, 320);
+  EXPECT_EQ(dialog->rect.right, 240);
+  ASSERT_NE(TaskbarOf(s), nullptr);
+  EXPECT_EQ(TaskbarOf(s)->text, u"Stats");
+  ASSERT_EQ(TaskbarOf(s)->buttons.size(), 1u);
+
+  d.Tap(TaskbarOf(s)->buttons[0].rect.right - 10, 12);
+  s = d.Windows();
+  EXPECT_EQ(dialogResult, INT_PTR{IDOK});
+  EXPECT_EQ(s.FindClass(u"#32770"), nullptr);
+  EXPECT_EQ(s.foreground, main);
+  EXPECT_EQ(TaskbarOf(s)->text, u"Tivvel");
+  EXPECT_TRUE(TaskbarOf(s)->buttons.empty());
 }
