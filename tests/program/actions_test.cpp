@@ -177,14 +177,4 @@ TEST_F(ActionsTest, AnOidThatNamesNoTaskChangesNothing) {
   });
 }
 
-TEST_F(ActionsTest, ANewTaskLeftBlankInTheEditorIsDeletedAndTheRowIndexStays) {
-  OpenFour();
-  d().Run([] {
-    SelectRow(2);
-    NewTask();
-    EXPECT_EQ(ReadList().selected, 2);
-    EXPECT_EQ(totalTasks, 4);
-  });
-}
-
 }  // namespace

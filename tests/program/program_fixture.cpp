@@ -17,6 +17,13 @@ namespace program_test {
 
 namespace {
 
+// The editor is a dialog captioned "Task".
+bool EditorShown() {
+  auto snapshot = tivvel::device::TakeSnapshot();
+  const auto* dialog = snapshot.FindClass(u"#32770");
+  return dialog && dialog->text == u"Task";
+}
+
 const char16_t SentinelText[] = u"\u2063sentinel";
 
 // Stands in for the main window: it is logged on, so the store's change
@@ -29,16 +36,15 @@ LRESULT CALLBACK TestMainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       HandleStoreNotification(message, wParam, lParam);
       return 0;
     case RunDeleteTask:
-      DeleteTask(static_cast<LONG>(wParam));
-      return 0;
     case RunDeleteListedTasks:
-      DeleteListedTasks();
-      return 0;
     case RunOpenTask:
-      OpenTask(static_cast<LONG>(wParam));
-      return 0;
     case RunNewTask:
-      NewTask();
+      if (message == RunDeleteTask) DeleteTask(static_cast<LONG>(wParam));
+      if (message == RunDeleteListedTasks) DeleteListedTasks();
+      if (message == RunOpenTask) OpenTask(static_cast<LONG>(wParam));
+      if (message == RunNewTask) NewTask();
+      afterAction = ReadList();
+      ++actionsDone;
       return 0;
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -56,6 +62,9 @@ std::u16string ListText(int row) {
 ITask* AsTask(IDispatch* item) { return static_cast<ITask*>(item); }
 
 }  // namespace
+
+ListState afterAction;
+int actionsDone;
 
 ListState ReadList() {
   ListState state;
@@ -97,6 +106,7 @@ void ProgramTest::SetUp() {
   textFilter[0] = 0;
   statusFilter = StatusActive;
   dateFilter = DateCurrent;
+  actionsDone = 0;
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
                              reinterpret_cast<LPVOID*>(&seeder_)),
@@ -220,6 +230,19 @@ LONG ProgramTest::RunWriter(const std::string& arguments) {
   if (std::fscanf(out, "%ld", &result) != 1) result = 0;
   EXPECT_EQ(pclose(out), 0) << command;
   return static_cast<LONG>(result);
+}
+
+bool ProgramTest::PostAction(UINT action, LONG oid) {
+  int done = d().Run([&] {
+    PostMessageW(mainWindow, action, static_cast<WPARAM>(oid), 0);
+    return actionsDone;
+  });
+  EXPECT_TRUE(d().WaitFor([&] { return EditorShown() || actionsDone > done; }));
+  return d().Run([] { return EditorShown(); });
+}
+
+void ProgramTest::WaitActionDone(int count) {
+  EXPECT_TRUE(d().WaitFor([&] { return actionsDone >= count; })) << "the action did not return";
 }
 
 std::optional<tivvel::device::WindowInfo> ProgramTest::MessageBoxShown() {

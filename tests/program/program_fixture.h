@@ -55,6 +55,11 @@ struct ListState {
 ListState ReadList();
 std::vector<std::u16string> ReadPanes();   // the four status pane texts. UI thread.
 
+// The list as it stood right after the last posted action returned, before
+// any change message that followed it; and how many posted actions have run.
+extern ListState afterAction;
+extern int actionsDone;
+
 // A row the rebuild would never make; gone once the list is rebuilt. UI thread.
 void AddSentinelRow();
 bool SentinelRowPresent();
@@ -74,6 +79,11 @@ class ProgramTest : public ::testing::Test {
   // Runs the store writer, another process: "add SUBJECT IMPORTANCE" prints
   // the new oid (the result), "complete OID", "delete OID".
   LONG RunWriter(const std::string& arguments);
+
+  // Posts one of the Run... actions and waits until it shows the device's
+  // task editor (true) or has returned (false).
+  bool PostAction(UINT action, LONG oid = 0);
+  void WaitActionDone(int count);
 
   // The message box in front, if any.
   std::optional<tivvel::device::WindowInfo> MessageBoxShown();
