@@ -1,6 +1,8 @@
 // The in-process driver of the device, for tests: a UI thread that runs the
 // program's entry (or a plain message loop), input made as a user makes it,
-// and the device's state read back through the windows' own messages.
+// and the device's state read back through the windows' own messages (the
+// same input and state reader that tivvel-spy reaches through the automation
+// endpoint).
 //
 //   tivvel::device::Driver d;                 // UI thread with a message loop
 //   HWND w = d.Run([] { return CreateWindowExW(...); });
@@ -18,72 +20,13 @@
 #include <thread>
 #include <vector>
 #include <windows.h>
+#include "device/automation_snapshot.h"
+
+namespace tivvel::user {
+class MessageQueue;
+}
 
 namespace tivvel::device {
-
-struct ListItemInfo {
-  std::u16string text;
-  LONG_PTR data = 0;
-};
-struct ButtonInfo {
-  int command = 0;
-  RECT rect{};   // screen coordinates
-  std::u16string tooltip;
-};
-struct MenuItemInfo {
-  int id = 0;
-  std::u16string text;
-  RECT rect{};   // screen coordinates
-  bool separator = false;
-  bool submenu = false;
-};
-
-struct WindowInfo {
-  HWND hwnd = nullptr;
-  int pid = 0;
-  HWND parent = nullptr;
-  HWND owner = nullptr;
-  std::u16string className;
-  std::u16string text;
-  int id = 0;
-  DWORD style = 0;
-  bool visible = false;
-  bool enabled = false;
-  RECT rect{};   // screen coordinates
-  // List boxes.
-  std::vector<ListItemInfo> items;
-  int selected = -1;
-  int itemHeight = 0;
-  int topIndex = 0;
-  // Status bars.
-  std::vector<int> parts;
-  std::vector<std::u16string> panes;
-  // Edit boxes.
-  std::optional<std::pair<int, int>> selection;
-  // Menu bars and open popup menus.
-  std::vector<ButtonInfo> buttons;
-  std::vector<MenuItemInfo> menuItems;
-
-  POINT Center() const { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }
-};
-
-struct Snapshot {
-  SIZE screen{};
-  HWND foreground = nullptr;
-  HWND active = nullptr;
-  HWND focus = nullptr;
-  std::vector<WindowInfo> windows;   // parents before children, front to back
-
-  const WindowInfo* Find(HWND hwnd) const;
-  // The first window of that class (and, when given, that id or that text).
-  const WindowInfo* FindClass(std::u16string_view className) const;
-  const WindowInfo* FindChild(HWND parent, int id) const;
-  const WindowInfo* FindText(std::u16string_view className, std::u16string_view text) const;
-  std::vector<const WindowInfo*> All(std::u16string_view className) const;
-};
-
-// Reads the state of this process's windows. UI thread.
-Snapshot TakeSnapshot();
 
 class Driver {
  public:
@@ -134,8 +77,7 @@ class Driver {
 
  private:
   void RunOnUi(const std::function<void()>& fn);
-  void StylusAt(int kind, int x, int y, DWORD time);
-  DWORD NextTapTime();
+  user::MessageQueue& Queue();
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
