@@ -79,7 +79,8 @@ bool CheckRuntimeFolder(const std::string& folder, bool create, std::string& err
   }
   struct stat st {};
   if (lstat(folder.c_str(), &st) != 0) {
-    error = "cannot use the runtime folder " + folder + ": " + Errno();
+    error = !create && errno == ENOENT ? "no device process is running (" + folder + " does not exist)"
+                                       : "cannot use the runtime folder " + folder + ": " + Errno();
     return false;
   }
   if (S_ISLNK(st.st_mode)) {

@@ -1,0 +1,3 @@
+add_executable(tivvel-spy ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
+target_include_directories(tivvel-spy PRIVATE ${CMAKE_SOURCE_DIR}/platform)
+target_link_libraries(tivvel-spy PRIVATE device)
