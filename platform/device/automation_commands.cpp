@@ -11,6 +11,7 @@
 #include "device/keys.h"
 #include "device/screen.h"
 #include "kernel/utf.h"
+#include "shell/shell.h"
 #include "user/focus.h"
 #include "user/message_queue.h"
 
@@ -46,6 +47,7 @@ constexpr Form kForms[] = {
     {u"type", Command::Kind::Type, 0, 1, 1, "type TEXT"},
     {u"screen", Command::Kind::Screen, 0, 1, 1, "screen WxH (each side from 1 to 4096)"},
     {u"foreground", Command::Kind::Foreground, 0, 1, 1, "foreground none"},
+    {u"ok", Command::Kind::Ok, 0, 0, 0, "ok"},
 };
 
 std::optional<int> ParseInt(std::u16string_view arg, int min, int max) {
@@ -148,6 +150,8 @@ Reply Execute(user::MessageQueue& queue, Command& c) {
         user::SetProcessInFront(false);
         return Reply{};
       });
+    case Command::Kind::Ok:
+      return OnUi(queue, [] { return shell::PressOkButton() ? Reply{} : Fail("no ok button is shown"); });
   }
   return Fail("unknown command");
 }

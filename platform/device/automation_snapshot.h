@@ -53,7 +53,7 @@ struct WindowInfo {
   std::vector<std::u16string> panes;
   // Edit boxes.
   std::optional<std::pair<int, int>> selection;
-  // Menu bars and open popup menus.
+  // Menu bars (and the taskbar, for its ok button); open popup menus.
   std::vector<ButtonInfo> buttons;
   std::vector<MenuItemInfo> menuItems;
 

@@ -182,6 +182,7 @@ TEST_F(EndpointTest, BadCommandsGetAnErrorAndTheConnectionStaysUsable) {
       {{u"screen", u"320"}, "usage: screen WxH"},
       {{u"screen", u"0x240"}, "usage: screen WxH"},
       {{u"foreground", u"yes"}, "usage: foreground none"},
+      {{u"ok"}, "no ok button is shown"},
       {{u"reboot"}, "unknown command"},
   };
   Fd c = Open();

@@ -33,6 +33,7 @@ constexpr const char kUsage[] =
     "                       Delete, Insert, Escape, Left, Right, Up, Down, Home, End,\n"
     "                       PageUp, PageDown, F1-F12, with ctrl+ / shift+ prefixes\n"
     "  type TEXT            type a text\n"
+    "  ok                   press the taskbar's ok button\n"
     "  idle                 wait until the device is idle\n"
     "  screen WxH           change the screen size\n"
     "  foreground none      put another program in front\n"
