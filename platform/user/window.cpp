@@ -296,8 +296,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     r.windows[reinterpret_cast<uintptr_t>(hwnd)] = w;
   }
   if (child) {
-    Window* p = WindowOf(parent);
-    p->children.insert(p->children.begin(), hwnd);
+    // Siblings stand in creation order, the first at the top: a dialog's
+    // first control is its first child and the start of its tab order.
+    WindowOf(parent)->children.push_back(hwnd);
   } else {
     std::lock_guard lock(r.mutex);
     RaiseTopLevel(r, hwnd, exStyle & WS_EX_TOPMOST);
