@@ -126,9 +126,7 @@ int PlainQuery(sqlite3* db) {
   return seen;
 }
 
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
+int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
 
 // The other process: commits n changes a little apart, noting when each
 // commit returned (steady_clock is the same clock in every process).
@@ -229,10 +227,8 @@ int main(int argc, char** argv) {
   double rebuild = afterChange[afterChange.size() / 2];
   std::printf("tasks: %d\n", tasks);
   std::printf("baseline (one query + sort):   %7.2f ms\n", baseline);
-  std::printf(
-      "rebuild after a change:        %7.2f ms  ratio %.2f (target <= 2.00), frame share %.2f (target <= 1.00 of 16.7 "
-      "ms)\n",
-      rebuild, rebuild / baseline, rebuild / (1000.0 / 60));
+  std::printf("rebuild after a change:        %7.2f ms  ratio %.2f (target <= 2.00), frame share %.2f (target <= 1.00 of 16.7 ms)\n",
+              rebuild, rebuild / baseline, rebuild / (1000.0 / 60));
   std::printf("rebuild in a new session:      %7.2f ms  ratio %.2f\n", cold, cold / baseline);
   sqlite3_close(plain);
   app->Logoff();

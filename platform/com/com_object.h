@@ -70,6 +70,7 @@ class ComPtr {
   T* Get() const { return p_; }
   T* operator->() const { return p_; }
   explicit operator bool() const { return p_ != nullptr; }
+  T* Detach() { return std::exchange(p_, nullptr); }
 
  private:
   T* p_ = nullptr;

@@ -117,7 +117,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   HRESULT STDMETHODCALLTYPE Display() override {
     if (deleted_) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     TaskFields fields = Current().fields;
-    if (!EditTask(session_->window, fields)) return S_OK;
+    if (!EditTask(session_->window, *session_->store, fields)) return S_OK;
     const TaskFields& before = Current().fields;
     unsigned changed = (fields.subject != before.subject ? kSubject : 0) |
                        (fields.importance != before.importance ? kImportance : 0) |

@@ -12,7 +12,11 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sqlite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_open.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/task_editor_pending.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_editor_categories.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_editor_dates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_editor_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_editor_template.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watcher.cpp
 )

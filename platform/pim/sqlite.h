@@ -29,6 +29,9 @@ class Statement {
     sqlite3_bind_text16(get(), index, text.data(), static_cast<int>(text.size() * sizeof(char16_t)),
                         SQLITE_TRANSIENT);
   }
+  void Bind(int index, std::string_view utf8) {
+    sqlite3_bind_text(get(), index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+  }
   // SQLITE_ROW, SQLITE_DONE or an error code.
   int Step() { return sqlite3_step(get()); }
   void Reset() { sqlite3_reset(get()); }

@@ -50,6 +50,7 @@ inline constexpr unsigned kDue = 1u << 4;
 inline constexpr unsigned kRecurrence = 1u << 5;
 inline constexpr unsigned kCategories = 1u << 6;
 inline constexpr unsigned kNote = 1u << 7;
+inline constexpr unsigned kAllFields = 0xFFu;
 
 struct DatabaseInfo {
   LONG oid = 0;

@@ -41,8 +41,7 @@ bool MakeParentFolders(const std::string& path) {
 Failure Fail(HRESULT error, std::string message) { return Failure{error, std::move(message)}; }
 
 std::optional<Failure> CreateStoreFile(const std::string& path) {
-  if (!MakeParentFolders(path))
-    return Fail(E_ACCESSDENIED, "cannot create the folder of " + path + ": " + std::strerror(errno));
+  if (!MakeParentFolders(path)) return Fail(E_ACCESSDENIED, "cannot create the folder of " + path + ": " + std::strerror(errno));
   std::string temporary = path + ".new-XXXXXX";
   int fd = mkostemp(temporary.data(), O_CLOEXEC);   // mode 0600
   if (fd < 0) return Fail(E_ACCESSDENIED, "cannot create " + path + ": " + std::strerror(errno));
@@ -161,16 +160,14 @@ void ConfigureConnection(sqlite3* db) {
 
 std::string DefaultStorePath() {
   if (const char* store = std::getenv("TIVVEL_STORE"); store && *store) return store;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-    return std::string(data) + "/tivvel/pim.sqlite";
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') return std::string(data) + "/tivvel/pim.sqlite";
   std::string home;
   if (const char* variable = std::getenv("HOME"); variable && *variable == '/') {
     home = variable;
   } else {
     passwd entry{}, *found = nullptr;
     char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir)
-      home = found->pw_dir;
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir) home = found->pw_dir;
   }
   return home + "/.local/share/tivvel/pim.sqlite";
 }

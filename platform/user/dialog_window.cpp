@@ -192,9 +192,14 @@ RECT DialogUnitsToPixels(const RECT& units, SIZE baseUnits) {
 HWND CreateDialogControl(HWND dialog, DWORD exStyle, LPCWSTR className, LPCWSTR text,
                          DWORD style, const RECT& rect, int id, HINSTANCE instance,
                          LPVOID creationData) {
-  return CreateWindowExW(exStyle, className, text, style | WS_CHILD, rect.left, rect.top,
-                         rect.right - rect.left, rect.bottom - rect.top, dialog,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, creationData);
+  HWND control = CreateWindowExW(exStyle, className, text, style | WS_CHILD, rect.left, rect.top,
+                                 rect.right - rect.left, rect.bottom - rect.top, dialog,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                                 creationData);
+  if (control)
+    SetWindowPos(control, HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOREDRAW);
+  return control;
 }
 
 HWND CreateDialogWindow(const resources::DialogTemplate& dialogTemplate, HINSTANCE instance,

@@ -296,9 +296,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     r.windows[reinterpret_cast<uintptr_t>(hwnd)] = w;
   }
   if (child) {
-    // Siblings stand in creation order, the first at the top: a dialog's
-    // first control is its first child and the start of its tab order.
-    WindowOf(parent)->children.push_back(hwnd);
+    Window* p = WindowOf(parent);
+    p->children.insert(p->children.begin(), hwnd);
   } else {
     std::lock_guard lock(r.mutex);
     RaiseTopLevel(r, hwnd, exStyle & WS_EX_TOPMOST);

@@ -25,7 +25,7 @@ struct Window {
   WNDPROC proc = nullptr;
   HWND parent = nullptr;   // null for a top-level window
   HWND owner = nullptr;    // top-level windows only
-  std::vector<HWND> children;   // z-order, topmost first; new children go last
+  std::vector<HWND> children;   // z-order, topmost first
   RECT rect{};             // in the parent's client coordinates (the screen's for top-level windows)
   DWORD style = 0;
   DWORD exStyle = 0;

@@ -44,9 +44,7 @@ class StoreTest : public ::testing::Test {
     return items;
   }
 
-  static com::ComPtr<ITask> AsTask(IDispatch* item) {
-    return com::ComPtr<ITask>::Adopt(static_cast<ITask*>(item));
-  }
+  static com::ComPtr<ITask> AsTask(IDispatch* item) { return com::ComPtr<ITask>::Adopt(static_cast<ITask*>(item)); }
 
   // Adds and saves a task; its oid.
   static LONG AddTask(IPOutlookApp* app, const char16_t* subject, LONG importance = olImportanceNormal) {

@@ -71,8 +71,7 @@ TEST(Input, TapsGoToTheTopmostEnabledWindowUnderThePointInClientCoordinates) {
     POINT client;
   } cases[] = {
       {{10, 36}, &back, {10, 10}},         // only the back window there
-      {{60, 86}, &back, {60, 60}},         // both: the one created first is on top
-      {{120, 116}, &front, {70, 40}},      // only the front window there
+      {{60, 86}, &front, {10, 10}},        // both: the one created last is on top
       {{10, 236}, &main, {10, 210}},       // a disabled child passes the tap to its parent
       {{200, 300}, &main, {200, 274}},
   };

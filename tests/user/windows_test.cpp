@@ -113,11 +113,11 @@ TEST(Windows, GeometryTreeAndLookups) {
     ClientToScreen(bordered, &p);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, device::kTaskbarHeight + 1);
-    // Children stand in creation order: the first created is the first child.
-    EXPECT_EQ(GetWindow(main, GW_CHILD), bordered);
-    EXPECT_EQ(GetWindow(bordered, GW_HWNDNEXT), second);
-    SetWindowPos(second, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    // The last child created is at the top of the z-order.
     EXPECT_EQ(GetWindow(main, GW_CHILD), second);
+    EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), bordered);
+    SetWindowPos(second, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(GetWindow(main, GW_CHILD), bordered);
     EXPECT_EQ(GetDlgItem(main, 5), second);
     EXPECT_EQ(GetDlgCtrlID(bordered), 4);
     EXPECT_EQ(GetParent(bordered), main);

@@ -104,8 +104,7 @@ class Command {
       const char* clear;
       DATE* field;
       unsigned bit;
-    } dates[] = {{"--start", "--no-start", &fields->start, pim::kStart},
-                 {"--due", "--no-due", &fields->due, pim::kDue}};
+    } dates[] = {{"--start", "--no-start", &fields->start, pim::kStart}, {"--due", "--no-due", &fields->due, pim::kDue}};
     for (const DateOption& d : dates) {
       if (Value(d.set) && Flag(d.clear)) {
         *bad = false;
@@ -149,8 +148,7 @@ class Command {
 
   // Reports a failed store call about oid (0: none).
   int Failed(HRESULT hr, LONG oid = 0) const {
-    if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND) && oid)
-      return Report(kFailed, "no task with oid " + std::to_string(oid));
+    if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND) && oid) return Report(kFailed, "no task with oid " + std::to_string(oid));
     return Report(kFailed, Describe(hr));
   }
 
@@ -240,8 +238,7 @@ int TasksComplete(Command& c) {
   if (!store) return kFailed;
   pim::TaskFields fields;
   fields.complete = true;
-  if (HRESULT hr = store->UpdateTask(oid, pim::kComplete, fields, nullptr, nullptr); FAILED(hr))
-    return c.Failed(hr, oid);
+  if (HRESULT hr = store->UpdateTask(oid, pim::kComplete, fields, nullptr, nullptr); FAILED(hr)) return c.Failed(hr, oid);
   return kDone;
 }
 
@@ -279,8 +276,7 @@ int Import(Command& c) {
   text << file.rdbuf();
   std::vector<pim::TaskFields> tasks;
   std::string error;
-  if (!ParseTasks(text.str(), &tasks, &error))
-    return Report(kFailed, c.Operand(0) + ": " + error + "; nothing imported");
+  if (!ParseTasks(text.str(), &tasks, &error)) return Report(kFailed, c.Operand(0) + ": " + error + "; nothing imported");
   auto store = c.Open();
   if (!store) return kFailed;
   HRESULT hr = store->InTransaction([&] {

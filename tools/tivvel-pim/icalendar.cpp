@@ -217,8 +217,7 @@ std::string ExportTasks(const std::vector<pim::TaskRecord>& tasks) {
     size_t start = 0;
     for (;;) {
       size_t comma = categories.find(',', start);
-      std::string name =
-          Trimmed(categories.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      std::string name = Trimmed(categories.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
       if (!name.empty()) icalcomponent_add_property(todo, icalproperty_new_categories(name.c_str()));
       if (comma == std::string::npos) break;
       start = comma + 1;
@@ -227,8 +226,7 @@ std::string ExportTasks(const std::vector<pim::TaskRecord>& tasks) {
     icalcomponent_add_property(todo, icalproperty_new_priority(priority));
     if (f.start != NO_DATE) icalcomponent_add_property(todo, icalproperty_new_dtstart(DateOf(f.start)));
     if (f.due != NO_DATE) icalcomponent_add_property(todo, icalproperty_new_due(DateOf(f.due)));
-    icalcomponent_add_property(todo,
-                               icalproperty_new_status(f.complete ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+    icalcomponent_add_property(todo, icalproperty_new_status(f.complete ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
     if (f.complete && task.completed != NO_DATE) {
       icaltimetype completed = DateOf(task.completed);
       completed.is_date = 0;
@@ -283,8 +281,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::TaskFields>* tasks, st
     }
     if (name == "END") {
       if (open.empty() || open.back() != value)
-        return fail(line.number,
-                    open.empty() ? "END without BEGIN" : "END:" + value + " where END:" + open.back() + " belongs");
+        return fail(line.number, open.empty() ? "END without BEGIN" : "END:" + value + " where END:" + open.back() + " belongs");
       if (value == "VTODO") {
         task.categories = FromUtf8(Join(categories));
         tasks->push_back(task);
