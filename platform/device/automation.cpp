@@ -147,17 +147,19 @@ void StopAutomation() {
   char byte = 0;
   (void)!write(e->wakeWrite.Get(), &byte, 1);
   // A command under way may be waiting for the UI thread: if that is us,
-  // keep answering it until the endpoint's thread is done.
+  // keep answering its work and wait as an idle device does (so that its
+  // idle wait ends) until the endpoint's thread is done.
   user::MessageQueue* queue = user::MessageQueue::InputQueue();
   bool onUi = queue && queue->Owner() == std::this_thread::get_id();
   std::unique_lock lock(e->mutex);
   while (!e->finished) {
     if (onUi) {
       lock.unlock();
-      queue->HandleSent();
+      queue->WaitForInput(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
       lock.lock();
+      if (e->finished) break;
     }
-    e->finishedChanged.wait_for(lock, std::chrono::milliseconds(onUi ? 5 : 100));
+    e->finishedChanged.wait_for(lock, std::chrono::milliseconds(onUi ? 1 : 100));
   }
   unlink(e->path.c_str());
 }
