@@ -22,6 +22,26 @@ void Sql(const std::string& path, const char* sql) {
   sqlite3_close(db);
 }
 
+// Root ignores file modes, so a test of them runs again in a child process
+// as an unprivileged user; its exit status (0: passed), or -1 when that
+// cannot be arranged.
+int RerunUnprivileged() {
+  const char* setpriv = "/usr/bin/setpriv";
+  if (access(setpriv, X_OK) != 0) return -1;
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  std::vector<std::string> args = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", self,
+                                   std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, setpriv, nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 using StoreFileTest = StoreTest;
@@ -145,7 +165,12 @@ TEST_F(StoreFileTest, FilesThatAreNotAStoreAreRefusedAndLeftExactlyAsTheyWere) {
 }
 
 TEST_F(StoreFileTest, UnreadableFileIsRefused) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads a file of any mode";
+  if (geteuid() == 0) {
+    int result = RerunUnprivileged();
+    if (result < 0) GTEST_SKIP() << "root reads a file of any mode, and setpriv is missing";
+    EXPECT_EQ(result, 0);
+    return;
+  }
   MakeValidStore(*this, 1);
   std::string before = ReadBytes(path_);
   ASSERT_EQ(chmod(path_.c_str(), 0), 0);
@@ -157,7 +182,12 @@ TEST_F(StoreFileTest, UnreadableFileIsRefused) {
 }
 
 TEST_F(StoreFileTest, AReadOnlyStoreCanBeReadButRefusesChanges) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes a file of any mode";
+  if (geteuid() == 0) {
+    int result = RerunUnprivileged();
+    if (result < 0) GTEST_SKIP() << "root writes a file of any mode, and setpriv is missing";
+    EXPECT_EQ(result, 0);
+    return;
+  }
   MakeValidStore(*this, 1);
   ASSERT_EQ(chmod(path_.c_str(), 0400), 0);
   auto app = LogOn();
