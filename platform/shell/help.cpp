@@ -16,6 +16,7 @@
 
 #include "kernel/utf.h"
 #include "shell/desktop_opener.h"
+#include "shell/web_address.h"
 #include "user/text.h"
 
 namespace {
@@ -79,16 +80,10 @@ std::optional<std::string> FindHelpPage(const std::string& page) {
 }
 
 std::string FileAddress(const std::string& path, const std::string& anchor) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "file://";
   for (unsigned char c : path) {
-    if (IsNameChar(c) || c == '/' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
-    }
+    if (IsNameChar(c) || c == '/' || c == '~') out.push_back(static_cast<char>(c));
+    else tivvel::shell::AppendPercentEncoded(out, c);
   }
   if (!anchor.empty()) out += "#" + anchor;
   return out;

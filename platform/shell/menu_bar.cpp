@@ -34,6 +34,9 @@ constexpr int kTooltipUnits = 80;   // TB_GETTOOLTIPTEXT's buffer
 
 struct MenuOwner {
   HMENU menu = nullptr;
+  MenuOwner() = default;
+  MenuOwner(const MenuOwner&) = delete;
+  MenuOwner& operator=(const MenuOwner&) = delete;
   ~MenuOwner() {
     if (menu) DestroyMenu(menu);
   }
@@ -41,6 +44,9 @@ struct MenuOwner {
 
 struct BitmapOwner {
   HBITMAP bitmap = nullptr;
+  BitmapOwner() = default;
+  BitmapOwner(const BitmapOwner&) = delete;
+  BitmapOwner& operator=(const BitmapOwner&) = delete;
   ~BitmapOwner() {
     if (bitmap) DeleteObject(bitmap);
   }

@@ -85,6 +85,13 @@ bool IsHost(std::u32string_view host) {
 
 }  // namespace
 
+void AppendPercentEncoded(std::string& out, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out.push_back('%');
+  out.push_back(kHex[byte >> 4]);
+  out.push_back(kHex[byte & 15]);
+}
+
 std::optional<std::string> WebAddressToOpen(std::u16string_view address) {
   auto points = CodePoints(address);
   if (!points) return std::nullopt;
@@ -105,15 +112,10 @@ std::optional<std::string> WebAddressToOpen(std::u16string_view address) {
       continue;
     }
     if (IsHiddenOrSpace(c)) return std::nullopt;
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::u16string unit = c >= 0x10000 ? std::u16string{static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
                                                         static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))}
                                        : std::u16string(1, static_cast<char16_t>(c));
-    for (unsigned char byte : kernel::ToUtf8(unit)) {
-      out.push_back('%');
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 15]);
-    }
+    for (unsigned char byte : kernel::ToUtf8(unit)) AppendPercentEncoded(out, byte);
   }
 
   std::u32string_view rest = text.substr(schemeEnd);

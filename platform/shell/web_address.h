@@ -16,4 +16,8 @@ namespace tivvel::shell {
 // The address to hand to the opener, or nullopt when it is refused.
 std::optional<std::string> WebAddressToOpen(std::u16string_view address);
 
+// Appends byte as "%XX" (upper-case hex digits), as addresses carry bytes
+// that may not appear in them as they are.
+void AppendPercentEncoded(std::string& out, unsigned char byte);
+
 }  // namespace tivvel::shell
