@@ -2,6 +2,7 @@
 // safe addresses are handed on, as exactly [opener, address], and the
 // opener holds none of the program's descriptors.
 #include <shellapi.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +38,7 @@ class OpenerTest : public ::testing::Test {
     script << "#!/bin/sh\n"
               "out=$(mktemp \"" << (folder_ / "calls").string() << "/call.XXXXXX\")\n"
               "printf '%s\\0' \"$0\" \"$@\" > \"$out.argv\"\n"
-              "for fd in /proc/$$/fd/*; do readlink \"$fd\"; done > \"$out.fds\"\n"
+              "ls -l /proc/$$/fd > \"$out.fds\"\n"
               "mv \"$out.argv\" \"$out.done\"\n";
     script.close();
     fs::permissions(opener_, fs::perms::owner_all);
@@ -67,14 +68,20 @@ class OpenerTest : public ::testing::Test {
     return calls;
   }
 
-  std::string DescriptorsOfCalls() {
-    std::string all;
+  // The descriptors the calls' openers had open: number and target.
+  std::vector<std::pair<int, std::string>> DescriptorsOfCalls() {
+    std::vector<std::pair<int, std::string>> all;
     for (const auto& entry : fs::directory_iterator(folder_ / "calls")) {
       if (entry.path().extension() != ".fds") continue;
+      // ls -l lines: "... <number> -> <target>".
       std::ifstream in(entry.path());
-      std::stringstream text;
-      text << in.rdbuf();
-      all += text.str();
+      std::string line;
+      while (std::getline(in, line)) {
+        size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        size_t start = line.rfind(' ', arrow - 1) + 1;
+        all.emplace_back(std::stoi(line.substr(start, arrow - start)), line.substr(arrow + 4));
+      }
     }
     return all;
   }
@@ -219,7 +226,15 @@ TEST_F(OpenerTest, TheHelpViewerOpensTheHelpPage) {
   EXPECT_EQ(Calls(1).size(), 1u);
 }
 
-TEST_F(OpenerTest, TheOpenerHoldsNoneOfTheStoresDescriptors) {
+TEST_F(OpenerTest, TheOpenerHoldsNoneOfTheProgramsDescriptors) {
+  // What this process had open, inheritable, before the device opened anything
+  // (whatever started the test may hand such descriptors down).
+  std::set<int> inherited;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+    int fd = std::stoi(entry.path().filename().string());
+    int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC)) inherited.insert(fd);
+  }
   setenv("TIVVEL_STORE", (folder_ / "pim.sqlite").c_str(), 1);
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   {
@@ -229,10 +244,21 @@ TEST_F(OpenerTest, TheOpenerHoldsNoneOfTheStoresDescriptors) {
     ASSERT_EQ(app->Logon(nullptr), S_OK);
     ASSERT_TRUE(Open(u"https://example.com/"));
     ASSERT_EQ(Calls(1).size(), 1u);
-    std::string descriptors = DescriptorsOfCalls();
-    EXPECT_NE(descriptors.find("/dev/null"), std::string::npos);   // its input
-    EXPECT_EQ(descriptors.find("pim.sqlite"), std::string::npos) << descriptors;
-    EXPECT_EQ(descriptors.find("inotify"), std::string::npos) << descriptors;
+    auto descriptors = DescriptorsOfCalls();
+    ASSERT_FALSE(descriptors.empty());
+    std::set<std::string> standard;
+    for (const auto& [fd, target] : descriptors)
+      if (fd <= 2) standard.insert(target);
+    for (const auto& [fd, target] : descriptors) {
+      if (fd == 0) {
+        EXPECT_EQ(target, "/dev/null");   // its input
+      }
+      // Its own: the standard three (and the shell's copies of them), the
+      // script it reads, and what this process was handed before the device
+      // started.
+      bool own = standard.count(target) || inherited.count(fd) || target == opener_.string();
+      EXPECT_TRUE(own) << fd << " -> " << target;
+    }
     app->Logoff();
   }
   CoUninitialize();
