@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "com/com_object.h"
+#include "device/automation.h"
 #include "objbase.h"
 #include "pimstore.h"
 #include "winbase.h"
@@ -235,6 +236,10 @@ TEST_F(OpenerTest, TheOpenerHoldsNoneOfTheProgramsDescriptors) {
     int flags = fcntl(fd, F_GETFD);
     if (flags >= 0 && !(flags & FD_CLOEXEC)) inherited.insert(fd);
   }
+  // The device's automation socket and the store's files are open meanwhile.
+  setenv("TIVVEL_RUNTIME", (folder_ / "run").c_str(), 1);
+  std::string error;
+  ASSERT_TRUE(tivvel::device::StartAutomation(error)) << error;
   setenv("TIVVEL_STORE", (folder_ / "pim.sqlite").c_str(), 1);
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   {
@@ -262,4 +267,5 @@ TEST_F(OpenerTest, TheOpenerHoldsNoneOfTheProgramsDescriptors) {
     app->Logoff();
   }
   CoUninitialize();
+  tivvel::device::StopAutomation();
 }
