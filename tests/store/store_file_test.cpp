@@ -23,8 +23,8 @@ void Sql(const std::string& path, const char* sql) {
 }
 
 // Root ignores file modes, so a test of them runs again in a child process
-// as an unprivileged user; its exit status (0: passed), or -1 when that
-// cannot be arranged.
+// as an unprivileged user; its exit status (0 passed, 1 failed), or -1 when
+// that cannot be arranged.
 int RerunUnprivileged() {
   const char* setpriv = "/usr/bin/setpriv";
   if (access(setpriv, X_OK) != 0) return -1;
@@ -39,7 +39,9 @@ int RerunUnprivileged() {
   if (posix_spawn(&pid, setpriv, nullptr, nullptr, argv.data(), environ) != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // A test program ends with 0 or 1; anything else means it never ran (the
+  // user cannot reach the build, say).
+  return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -167,7 +169,7 @@ TEST_F(StoreFileTest, FilesThatAreNotAStoreAreRefusedAndLeftExactlyAsTheyWere) {
 TEST_F(StoreFileTest, UnreadableFileIsRefused) {
   if (geteuid() == 0) {
     int result = RerunUnprivileged();
-    if (result < 0) GTEST_SKIP() << "root reads a file of any mode, and setpriv is missing";
+    if (result < 0) GTEST_SKIP() << "root reads a file of any mode, and no unprivileged rerun was possible";
     EXPECT_EQ(result, 0);
     return;
   }
@@ -184,7 +186,7 @@ TEST_F(StoreFileTest, UnreadableFileIsRefused) {
 TEST_F(StoreFileTest, AReadOnlyStoreCanBeReadButRefusesChanges) {
   if (geteuid() == 0) {
     int result = RerunUnprivileged();
-    if (result < 0) GTEST_SKIP() << "root writes a file of any mode, and setpriv is missing";
+    if (result < 0) GTEST_SKIP() << "root writes a file of any mode, and no unprivileged rerun was possible";
     EXPECT_EQ(result, 0);
     return;
   }
