@@ -60,6 +60,22 @@ TEST_F(EditorTest, ANewTaskOpensBlankWithNormalPriorityOnce) {
   EXPECT_EQ(Stored(oid).fields, expected);
 }
 
+TEST_F(EditorTest, WithoutALoggedOnWindowTheEditorHasNoOwner) {
+  LONG oid = AddTask(FullTask());
+  d().Run([] {
+    ASSERT_EQ(app->Logoff(), S_OK);
+    ASSERT_EQ(app->Logon(nullptr), S_OK);
+  });
+  Open(oid);
+  HWND editor = Editor();
+  d().Run([&] { EXPECT_EQ(GetWindow(editor, GW_OWNER), nullptr); });
+  EXPECT_EQ(Focus(), Control(kSubjectEdit));
+  d().Type(u"Pay");
+  d().Key("Enter");
+  EXPECT_EQ(Closed(), S_OK);
+  EXPECT_EQ(Stored(oid).fields.subject, u"Pay");
+}
+
 // Every control lies inside the dialog's client area, and no two overlap,
 // at the usual screen, after a turn to landscape and on a larger screen.
 TEST_F(EditorTest, EveryFieldFitsTheScreenAndFollowsASizeChange) {
