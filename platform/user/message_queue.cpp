@@ -29,7 +29,14 @@ MessageQueue::MessageQueue() : owner_(std::this_thread::get_id()) {}
 MessageQueue& MessageQueue::Current() {
   // Queues live as long as the process: windows and other threads may still
   // point at a queue while its thread ends.
-  thread_local MessageQueue* queue = new MessageQueue();
+  static std::mutex allMutex;
+  // Never destroyed: threads may still run while the process exits.
+  static auto* all = new std::vector<std::unique_ptr<MessageQueue>>();
+  thread_local MessageQueue* queue = [] {
+    std::lock_guard lock(allMutex);
+    all->push_back(std::unique_ptr<MessageQueue>(new MessageQueue()));
+    return all->back().get();
+  }();
   return *queue;
 }
 
