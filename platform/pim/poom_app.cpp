@@ -18,7 +18,13 @@ class OutlookApp final : public com::ComObject<IPOutlookApp, IID_IPOutlookApp> {
     if (!session->store) return hr;
     session->window = window;
     if (window) {
-      watcher_ = ChangeWatcher::Start(session->store->path(), [window](const Change& change) {
+      // The window hears of every other connection's changes; its own it
+      // has already acted on (a report of them would undo the selection the
+      // program chose after its change).
+      std::shared_ptr<Store> own = session->store;
+      own->TrackOwnChanges();
+      watcher_ = ChangeWatcher::Start(own->path(), [window, own](const Change& change) {
+        if (own->IsOwnChange(change.sequence)) return;
         PostMessageW(window, change.message, static_cast<WPARAM>(static_cast<DWORD>(change.record)),
                      static_cast<LPARAM>(change.database));
       });

@@ -172,9 +172,14 @@ HRESULT Store::Write(const std::function<HRESULT()>& body) {
   if (SUCCEEDED(hr)) {
     Use commit(sql_->commit);
     rc = commit.s.Step();
-    if (rc == SQLITE_DONE) return hr;
+    if (rc == SQLITE_DONE) {
+      ownChanges_.insert(pendingOwnChanges_.begin(), pendingOwnChanges_.end());
+      pendingOwnChanges_.clear();
+      return hr;
+    }
     hr = HresultFromSqlite(rc);
   }
+  pendingOwnChanges_.clear();
   if (!sqlite3_get_autocommit(db_.get())) {
     Use rollback(sql_->rollback);
     rollback.s.Step();
@@ -183,6 +188,16 @@ HRESULT Store::Write(const std::function<HRESULT()>& body) {
 }
 
 HRESULT Store::InTransaction(const std::function<HRESULT()>& body) { return Write(body); }
+
+void Store::TrackOwnChanges() {
+  std::lock_guard guard(lock_);
+  trackOwnChanges_ = true;
+}
+
+bool Store::IsOwnChange(int64_t sequence) {
+  std::lock_guard guard(lock_);
+  return ownChanges_.erase(sequence) > 0;
+}
 
 HRESULT Store::NewObject(WORD type, LONG parent, LONG* oid) {
   Use insert(sql_->newObject);
@@ -208,8 +223,10 @@ HRESULT Store::Log(UINT message, LONG record, LONG database) {
     rc = log.s.Step();
   }
   if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+  int64_t sequence = sqlite3_last_insert_rowid(db_.get());
+  if (trackOwnChanges_) pendingOwnChanges_.push_back(sequence);
   Use prune(sql_->prune);
-  prune.s.Bind(1, sqlite3_last_insert_rowid(db_.get()) - kChangesKept);
+  prune.s.Bind(1, sequence - kChangesKept);
   return HresultFromSqlite(prune.s.Step());
 }
 

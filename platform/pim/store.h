@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 #include "pim/sqlite.h"
 #include "pim/task_fields.h"
@@ -123,6 +124,12 @@ class Store {
   // committed in between.
   HRESULT DataVersion(int64_t* version);
 
+  // Once enabled, remembers the change log entries this connection commits,
+  // so that a watcher can leave them out: a window that made a change has
+  // already rebuilt for it. IsOwnChange forgets the entry it reports.
+  void TrackOwnChanges();
+  bool IsOwnChange(int64_t sequence);
+
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
   ~Store();
@@ -146,6 +153,9 @@ class Store {
   std::recursive_mutex lock_;
   int transactionDepth_ = 0;
   LONG tasksDatabase_ = 0;
+  bool trackOwnChanges_ = false;
+  std::vector<int64_t> pendingOwnChanges_;   // logged by the open transaction
+  std::unordered_set<int64_t> ownChanges_;    // committed, not yet seen by the watcher
   struct Statements;
   std::unique_ptr<Statements> sql_;
 };

@@ -40,13 +40,9 @@ TEST_F(EditorActionsTest, ANewTaskLeftBlankIsDeletedAndTheRememberedRowStays) {
     });
     bool editor = PostAction(RunNewTask);
     if (editor) {
-      // The new task's creation has rebuilt the list under the editor;
-      // the row the user had is chosen again before the editor closes.
-      ASSERT_TRUE(d().WaitFor([] { return ReadList().rows.size() == 5; }));
-      d().Run([] {
-        SelectTaskRow(2);
-        selectedRow = 2;
-      });
+      // The program's own save reaches it as no change message, so the list
+      // under the editor keeps the row the user had.
+      EXPECT_EQ(ReadList().rows.size(), 4u);
       if (!blank.empty()) d().Type(blank);
       d().Key("Enter");
     }

@@ -122,3 +122,43 @@ TEST_F(NotificationTest, NothingForARolledBackChangeOrAfterLogoff) {
     app->Release();
   });
 }
+
+TEST_F(NotificationTest, AWindowHearsNothingOfItsOwnConnectionsChanges) {
+  tivvel::device::Driver d;
+  HWND sink = d.Run(MakeSink);
+  IPOutlookApp* app = LogOnOnUi(d, sink);
+  IPOutlookApp* other = LogOnOnUi(d, nullptr);   // another connection of this process
+  auto addTask = [&](IPOutlookApp* through, LPCWSTR subject) {
+    return d.Run([&] {
+      IFolder* folder = nullptr;
+      IPOutlookItemCollection* items = nullptr;
+      IDispatch* item = nullptr;
+      EXPECT_EQ(through->GetDefaultFolder(olFolderTasks, &folder), S_OK);
+      EXPECT_EQ(folder->get_Items(&items), S_OK);
+      EXPECT_EQ(items->Add(&item), S_OK);
+      auto* task = static_cast<ITask*>(item);
+      task->put_Subject(subject);
+      EXPECT_EQ(task->Save(), S_OK);
+      LONG oid = 0;
+      task->get_Oid(&oid);
+      task->Release();
+      items->Release();
+      folder->Release();
+      return oid;
+    });
+  };
+  addTask(app, u"mine");
+  LONG theirs = addTask(other, u"theirs");
+  // Changes are reported in commit order: a report of the own change would
+  // come before the other's.
+  ASSERT_TRUE(d.WaitFor([] { return !notices.empty(); }));
+  auto seen = d.Run([] { return notices; });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(static_cast<LONG>(seen[0].record), theirs);
+  d.Run([&] {
+    app->Logoff();
+    app->Release();
+    other->Logoff();
+    other->Release();
+  });
+}
