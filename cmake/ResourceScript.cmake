@@ -1,4 +1,4 @@
-# tivvel_add_resources(target script.rc... [DEPENDS file...])
+# tivvel_add_resources(target script.rc... [DEPENDS file...] [INCLUDE dir...])
 #
 # Compiles each resource script with llvm-rc (UTF-8 text; the scripts include resdefs.h
 # and headers beside them), joins the .res files into one and links it into
@@ -7,7 +7,11 @@ find_program(LLVM_RC NAMES llvm-rc llvm-rc-14 llvm-rc-15 llvm-rc-16 REQUIRED)
 set(TIVVEL_API_INCLUDE ${CMAKE_SOURCE_DIR}/platform/include)
 
 function(tivvel_add_resources target)
-  cmake_parse_arguments(R "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(R "" "" "DEPENDS;INCLUDE" ${ARGN})
+  set(include_flags)
+  foreach(dir ${R_INCLUDE})
+    list(APPEND include_flags -I ${dir})
+  endforeach()
   set(res_files)
   foreach(rc ${R_UNPARSED_ARGUMENTS})
     get_filename_component(abs ${rc} ABSOLUTE)
@@ -16,7 +20,7 @@ function(tivvel_add_resources target)
     set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}.res)
     file(GLOB inputs ${dir}/*.h ${dir}/*.ico ${dir}/*.bmp)
     add_custom_command(OUTPUT ${out}
-      COMMAND ${LLVM_RC} -C 65001 -I ${TIVVEL_API_INCLUDE} -I ${dir} -fo ${out} ${abs}
+      COMMAND ${LLVM_RC} -C 65001 -I ${TIVVEL_API_INCLUDE} -I ${dir} ${include_flags} -fo ${out} ${abs}
       DEPENDS ${abs} ${inputs} ${TIVVEL_API_INCLUDE}/resdefs.h ${R_DEPENDS}
       WORKING_DIRECTORY ${dir}
       COMMENT "Compiling resources ${rc}" VERBATIM)

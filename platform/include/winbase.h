@@ -1,7 +1,11 @@
 // Kernel services the program calls: time, processes, 16-bit string routines.
 #pragma once
 #include <cstdarg>
+#include <cstring>
 #include "wintypes.h"
+
+#define ZeroMemory(p, n) std::memset((p), 0, (n))
+#define CopyMemory(d, s, n) std::memcpy((d), (s), (n))
 
 void GetLocalTime(LPSYSTEMTIME time);   // the device clock (TIVVEL_CLOCK fixes it)
 void GetSystemTime(LPSYSTEMTIME time);

@@ -1,0 +1,116 @@
+// The category chooser: one tap on a row sets the category filter, or moves
+// a task to that category.
+#include "dialogs/dialogs.h"
+
+#include <aygshell.h>
+
+#include "core/category_table.h"
+#include "core/filters.h"
+#include "core/task_list.h"
+#include "core/task_list_view.h"
+#include "shell/ids.h"
+#include "store/task_actions.h"
+
+static const WCHAR AllCategoriesRow[] = TEXT("- All categories -");
+static const WCHAR NoCategoryRow[] = TEXT("- No category -");
+
+static LONG moveOid;   // 0 in filter mode
+static HWND categoriesWindow;
+static HWND categoryList;
+static WNDPROC categoryListDefaultProc;
+
+// Adds a row per table entry and preselects the current filter's row.
+static void FillCategoryList(bool moveMode) {
+  for (int i = 0; i < categoryCount; i++) {
+    LPCWSTR entry = CategoryTable[i];
+    if (entry[0] == 0) {
+      if (!moveMode) SendMessageW(categoryList, LB_ADDSTRING, 0, (LPARAM)AllCategoriesRow);
+    } else if (entry[0] == NoCategory) {
+      SendMessageW(categoryList, LB_ADDSTRING, 0, (LPARAM)NoCategoryRow);
+    } else {
+      SendMessageW(categoryList, LB_ADDSTRING, 0, (LPARAM)entry);
+    }
+  }
+  LPCWSTR shown = categoryFilter;
+  if (categoryFilter[0] == 0) shown = AllCategoriesRow;
+  else if (categoryFilter[0] == NoCategory) shown = NoCategoryRow;
+  LRESULT found = SendMessageW(categoryList, LB_FINDSTRINGEXACT, 0, (LPARAM)shown);
+  SendMessageW(categoryList, LB_SETCURSEL, found, 0);
+}
+
+// A tap on a row applies it at once.
+static LRESULT CALLBACK CategoryListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN) {
+    LRESULT rows = SendMessageW(hwnd, LB_GETCOUNT, 0, 0);
+    LRESULT rowHeight = SendMessageW(hwnd, LB_GETITEMHEIGHT, 0, 0);
+    CallWindowProcW(categoryListDefaultProc, hwnd, message, wParam, lParam);
+    int y = HIWORD(lParam);
+    if (rows * rowHeight >= y) SendMessageW(categoriesWindow, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
+  return CallWindowProcW(categoryListDefaultProc, hwnd, message, wParam, lParam);
+}
+
+static void ApplyCategoryRow(HWND hwnd) {
+  int row = (int)SendMessageW(categoryList, LB_GETCURSEL, 0, 0);
+  bool keepRow = false;
+  if (moveOid != 0) {
+    // No row chosen: the task keeps its categories.
+    if (row == LB_ERR) {
+      EndDialog(hwnd, IDCANCEL);
+      return;
+    }
+    WCHAR categories[TextUnits];
+    categories[0] = 0;
+    if (row != 0) SendMessageW(categoryList, LB_GETTEXT, row, (LPARAM)categories);
+    SetTaskCategories(moveOid, categories);
+    keepRow = lstrcmpW(categories, categoryFilter) != 0;
+  } else if (row == 0) {
+    categoryFilter[0] = 0;
+  } else if (row == 1) {
+    categoryFilter[0] = NoCategory;
+    categoryFilter[1] = 0;
+  } else {
+    SendMessageW(categoryList, LB_GETTEXT, row, (LPARAM)categoryFilter);
+  }
+  RebuildTaskList(moveOid, keepRow);
+  UpdateStatusPanes(0);
+  EndDialog(hwnd, IDOK);
+}
+
+INT_PTR CALLBACK CategoriesDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      SHINITDLGINFO shell;
+      shell.dwMask = SHIDIM_FLAGS;
+      shell.hDlg = hwnd;
+      shell.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
+      SHInitDialog(&shell);
+      RECT main;
+      GetWindowRect(mainWindow, &main);
+      categoriesWindow = hwnd;
+      categoryList = GetWindow(hwnd, GW_CHILD);
+      int width = (main.right - main.left) + 2;
+      int height = (main.bottom - main.top) + 1;
+      MoveWindow(hwnd, -1, main.top, width, height, FALSE);
+      MoveWindow(categoryList, 0, 0, width, height, FALSE);
+      LRESULT rowHeight = SendMessageW(categoryList, LB_GETITEMHEIGHT, 0, 0);
+      SendMessageW(categoryList, LB_SETITEMHEIGHT, 0, rowHeight + 2);
+      moveOid = (LONG)lParam;
+      FillCategoryList(moveOid != 0);
+      categoryListDefaultProc = (WNDPROC)SetWindowLongW(categoryList, GWL_WNDPROC, (LONG_PTR)CategoryListProc);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        ApplyCategoryRow(hwnd);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(hwnd, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}

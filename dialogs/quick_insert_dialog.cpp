@@ -1,0 +1,41 @@
+// Adds a task by typing its subject; opened by the first character typed
+// into the task list, which it already holds.
+#include "dialogs/dialogs.h"
+
+#include <aygshell.h>
+
+#include "core/task_list_view.h"
+#include "core/text.h"
+#include "shell/ids.h"
+#include "store/task_actions.h"
+
+INT_PTR CALLBACK QuickInsertDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      HWND edit = GetDlgItem(hwnd, IDC_QUICKTEXT);
+      SetFocus(edit);
+      SendMessageW(edit, EM_LIMITTEXT, TextChars, 0);
+      WCHAR typed[2];
+      typed[0] = (WCHAR)LOWORD(lParam);
+      typed[1] = 0;
+      SetDlgItemTextW(hwnd, IDC_QUICKTEXT, typed);
+      SendMessageW(edit, EM_SETSEL, 1, 1);   // typing goes on after the character
+      SHSipPreference(mainWindow, SIP_UP);
+      return FALSE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        WCHAR subject[TextUnits];
+        GetDlgItemTextW(hwnd, IDC_QUICKTEXT, subject, TextUnits);
+        QuickAddTask(subject);
+        EndDialog(hwnd, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(hwnd, IDCANCEL);
+        return TRUE;
+      }
+      return FALSE;
+  }
+  return FALSE;
+}

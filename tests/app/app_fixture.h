@@ -1,0 +1,57 @@
+// Tivvel itself on the in-process device, over a real store in a temporary
+// folder, with the clock fixed at 2026-12-22 09:00.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/driver.h"
+#include "pim/store.h"
+
+namespace tivvel::test {
+
+struct TaskSpec {
+  std::u16string subject;
+  LONG importance = olImportanceNormal;
+  std::u16string categories;
+  bool complete = false;
+  DATE start = NO_DATE;
+  DATE due = NO_DATE;
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  LONG AddTask(const TaskSpec& spec);
+  pim::TaskRecord StoredTask(LONG oid);
+  int StoredTaskCount();
+
+  // Runs WinMain on the UI thread and waits for the main window.
+  void StartTivvel();
+  device::Snapshot Screen() { return d.Windows(); }
+  const device::WindowInfo& TaskList(const device::Snapshot& s);
+  const device::WindowInfo& StatusBar(const device::Snapshot& s);
+  std::vector<std::u16string> Rows();
+  std::vector<std::u16string> Panes();
+  int SelectedRow();
+  // The open dialog or message box with that caption, or null.
+  const device::WindowInfo* Dialog(const device::Snapshot& s, std::u16string_view caption);
+  // Taps the button with that text in the open dialog or message box.
+  void TapButton(std::u16string_view caption, std::u16string_view button);
+  // Taps the middle of row k of the task list.
+  void TapRow(int row);
+  POINT RowCenter(int row);
+
+  device::Driver d;
+  std::string folder;
+  std::shared_ptr<pim::Store> store;
+};
+
+// 2026-12-22 as a date, and days around it.
+DATE Day(int offsetFromToday);
+
+}  // namespace tivvel::test

@@ -1,0 +1,146 @@
+// The dialogs as the user meets them.
+#include "app/app_fixture.h"
+
+using namespace tivvel;
+using namespace tivvel::test;
+
+namespace {
+
+std::vector<std::u16string> Items(const device::WindowInfo& list) {
+  std::vector<std::u16string> out;
+  for (auto& i : list.items) out.push_back(i.text);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(AppTest, CategoriesFilterModeListsEveryCategoryAndOneTapApplies) {
+  AddTask({u"Call the plumber", olImportanceNormal, u"Home"});
+  AddTask({u"Write report", olImportanceNormal, u"Work, Home"});
+  AddTask({u"Buy milk"});
+  StartTivvel();
+  d.Key("ctrl+c");
+  device::Snapshot s = Screen();
+  const device::WindowInfo* dialog = Dialog(s, u"Categories");
+  ASSERT_NE(dialog, nullptr);
+  const device::WindowInfo* list = s.FindChild(dialog->hwnd, 1001);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(Items(*list), (std::vector<std::u16string>{u"- All categories -", u"- No category -", u"Home", u"Work"}));
+  EXPECT_EQ(list->selected, 0);
+  // The dialog covers the main window and one pixel beyond it.
+  const device::WindowInfo* main = s.FindText(u"TIVVEL", u"Tivvel");
+  EXPECT_EQ(dialog->rect.left, -1);
+  EXPECT_EQ(dialog->rect.right, main->rect.right + 1);
+  // A tap below the last row applies nothing while the rows fit.
+  int belowRows = list->rect.top + 2 + static_cast<int>(list->items.size()) * list->itemHeight + 10;
+  d.Tap(list->rect.left + 20, belowRows);
+  ASSERT_NE(Dialog(Screen(), u"Categories"), nullptr);
+  // A tap on "Home" sets the filter.
+  POINT home = d.Run([&] {
+    RECT r{};
+    SendMessageW(list->hwnd, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&r));
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(list->hwnd, &p);
+    return p;
+  });
+  d.Tap(home);
+  EXPECT_EQ(Dialog(Screen(), u"Categories"), nullptr);
+  EXPECT_EQ(Panes()[0], u"Home");
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"   Call the plumber", u"   Write report"}));
+  // Opened again, the filter's row is preselected.
+  d.Key("ctrl+c");
+  s = Screen();
+  EXPECT_EQ(s.FindChild(Dialog(s, u"Categories")->hwnd, 1001)->selected, 2);
+  d.Key("Escape");
+}
+
+TEST_F(AppTest, CategoriesMoveModeReplacesTheTaskCategoriesAndKeepsTheRowWhenItLeaves) {
+  AddTask({u"Alpha", olImportanceNormal, u"Home"});
+  LONG beta = AddTask({u"Beta", olImportanceNormal, u"Home, Work"});
+  AddTask({u"Gamma", olImportanceNormal, u"Home"});
+  StartTivvel();
+  // Filter on Home, select Beta, move it to Work: it leaves the list and the
+  // same row index stays selected.
+  d.Key("Right");
+  d.Key("Right");
+  ASSERT_EQ(Panes()[0], u"Home");
+  TapRow(1);
+  d.Key("ctrl+m");
+  device::Snapshot s = Screen();
+  const device::WindowInfo* dialog = Dialog(s, u"Categories");
+  ASSERT_NE(dialog, nullptr);
+  const device::WindowInfo* list = s.FindChild(dialog->hwnd, 1001);
+  EXPECT_EQ(Items(*list), (std::vector<std::u16string>{u"- No category -", u"Home", u"Work"}));
+  EXPECT_EQ(list->selected, 1);   // the filter's category, not the task's
+  d.Key("Down");
+  d.Key("Enter");
+  EXPECT_EQ(StoredTask(beta).fields.categories, u"Work");
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"   Alpha", u"   Gamma"}));
+  EXPECT_EQ(SelectedRow(), 1);
+}
+
+TEST_F(AppTest, FilterOkClearAndCancel) {
+  AddTask({u"Call the PLUMBER"});
+  AddTask({u"Write report"});
+  StartTivvel();
+  d.Key("ctrl+f");
+  d.Type(u"plumb");
+  d.Key("Enter");
+  EXPECT_EQ(Panes()[3], u"\"plumb\"");
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"   Call the PLUMBER"}));
+  // The box opens with the filter selected: typing replaces it. Cancel keeps it.
+  d.Key("ctrl+f");
+  device::Snapshot s = Screen();
+  const device::WindowInfo* edit = s.FindChild(Dialog(s, u"Filter by string")->hwnd, 1003);
+  EXPECT_EQ(edit->text, u"plumb");
+  EXPECT_EQ(edit->selection, std::make_pair(0, 5));
+  d.Type(u"zzz");
+  d.Key("Escape");
+  EXPECT_EQ(Panes()[3], u"\"plumb\"");
+  d.Key("ctrl+f");
+  TapButton(u"Filter by string", u"&Clear");
+  EXPECT_EQ(Panes()[3], u"no filter");
+  EXPECT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(SelectedRow(), 0);
+}
+
+TEST_F(AppTest, RenameShowsALongSubjectWholeAndSavesItsFirst74Characters) {
+  std::u16string eighty(80, u'a');
+  for (int i = 0; i < 80; ++i) eighty[i] = static_cast<char16_t>(u'a' + i % 26);
+  LONG oid = AddTask({eighty});
+  StartTivvel();
+  d.Key("ctrl+r");
+  device::Snapshot s = Screen();
+  const device::WindowInfo* dialog = Dialog(s, u"Rename");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(s.FindChild(dialog->hwnd, 1004)->text, eighty);
+  d.Key("Enter");
+  EXPECT_EQ(StoredTask(oid).fields.subject, eighty.substr(0, 74));
+}
+
+TEST_F(AppTest, StatsShowsTheCountsOfTheLastRebuild) {
+  store->InTransaction([&] {
+    for (int i = 0; i < 1200; ++i) {
+      pim::TaskFields f;
+      f.subject = u"Task " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26));
+      f.importance = i % 3;
+      f.categories = i % 2 ? u"Odd" : u"";
+      LONG oid;
+      store->CreateTask(f, &oid);
+    }
+    return S_OK;
+  });
+  StartTivvel();
+  d.Key("ctrl+s");
+  device::Snapshot s = Screen();
+  const device::WindowInfo* dialog = Dialog(s, u"Stats");
+  ASSERT_NE(dialog, nullptr);
+  auto value = [&](int id) { return s.FindChild(dialog->hwnd, id)->text; };
+  EXPECT_EQ(value(1008), u"1200");
+  EXPECT_EQ(value(1012), u"1200");
+  EXPECT_EQ(value(1009), u"1000");
+  EXPECT_EQ(value(1010), u"400");
+  EXPECT_EQ(value(1011), u"1");
+  d.Key("Enter");
+  EXPECT_EQ(Dialog(Screen(), u"Stats"), nullptr);
+}

@@ -1,0 +1,8 @@
+tivvel_add_test(app_test SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/app_fixture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/start_up_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keys_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/taps_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs_test.cpp
+)
+tivvel_link_program(app_test)
