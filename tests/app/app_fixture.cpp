@@ -26,14 +26,15 @@ void AppTest::TearDown() {
   std::filesystem::remove_all(folder);
 }
 
-LONG AppTest::AddTask(const TaskSpec& spec) {
+LONG AppTest::AddTask(const std::u16string& subject, LONG importance, const std::u16string& categories,
+                      bool complete, DATE start, DATE due) {
   pim::TaskFields fields;
-  fields.subject = spec.subject;
-  fields.importance = spec.importance;
-  fields.categories = spec.categories;
-  fields.complete = spec.complete;
-  fields.start = spec.start;
-  fields.due = spec.due;
+  fields.subject = subject;
+  fields.importance = importance;
+  fields.categories = categories;
+  fields.complete = complete;
+  fields.start = start;
+  fields.due = due;
   LONG oid = 0;
   EXPECT_EQ(store->CreateTask(fields, &oid), S_OK);
   return oid;

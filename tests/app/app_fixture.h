@@ -12,21 +12,14 @@
 
 namespace tivvel::test {
 
-struct TaskSpec {
-  std::u16string subject;
-  LONG importance = olImportanceNormal;
-  std::u16string categories;
-  bool complete = false;
-  DATE start = NO_DATE;
-  DATE due = NO_DATE;
-};
-
 class AppTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  LONG AddTask(const TaskSpec& spec);
+  LONG AddTask(const std::u16string& subject, LONG importance = olImportanceNormal,
+               const std::u16string& categories = u"", bool complete = false, DATE start = NO_DATE,
+               DATE due = NO_DATE);
   pim::TaskRecord StoredTask(LONG oid);
   int StoredTaskCount();
 

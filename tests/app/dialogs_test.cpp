@@ -15,9 +15,9 @@ std::vector<std::u16string> Items(const device::WindowInfo& list) {
 }  // namespace
 
 TEST_F(AppTest, CategoriesFilterModeListsEveryCategoryAndOneTapApplies) {
-  AddTask({u"Call the plumber", olImportanceNormal, u"Home"});
-  AddTask({u"Write report", olImportanceNormal, u"Work, Home"});
-  AddTask({u"Buy milk"});
+  AddTask(u"Call the plumber", olImportanceNormal, u"Home");
+  AddTask(u"Write report", olImportanceNormal, u"Work, Home");
+  AddTask(u"Buy milk");
   StartTivvel();
   d.Key("ctrl+c");
   device::Snapshot s = Screen();
@@ -55,9 +55,9 @@ TEST_F(AppTest, CategoriesFilterModeListsEveryCategoryAndOneTapApplies) {
 }
 
 TEST_F(AppTest, CategoriesMoveModeReplacesTheTaskCategoriesAndKeepsTheRowWhenItLeaves) {
-  AddTask({u"Alpha", olImportanceNormal, u"Home"});
-  LONG beta = AddTask({u"Beta", olImportanceNormal, u"Home, Work"});
-  AddTask({u"Gamma", olImportanceNormal, u"Home"});
+  AddTask(u"Alpha", olImportanceNormal, u"Home");
+  LONG beta = AddTask(u"Beta", olImportanceNormal, u"Home, Work");
+  AddTask(u"Gamma", olImportanceNormal, u"Home");
   StartTivvel();
   // Filter on Home, select Beta, move it to Work: it leaves the list and the
   // same row index stays selected.
@@ -80,8 +80,8 @@ TEST_F(AppTest, CategoriesMoveModeReplacesTheTaskCategoriesAndKeepsTheRowWhenItL
 }
 
 TEST_F(AppTest, FilterOkClearAndCancel) {
-  AddTask({u"Call the PLUMBER"});
-  AddTask({u"Write report"});
+  AddTask(u"Call the PLUMBER");
+  AddTask(u"Write report");
   StartTivvel();
   d.Key("ctrl+f");
   d.Type(u"plumb");
@@ -107,7 +107,7 @@ TEST_F(AppTest, FilterOkClearAndCancel) {
 TEST_F(AppTest, RenameShowsALongSubjectWholeAndSavesItsFirst74Characters) {
   std::u16string eighty(80, u'a');
   for (int i = 0; i < 80; ++i) eighty[i] = static_cast<char16_t>(u'a' + i % 26);
-  LONG oid = AddTask({eighty});
+  LONG oid = AddTask(eighty);
   StartTivvel();
   d.Key("ctrl+r");
   device::Snapshot s = Screen();

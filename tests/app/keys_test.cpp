@@ -5,8 +5,8 @@ using namespace tivvel;
 using namespace tivvel::test;
 
 TEST_F(AppTest, KeysReachTheirCommands) {
-  LONG plumber = AddTask({u"Call the plumber", olImportanceNormal, u"Home"});
-  AddTask({u"Write report", olImportanceNormal, u"Work"});
+  LONG plumber = AddTask(u"Call the plumber", olImportanceNormal, u"Home");
+  AddTask(u"Write report", olImportanceNormal, u"Work");
   StartTivvel();
   d.Key("+");   // raises the selected task, opens nothing
   EXPECT_EQ(StoredTask(plumber).fields.importance, olImportanceHigh);
@@ -35,7 +35,7 @@ TEST_F(AppTest, KeysReachTheirCommands) {
 }
 
 TEST_F(AppTest, KeysThatOpenDialogs) {
-  AddTask({u"Call the plumber"});
+  AddTask(u"Call the plumber");
   StartTivvel();
   struct Case {
     const char* key;
@@ -58,7 +58,7 @@ TEST_F(AppTest, KeysThatOpenDialogs) {
 }
 
 TEST_F(AppTest, DeleteKeysAskFirst) {
-  AddTask({u"Call the plumber"});
+  AddTask(u"Call the plumber");
   StartTivvel();
   for (const char* key : {"Delete", "Backspace"}) {
     d.Key(key);

@@ -8,10 +8,10 @@ using namespace tivvel;
 using namespace tivvel::test;
 
 TEST_F(AppTest, StartsWithTheFirstRebuildTheStartPanesAndTheFocusOnTheList) {
-  AddTask({u"Write report", olImportanceNormal});
-  AddTask({u"Call the plumber", olImportanceHigh});
-  AddTask({u"Done already", olImportanceNormal, u"", true});
-  AddTask({u"Someday", olImportanceLow, u"", false, Day(3)});
+  AddTask(u"Write report", olImportanceNormal);
+  AddTask(u"Call the plumber", olImportanceHigh);
+  AddTask(u"Done already", olImportanceNormal, u"", true);
+  AddTask(u"Someday", olImportanceLow, u"", false, Day(3));
   StartTivvel();
   EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"+ Call the plumber", u"   Write report"}));
   EXPECT_EQ(Panes(), (std::vector<std::u16string>{u"all cat.", u"active", u"current", u"no filter"}));
@@ -35,7 +35,8 @@ TEST_F(AppTest, StatusBarPartsFollowTheClientWidth) {
 TEST_F(AppTest, ResetLaysTheSameControlsOutAgainAndOtherSettingChangesMoveNothing) {
   StartTivvel();
   device::Snapshot before = Screen();
-  HWND main = before.FindText(u"TIVVEL", u"Tivvel")->hwnd;
+  const device::WindowInfo* mainInfo = before.FindText(u"TIVVEL", u"Tivvel");
+  HWND main = mainInfo->hwnd;
   RECT client = d.Run([&] {
     RECT r;
     GetClientRect(main, &r);
@@ -43,7 +44,7 @@ TEST_F(AppTest, ResetLaysTheSameControlsOutAgainAndOtherSettingChangesMoveNothin
   });
   // At creation the status bar sat (menu bar height + 21) above the bottom of
   // the full-height window; the list reached 22 pixels less than its top.
-  EXPECT_EQ(StatusBar(before).rect.top - main->rect.top, (294 - (26 + 21)));
+  EXPECT_EQ(StatusBar(before).rect.top - mainInfo->rect.top, (294 - (26 + 21)));
   d.Run([&] { SendMessageW(main, WM_SETTINGCHANGE, 0x1234, 0); });
   device::Snapshot same = Screen();
   EXPECT_TRUE(EqualRect(&StatusBar(same).rect, &StatusBar(before).rect));
@@ -52,7 +53,7 @@ TEST_F(AppTest, ResetLaysTheSameControlsOutAgainAndOtherSettingChangesMoveNothin
   device::Snapshot after = Screen();
   EXPECT_EQ(StatusBar(after).hwnd, StatusBar(before).hwnd);
   EXPECT_EQ(TaskList(after).hwnd, TaskList(before).hwnd);
-  EXPECT_EQ(StatusBar(after).rect.top - main->rect.top, client.bottom - 19);
+  EXPECT_EQ(StatusBar(after).rect.top - mainInfo->rect.top, client.bottom - 19);
   EXPECT_EQ(TaskList(after).rect.bottom - TaskList(after).rect.top, (client.bottom - 20) + 4);
   EXPECT_EQ(TaskList(after).rect.left, -1);
   EXPECT_EQ(TaskList(after).rect.right, 241);

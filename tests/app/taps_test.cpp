@@ -34,8 +34,8 @@ TEST_F(AppTest, StatusBarQuartersChangeOneFilterEach) {
 }
 
 TEST_F(AppTest, ATapSelectsADoubleTapOpensAHoldShowsTheContextMenu) {
-  AddTask({u"First"});
-  LONG second = AddTask({u"Second"});
+  AddTask(u"First");
+  LONG second = AddTask(u"Second");
   StartTivvel();
   TapRow(1);
   EXPECT_EQ(SelectedRow(), 1);
@@ -66,7 +66,7 @@ TEST_F(AppTest, ATapSelectsADoubleTapOpensAHoldShowsTheContextMenu) {
 }
 
 TEST_F(AppTest, ContextSubmenusReachTheFilterCommands) {
-  AddTask({u"First"});
+  AddTask(u"First");
   StartTivvel();
   POINT p = RowCenter(0);
   d.Hold(p.x, p.y, 1000);
@@ -86,7 +86,7 @@ TEST_F(AppTest, ContextSubmenusReachTheFilterCommands) {
 }
 
 TEST_F(AppTest, TheMenuBarHasTheToolsMenuAndTheButtons) {
-  AddTask({u"First"});
+  AddTask(u"First");
   StartTivvel();
   device::Snapshot s = Screen();
   const device::WindowInfo* bar = nullptr;
