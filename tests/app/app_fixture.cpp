@@ -76,14 +76,21 @@ const device::WindowInfo& AppTest::StatusBar(const device::Snapshot& s) {
 }
 
 std::vector<std::u16string> AppTest::Rows() {
+  device::Snapshot s = Screen();
   std::vector<std::u16string> rows;
-  for (auto& item : TaskList(Screen()).items) rows.push_back(item.text);
+  for (auto& item : TaskList(s).items) rows.push_back(item.text);
   return rows;
 }
 
-std::vector<std::u16string> AppTest::Panes() { return StatusBar(Screen()).panes; }
+std::vector<std::u16string> AppTest::Panes() {
+  device::Snapshot s = Screen();
+  return StatusBar(s).panes;
+}
 
-int AppTest::SelectedRow() { return TaskList(Screen()).selected; }
+int AppTest::SelectedRow() {
+  device::Snapshot s = Screen();
+  return TaskList(s).selected;
+}
 
 const device::WindowInfo* AppTest::Dialog(const device::Snapshot& s, std::u16string_view caption) {
   for (const device::WindowInfo* w : s.All(u"#32770"))
