@@ -70,12 +70,14 @@ TEST_F(AppTest, ContextSubmenusReachTheFilterCommands) {
   StartTivvel();
   POINT p = RowCenter(0);
   d.Hold(p.x, p.y, 1000);
-  auto menu = Screen().All(u"#32768");
+  device::Snapshot held = Screen();
+  auto menu = held.All(u"#32768");
   ASSERT_EQ(menu.size(), 1u);
   const device::MenuItemInfo& state = menu[0]->menuItems[10];
   ASSERT_TRUE(state.submenu);
   d.Tap((state.rect.left + state.rect.right) / 2, (state.rect.top + state.rect.bottom) / 2);
-  auto menus = Screen().All(u"#32768");
+  device::Snapshot open = Screen();
+  auto menus = open.All(u"#32768");
   ASSERT_EQ(menus.size(), 2u);
   const device::WindowInfo* sub = menus[0]->menuItems.size() == 3 ? menus[0] : menus[1];
   const device::MenuItemInfo& all = sub->menuItems[2];
@@ -107,9 +109,10 @@ TEST_F(AppTest, TheMenuBarHasTheToolsMenuAndTheButtons) {
   d.Tap((complete.left + complete.right) / 2, (complete.top + complete.bottom) / 2);
   EXPECT_EQ(Rows(), std::vector<std::u16string>{});
   // Tools opens its menu; "Show all" resets the filters.
-  const RECT& tools = bar->buttons[0].rect;
-  d.Tap((tools.left + tools.right) / 2, (tools.top + tools.bottom) / 2);
-  auto menus = Screen().All(u"#32768");
+  const RECT& toolsButton = bar->buttons[0].rect;
+  d.Tap((toolsButton.left + toolsButton.right) / 2, (toolsButton.top + toolsButton.bottom) / 2);
+  device::Snapshot tools = Screen();
+  auto menus = tools.All(u"#32768");
   ASSERT_EQ(menus.size(), 1u);
   std::vector<std::u16string> items;
   for (auto& item : menus[0]->menuItems) items.push_back(item.separator ? u"-" : item.text);
