@@ -7,6 +7,7 @@
 
 #include "device/automation_input.h"
 #include "device/keys.h"
+#include "shell/shell.h"
 #include "user/message_queue.h"
 
 namespace tivvel::device {
@@ -25,6 +26,7 @@ struct Driver::Impl {
     thread = std::thread([this, entry = std::move(entry)] {
       user::MessageQueue& q = user::MessageQueue::Current();
       q.ClaimInput();
+      tivvel::shell::StartShell();
       {
         std::lock_guard lock(mutex);
         queue = &q;
