@@ -1,14 +1,47 @@
 // The process entry of every program of the device: starts the device (its
-// shell), runs WinMain on this thread, the UI thread, and exits with its
-// result.
+// automation endpoint and its shell), runs WinMain on this thread, the UI
+// thread, and exits with its result.
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <windows.h>
 
+#include "device/automation.h"
 #include "shell/shell.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand);
 
-int main() {
+namespace {
+
+void PrintHelp(const char* program) {
+  std::printf(
+      "Usage: %s\n"
+      "Runs on the device this user's session provides. Settings (environment):\n"
+      "  TIVVEL_DISPLAY   sdl (a desktop window, the default when there is a display) or headless\n"
+      "  TIVVEL_SCREEN    the device's screen size, WxH (default 240x320)\n"
+      "  TIVVEL_SCALE     the desktop window's zoom (default: the largest that fits)\n"
+      "  TIVVEL_STORE     the task store (default $XDG_DATA_HOME/tivvel/pim.sqlite)\n"
+      "  TIVVEL_RUNTIME   the device's sockets (default $XDG_RUNTIME_DIR/tivvel)\n"
+      "  TIVVEL_CLOCK     a fixed local date and time, YYYY-MM-DDTHH:MM\n"
+      "tivvel-spy looks at and drives a running device; tivvel-pim reads and changes the store.\n",
+      program);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    PrintHelp(argv[0]);
+    return 0;
+  }
+  std::string error;
+  if (!tivvel::device::StartAutomation(error)) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    return 1;
+  }
   tivvel::shell::StartShell();
   static WCHAR emptyCommandLine[1] = {0};
-  return WinMain(GetModuleHandleW(nullptr), nullptr, emptyCommandLine, SW_SHOW);
+  int code = WinMain(GetModuleHandleW(nullptr), nullptr, emptyCommandLine, SW_SHOW);
+  tivvel::device::StopAutomation();
+  return code;
 }
