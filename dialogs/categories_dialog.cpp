@@ -2,8 +2,6 @@
 // a task to that category.
 #include "dialogs/dialogs.h"
 
-#include <aygshell.h>
-
 #include "core/category_table.h"
 #include "core/filters.h"
 #include "core/task_list.h"
@@ -81,11 +79,7 @@ static void ApplyCategoryRow(HWND hwnd) {
 INT_PTR CALLBACK CategoriesDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      SHINITDLGINFO shell;
-      shell.dwMask = SHIDIM_FLAGS;
-      shell.hDlg = hwnd;
-      shell.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
-      SHInitDialog(&shell);
+      InitFullScreenDialog(hwnd);
       RECT main;
       GetWindowRect(mainWindow, &main);
       categoriesWindow = hwnd;

@@ -11,9 +11,7 @@
 INT_PTR CALLBACK FilterDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
-      HWND edit = GetDlgItem(hwnd, IDC_FILTERTEXT);
-      SetFocus(edit);
-      SendMessageW(edit, EM_LIMITTEXT, TextChars, 0);
+      HWND edit = PrepareTextBox(hwnd, IDC_FILTERTEXT);
       SetDlgItemTextW(hwnd, IDC_FILTERTEXT, textFilter);
       SendMessageW(edit, EM_SETSEL, 0, -1);   // typing replaces the old filter
       SHSipPreference(mainWindow, SIP_UP);

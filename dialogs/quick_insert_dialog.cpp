@@ -12,9 +12,7 @@
 INT_PTR CALLBACK QuickInsertDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
-      HWND edit = GetDlgItem(hwnd, IDC_QUICKTEXT);
-      SetFocus(edit);
-      SendMessageW(edit, EM_LIMITTEXT, TextChars, 0);
+      HWND edit = PrepareTextBox(hwnd, IDC_QUICKTEXT);
       WCHAR typed[2];
       typed[0] = (WCHAR)LOWORD(lParam);
       typed[1] = 0;
@@ -31,11 +29,7 @@ INT_PTR CALLBACK QuickInsertDialog(HWND hwnd, UINT message, WPARAM wParam, LPARA
         EndDialog(hwnd, IDOK);
         return TRUE;
       }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(hwnd, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+      return EndOnOkOrCancel(hwnd, wParam);
   }
   return FALSE;
 }

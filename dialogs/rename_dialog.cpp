@@ -14,9 +14,7 @@ static LONG renameOid;
 INT_PTR CALLBACK RenameDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG: {
-      HWND edit = GetDlgItem(hwnd, IDC_RENAMETEXT);
-      SetFocus(edit);
-      SendMessageW(edit, EM_LIMITTEXT, TextChars, 0);
+      HWND edit = PrepareTextBox(hwnd, IDC_RENAMETEXT);
       // The task is taken now: a rebuild while the dialog is open does not
       // change which task is renamed. No task leaves the box empty.
       renameOid = SelectedOid();
@@ -40,11 +38,7 @@ INT_PTR CALLBACK RenameDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
         EndDialog(hwnd, IDOK);
         return TRUE;
       }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(hwnd, IDCANCEL);
-        return TRUE;
-      }
-      return FALSE;
+      return EndOnOkOrCancel(hwnd, wParam);
   }
   return FALSE;
 }

@@ -21,11 +21,7 @@ INT_PTR CALLBACK StatsDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
       ShowNumber(hwnd, IDC_CATEGORYCOUNT, categoryCount - 2);
       return FALSE;
     case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-        EndDialog(hwnd, LOWORD(wParam));
-        return TRUE;
-      }
-      return FALSE;
+      return EndOnOkOrCancel(hwnd, wParam);
   }
   return FALSE;
 }
