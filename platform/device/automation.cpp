@@ -95,12 +95,13 @@ void Loop(std::shared_ptr<Endpoint> e) {
     int ready = poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(wait, 0) + 1));
     if (ready < 0 && errno != EINTR) break;
     if (fds[0].revents) break;
+    size_t polled = connections.size();   // those accepted now were not polled yet
     if (fds[1].revents & POLLIN) Accept(*e, connections);
     std::vector<Connection> kept;
     for (size_t i = 0; i < connections.size(); ++i) {
       Connection& c = connections[i];
       bool open = true;
-      if (fds[i + 2].revents) open = Serve(c);
+      if (i < polled && fds[i + 2].revents) open = Serve(c);
       if (open && Clock::now() < c.deadline) kept.push_back(std::move(c));
     }
     connections = std::move(kept);

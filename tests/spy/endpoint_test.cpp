@@ -243,3 +243,14 @@ TEST_F(EndpointTest, AnotherUsersConnectionIsClosedUnanswered) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(Ok(Ask({u"idle"})));
 }
+
+TEST_F(EndpointTest, ConnectionsBeyondTheLimitAreClosedAndTheRestServed) {
+  std::vector<Fd> held;
+  for (int i = 0; i < 8; ++i) held.push_back(Open());
+  EXPECT_TRUE(Ok(Ask(held.back().Get(), {u"idle"})));   // all of them accepted
+  Fd extra = Open();
+  EXPECT_TRUE(ClosedByPeer(extra.Get()));
+  EXPECT_TRUE(Ok(Ask(held.front().Get(), {u"idle"})));
+  held.clear();
+  EXPECT_TRUE(Ok(Ask({u"idle"})));
+}
