@@ -232,7 +232,8 @@ TEST_F(EndpointTest, AnotherUsersConnectionIsClosedUnanswered) {
     std::strcpy(a.sun_path, path.c_str());
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) _exit(11);
     std::string frame = EncodeFrame("[\"windows\"]");
-    (void)!write(fd, frame.data(), frame.size());
+    // The endpoint may have closed it already: no SIGPIPE for that.
+    (void)!send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
     char byte;
     ssize_t n = read(fd, &byte, 1);   // closed without a reply: end of file, or reset
     _exit(n == 0 || (n < 0 && errno == ECONNRESET) ? 0 : 12);
