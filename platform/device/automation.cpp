@@ -47,10 +47,23 @@ struct Connection {
 std::mutex endpointMutex;
 std::shared_ptr<Endpoint> running;
 
+// Drops the connections whose clients have hung up, so that they do not
+// count against the limit.
+void DropHungUp(std::vector<Connection>& connections) {
+  std::erase_if(connections, [](const Connection& c) {
+    pollfd p{c.fd.Get(), POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return false;
+    if (p.revents & (POLLHUP | POLLERR)) return true;
+    char byte;
+    return recv(c.fd.Get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+  });
+}
+
 void Accept(Endpoint& e, std::vector<Connection>& connections) {
   for (;;) {
     Fd fd(accept4(e.listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!fd) return;
+    if (connections.size() >= kMaxConnections) DropHungUp(connections);
     auto uid = PeerUid(fd.Get());
     // Another user's process never gets a byte; beyond the limit, nobody does.
     if (!uid || *uid != geteuid() || connections.size() >= kMaxConnections) continue;
@@ -95,16 +108,14 @@ void Loop(std::shared_ptr<Endpoint> e) {
     int ready = poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(wait, 0) + 1));
     if (ready < 0 && errno != EINTR) break;
     if (fds[0].revents) break;
-    size_t polled = connections.size();   // those accepted now were not polled yet
-    if (fds[1].revents & POLLIN) Accept(*e, connections);
     std::vector<Connection> kept;
     for (size_t i = 0; i < connections.size(); ++i) {
       Connection& c = connections[i];
-      bool open = true;
-      if (i < polled && fds[i + 2].revents) open = Serve(c);
+      bool open = !fds[i + 2].revents || Serve(c);
       if (open && Clock::now() < c.deadline) kept.push_back(std::move(c));
     }
     connections = std::move(kept);
+    if (fds[1].revents & POLLIN) Accept(*e, connections);
   }
   std::lock_guard lock(e->mutex);
   e->finished = true;
