@@ -45,6 +45,11 @@ class Writer {
 };
 
 struct Value {
+  // Declared here, defined with the reader: a constructor made implicitly
+  // would ask whether Value can be made while Value is still incomplete
+  // (its object member holds pairs of Value), which clang refuses.
+  Value();
+
   enum class Type { Null, Bool, Number, String, Array, Object };
   Type type = Type::Null;
   bool boolean = false;

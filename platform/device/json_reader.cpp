@@ -186,6 +186,8 @@ class Reader {
 
 }  // namespace
 
+Value::Value() = default;
+
 const Value* Value::Get(std::string_view key) const {
   if (type != Type::Object) return nullptr;
   for (const auto& [k, v] : object)
