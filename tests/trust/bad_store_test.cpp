@@ -1,0 +1,240 @@
+// Store files that are not a usable store, met by the program's connection:
+// each gives one "Warning" box saying "Logon failed.", the process ends with
+// exit code 0, and the file is left byte for byte as it was. Each case runs
+// in a child process of its own (the connection ends the process).
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "device/driver.h"
+#include "objbase.h"
+#include "pimstore.h"
+#include "store/task_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+
+std::string ReadBytes(const std::string& path) {
+  if (!fs::is_regular_file(path)) return "(not a file)";
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// A real store of `tasks` tasks at path, made through the store itself.
+void MakeStore(const std::string& path, int tasks) {
+  setenv("TIVVEL_STORE", path.c_str(), 1);
+  ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+  IPOutlookApp* app = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
+                             reinterpret_cast<LPVOID*>(&app)),
+            S_OK);
+  ASSERT_EQ(app->Logon(nullptr), S_OK);
+  IFolder* folder = nullptr;
+  IPOutlookItemCollection* items = nullptr;
+  ASSERT_EQ(app->GetDefaultFolder(olFolderTasks, &folder), S_OK);
+  ASSERT_EQ(folder->get_Items(&items), S_OK);
+  std::u16string note(300, u'n');
+  for (int i = 0; i < tasks; ++i) {
+    IDispatch* item = nullptr;
+    ASSERT_EQ(items->Add(&item), S_OK);
+    auto* task = static_cast<ITask*>(item);
+    task->put_Subject(u"kept");
+    task->put_Note(note.c_str());
+    EXPECT_EQ(task->Save(), S_OK);
+    task->Release();
+  }
+  items->Release();
+  folder->Release();
+  app->Logoff();
+  app->Release();
+  CoUninitialize();
+  fs::remove(path + "-wal");
+  fs::remove(path + "-shm");
+}
+
+LRESULT CALLBACK ConnectingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_CREATE) ConnectTaskStore(hwnd);
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The user the restricted cases run as: nobody when we are root (whom modes
+// do not stop), else ourselves.
+struct User {
+  uid_t uid;
+  gid_t gid;
+};
+std::optional<User> RestrictedUser() {
+  if (geteuid() != 0) return User{geteuid(), getegid()};
+  if (const passwd* nobody = getpwnam("nobody")) return User{nobody->pw_uid, nobody->pw_gid};
+  return std::nullopt;
+}
+
+// In the child: becomes user (when it is another one), creates a window
+// that connects in its creation as the main window does, prints what the box
+// says on stderr and taps its OK. Returning is a failure: the process should
+// have ended.
+void ConnectAndAnswer(std::optional<User> user) {
+  if (user && user->uid != geteuid()) {
+    if (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0) return;
+  }
+  tivvel::device::Driver d;
+  d.Start([] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ConnectingProc;
+    wc.lpszClassName = u"Connecting";
+    RegisterClassW(&wc);
+    CreateWindowExW(0, u"Connecting", u"Tivvel", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                    CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
+    return 0;
+  });
+  if (!d.WaitFor([] { return tivvel::device::TakeSnapshot().FindClass(u"#32770") != nullptr; })) return;
+  auto snapshot = d.Windows();
+  auto boxes = snapshot.All(u"#32770");
+  const auto* box = boxes.front();
+  std::u16string text;
+  const tivvel::device::WindowInfo* ok = nullptr;
+  for (const auto& window : snapshot.windows) {
+    if (window.parent != box->hwnd) continue;
+    if (window.className == u"STATIC" && !window.text.empty()) text = window.text;
+    if (window.className == u"BUTTON") ok = &window;
+  }
+  std::fprintf(stderr, "boxes=%zu caption=[%s] text=[%s]\n", boxes.size(), Narrow(box->text).c_str(),
+               Narrow(text).c_str());
+  if (ok) d.Tap(ok->Center());
+  d.WaitExit(std::chrono::seconds(5));
+}
+
+struct BadStore {
+  const char* name;
+  void (*make)(const std::string& path);
+  bool restricted;   // made for, and run as, the restricted user
+};
+
+const BadStore kBadStores[] = {
+    {"Empty", [](const std::string& p) { std::ofstream(p).flush(); }, false},
+    {"RandomBytes", [](const std::string& p) {
+       std::mt19937 random(11);
+       std::string bytes(16384, '\0');
+       for (char& c : bytes) c = static_cast<char>(random());
+       std::ofstream(p, std::ios::binary) << bytes;
+     }, false},
+    {"RandomBytesAfterTheSqliteHeader", [](const std::string& p) {
+       std::mt19937 random(12);
+       std::string bytes(8192, '\0');
+       for (char& c : bytes) c = static_cast<char>(random());
+       std::ofstream(p, std::ios::binary) << std::string("SQLite format 3", 16) << bytes;
+     }, false},
+    {"Truncated", [](const std::string& p) {
+       MakeStore(p, 400);
+       ASSERT_EQ(truncate(p.c_str(), static_cast<off_t>(fs::file_size(p) / 3)), 0);
+     }, false},
+    {"AnotherSchema", [](const std::string& p) {
+       Sql(p, "CREATE TABLE tasks(id INTEGER PRIMARY KEY, title TEXT); INSERT INTO tasks(title) VALUES ('x');");
+     }, false},
+    {"NewerSchemaVersion", [](const std::string& p) {
+       MakeStore(p, 2);
+       Sql(p, "PRAGMA user_version = 2");
+     }, false},
+    {"ADirectory", [](const std::string& p) { fs::create_directory(p); }, false},
+    {"UnreadableFile", [](const std::string& p) {
+       MakeStore(p, 2);
+       ASSERT_EQ(chmod(p.c_str(), 0200), 0);
+     }, true},
+    {"ReadOnlyFolder", [](const std::string& p) {
+       // A store the user owns and may write, in a folder the user may not
+       // write: its -wal and -shm cannot be made.
+       MakeStore(p, 2);
+       ASSERT_EQ(chmod(fs::path(p).parent_path().c_str(), 0555), 0);
+     }, true},
+};
+
+void PrintTo(const BadStore& bad, std::ostream* out) { *out << bad.name; }
+
+class BadStoreDeathTest : public ::testing::TestWithParam<BadStore> {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char pattern[] = "/tmp/tivvel-badstore-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    base_ = pattern;
+    folder_ = base_ + "/data";
+    path_ = folder_ + "/pim.sqlite";
+    ASSERT_TRUE(fs::create_directory(folder_));
+    setenv("TIVVEL_STORE", path_.c_str(), 1);
+    setenv("TIVVEL_DISPLAY", "headless", 1);
+    setenv("TIVVEL_RUNTIME", (base_ + "/run").c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(folder_, fs::perms::owner_all, ignored);
+    fs::remove_all(base_, ignored);
+  }
+  // Hands the folders, and the store if there is one, to user.
+  void GiveTo(const User& user) {
+    ASSERT_EQ(chmod(base_.c_str(), 0755), 0);
+    fs::create_directory(base_ + "/run");
+    ASSERT_EQ(chmod((base_ + "/run").c_str(), 0700), 0);
+    for (const std::string& p : {base_ + "/run", folder_, path_}) {
+      if (fs::exists(p)) {
+        ASSERT_EQ(chown(p.c_str(), user.uid, user.gid), 0) << p;
+      }
+    }
+  }
+  std::string base_, folder_, path_;
+};
+
+TEST_P(BadStoreDeathTest, LogonFailsAndTheFileStaysAsItWas) {
+  const BadStore& bad = GetParam();
+  std::optional<User> user;
+  if (bad.restricted) {
+    user = RestrictedUser();
+    if (!user) GTEST_SKIP() << "no second user to be refused by the file's modes";
+    // Made as the store's owner would have made it, then restricted.
+    MakeStore(path_, 0);
+    GiveTo(*user);
+    fs::remove(path_);
+  }
+  bad.make(path_);
+  if (user) {
+    ASSERT_EQ(chown(path_.c_str(), user->uid, user->gid), 0);
+  }
+  std::string before = ReadBytes(path_);
+  struct stat was{};
+  stat(path_.c_str(), &was);
+
+  EXPECT_EXIT(ConnectAndAnswer(user), ::testing::ExitedWithCode(0),
+              "boxes=1 caption=\\[Warning\\] text=\\[Logon failed\\.\\]");
+
+  struct stat now{};
+  ASSERT_EQ(stat(path_.c_str(), &now), 0);
+  EXPECT_EQ(now.st_mode, was.st_mode);
+  EXPECT_EQ(now.st_size, was.st_size);
+  EXPECT_EQ(ReadBytes(path_), before);
+  EXPECT_FALSE(fs::exists(path_ + "-wal"));
+  EXPECT_FALSE(fs::exists(path_ + "-journal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadStoreDeathTest, ::testing::ValuesIn(kBadStores),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
