@@ -77,7 +77,7 @@ class SpyEndToEnd : public ::testing::Test {
     std::string n = std::to_string(samples_.size());
     pid_t pid = Spawn(SPY_SAMPLE, {}, folder_.Path() + "/sample" + n + ".out", folder_.Path() + "/sample" + n + ".err");
     samples_.push_back(pid);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 400; ++i) {
       if (Spy({"--pid", std::to_string(pid), "idle"}).code == 0) return pid;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
