@@ -168,6 +168,27 @@ TEST_F(EndpointTest, InputCommandsActAsAUserAndReturnWhenIdle) {
   EXPECT_EQ(front.Get("result")->Get("pid")->Integer(), getpid());
 }
 
+TEST_F(EndpointTest, EveryStylusGestureReachesTheWindowUnderIt) {
+  int row = d_.Run([&] { return static_cast<int>(SendMessageW(list_, LB_GETITEMHEIGHT, 0, 0)); });
+  auto y = [&](int r) { return tivvel::kernel::FromUtf8(std::to_string(26 + r * row + row / 2)); };
+  struct Case {
+    std::vector<std::u16string> args;
+    int selected;
+  } cases[] = {
+      {{u"dbltap", u"30", y(1)}, 1},
+      {{u"hold", u"30", y(2), u"50"}, 2},
+      {{u"drag", u"30", y(2), u"30", y(0)}, 0},
+      {{u"hold", u"30", y(1)}, 1},   // a second by default
+  };
+  Fd c = Open();
+  for (auto& cs : cases) {
+    json::Value reply = Ask(c.Get(), cs.args);
+    ASSERT_TRUE(Ok(reply)) << Error(reply);
+    EXPECT_EQ(d_.Run([&] { return static_cast<int>(SendMessageW(list_, LB_GETCURSEL, 0, 0)); }), cs.selected)
+        << tivvel::kernel::ToUtf8(cs.args[0]);
+  }
+}
+
 TEST_F(EndpointTest, BadCommandsGetAnErrorAndTheConnectionStaysUsable) {
   struct Case {
     std::vector<std::u16string> args;
