@@ -5,6 +5,10 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/automation_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/automation_snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/automation_socket.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_compositor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backends/headless.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/backends/sdl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/json_reader.cpp
@@ -13,3 +17,5 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen.cpp
 )
+pkg_check_modules(TIVVEL_SDL REQUIRED IMPORTED_TARGET sdl2)
+target_link_libraries(device PUBLIC PkgConfig::TIVVEL_SDL)

@@ -34,6 +34,7 @@ typedef void(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 #define WM_HELP             0x0053
 #define WM_NCCREATE         0x0081
 #define WM_NCDESTROY        0x0082
+#define WM_NCPAINT          0x0085
 #define WM_GETDLGCODE       0x0087
 #define WM_KEYDOWN          0x0100
 #define WM_KEYUP            0x0101

@@ -1,7 +1,9 @@
 // The default handling of every message a window procedure passes on.
 #include <windows.h>
 
+#include "gdi/objects.h"
 #include "user/focus.h"
+#include "user/nonclient.h"
 #include "user/text.h"
 #include "user/window.h"
 
@@ -36,6 +38,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WM_NCPAINT:
+      if (tivvel::gdi::Canvas* canvas = tivvel::gdi::CanvasOf(reinterpret_cast<HDC>(wParam))) PaintFrame(hwnd, *canvas);
+      return 0;
     case WM_ERASEBKGND: {
       HBRUSH brush = w->windowClass->wc.hbrBackground;
       if (!brush || !wParam) return 0;

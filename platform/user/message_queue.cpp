@@ -217,6 +217,7 @@ void MessageQueue::DropInput() {
 bool MessageQueue::WaitForInput(std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     HandleSent();
+    BeforeWait();
     std::unique_lock lock(mutex_);
     if (!input_.empty()) return true;
     if (!posted_.empty() || quit_ || std::chrono::steady_clock::now() >= deadline) return false;
@@ -258,6 +259,7 @@ bool MessageQueue::WaitIdle(std::chrono::milliseconds timeout) {
 }
 
 void MessageQueue::WaitForWork() {
+  BeforeWait();
   std::unique_lock lock(mutex_);
   if (HasWorkLocked()) return;
   waiting_ = true;

@@ -1,7 +1,13 @@
 #include "user/paint.h"
 
+#include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 
+#include "device/display.h"
+#include "gdi/objects.h"
+#include "gdi/rect.h"
 #include "user/message_queue.h"
 #include "user/window.h"
 
@@ -11,9 +17,62 @@ namespace {
 std::mutex damageMutex;
 RECT screenDamage{};
 
-// Children are clipped to their parent's client area.
-RECT VisibleScreenClient(HWND hwnd) {
-  RECT r = ScreenClientRectOf(hwnd);
+// What the frame was last drawn for: a change to any of it draws it again.
+struct FrameKey {
+  LONG width = -1;
+  LONG height = -1;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  std::u16string text;
+  bool operator==(const FrameKey&) const = default;
+};
+
+struct WindowPaint {
+  gdi::Surface surface{1, 1};
+  bool painted = false;
+  bool frameValid = false;
+  FrameKey frame;
+};
+
+// Surfaces by window. Each entry is touched only by its window's thread;
+// the lock guards the map itself.
+std::mutex surfacesMutex;
+std::unordered_map<HWND, std::unique_ptr<WindowPaint>> surfaces;
+
+WindowPaint* FindPaint(HWND hwnd) {
+  std::lock_guard lock(surfacesMutex);
+  auto it = surfaces.find(hwnd);
+  return it == surfaces.end() ? nullptr : it->second.get();
+}
+
+// The window's entry, its surface the size of the window rectangle.
+WindowPaint& PaintOf(HWND hwnd, const Window& w) {
+  WindowPaint* p;
+  {
+    std::lock_guard lock(surfacesMutex);
+    auto& slot = surfaces[hwnd];
+    if (!slot) {
+      slot = std::make_unique<WindowPaint>();
+      gdi::Canvas(slot->surface).FillRect(slot->surface.bounds(), RGB(255, 255, 255));
+    }
+    p = slot.get();
+  }
+  const int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
+  if (p->surface.width() != std::max(width, 1) || p->surface.height() != std::max(height, 1))
+    p->surface.Resize(width, height);
+  return *p;
+}
+
+FrameKey FrameKeyOf(const Window& w) {
+  constexpr DWORD kFrameStyles = WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_VSCROLL | WS_DISABLED;
+  FrameKey key{w.rect.right - w.rect.left, w.rect.bottom - w.rect.top, w.style & kFrameStyles, w.exStyle, {}};
+  if ((w.style & WS_CAPTION) == WS_CAPTION) key.text = w.text;
+  return key;
+}
+
+// The part of the screen where the window shows: its rectangle cut by every
+// ancestor's client area.
+RECT VisibleScreenArea(HWND hwnd, RECT r) {
   for (Window* w = WindowOf(hwnd); w && w->parent; w = WindowOf(w->parent)) {
     RECT parentClient = ScreenClientRectOf(w->parent);
     IntersectRect(&r, &r, &parentClient);
@@ -47,10 +106,28 @@ HWND NextWindowToPaint(HWND filter) {
   return nullptr;
 }
 
-void BeforeWait() {}
+const gdi::Surface* PaintedSurface(HWND hwnd) {
+  WindowPaint* p = FindPaint(hwnd);
+  return p && p->painted ? &p->surface : nullptr;
+}
+
+void BeforeWait() { device::PresentScreen(); }
+
+void InvalidateFrame(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  if (!w) return;
+  if (WindowPaint* p = FindPaint(hwnd)) p->frameValid = false;
+  w->needsPaint = true;
+}
+
+void ForgetGoneSurfaces() {
+  std::lock_guard lock(surfacesMutex);
+  std::erase_if(surfaces, [](const auto& entry) { return !FindWindowObject(entry.first); });
+}
 
 }  // namespace tivvel::user
 
+using namespace tivvel;
 using namespace tivvel::user;
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
@@ -60,28 +137,22 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   GetClientRect(hwnd, &client);
   RECT r = client;
   if (rect) IntersectRect(&r, rect, &client);
-  if (IsRectEmpty(&r)) return TRUE;
+  if (IsRectEmpty(&r) && rect) return TRUE;
   UnionRect(&w->invalid, &w->invalid, &r);
   w->needsPaint = true;
   if (erase) w->needsErase = true;
-  RECT onScreen = r;
-  RECT origin = ScreenClientRectOf(hwnd);
-  OffsetRect(&onScreen, origin.left, origin.top);
-  RECT visible = VisibleScreenClient(hwnd);
-  if (IntersectRect(&onScreen, &onScreen, &visible)) InvalidateScreenRect(onScreen);
-  // Children over the area draw again on top of what the parent paints.
-  for (HWND kid : w->children) {
-    Window* k = WindowOf(kid);
-    if (!k || !(k->style & WS_VISIBLE)) continue;
-    RECT kr = k->rect;
-    RECT overlap;
-    if (IntersectRect(&overlap, &kr, &r)) {
-      OffsetRect(&overlap, -kr.left, -kr.top);
-      RECT kc = ClientAreaInWindow(*k);
-      OffsetRect(&overlap, -kc.left, -kc.top);
-      InvalidateRect(kid, &overlap, erase);
-    }
+  // The whole window (shown, moved, resized) is composed again, frame and
+  // children included; a part only where the client area changed. Children
+  // keep their own pixels, so they need no repaint for a parent's.
+  RECT onScreen;
+  if (rect) {
+    onScreen = r;
+    RECT origin = ScreenClientRectOf(hwnd);
+    OffsetRect(&onScreen, origin.left, origin.top);
+  } else {
+    onScreen = ScreenRectOf(hwnd);
   }
+  if (IsReallyVisible(hwnd)) InvalidateScreenRect(VisibleScreenArea(hwnd, onScreen));
   return TRUE;
 }
 
@@ -115,7 +186,7 @@ BOOL UpdateWindow(HWND hwnd) {
 }
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
-  Window* w = WindowOf(hwnd);
+  std::shared_ptr<Window> w = FindWindowObject(hwnd);
   if (!w || !paint) return nullptr;
   *paint = PAINTSTRUCT{};
   paint->rcPaint = w->needsPaint ? w->invalid : RECT{};
@@ -123,9 +194,33 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT paint) {
   w->needsPaint = false;
   w->needsErase = false;
   SetRectEmpty(&w->invalid);
-  paint->hdc = nullptr;
+
+  WindowPaint& p = PaintOf(hwnd, *w);
+  FrameKey key = FrameKeyOf(*w);
+  if (!p.frameValid || !(p.frame == key)) {
+    p.frameValid = true;
+    p.frame = key;
+    HDC frame = gdi::CreateWindowDC(gdi::Canvas(p.surface));
+    CallWindowProcedure(hwnd, WM_NCPAINT, reinterpret_cast<WPARAM>(frame), 0);
+    gdi::ReleaseWindowDC(frame);
+    if (w->destroying) return nullptr;
+  }
+  p.painted = true;
+  RECT client = ClientAreaInWindow(*w);
+  RECT clip = gdi::Intersect(gdi::Offset(paint->rcPaint, client.left, client.top), client);
+  paint->hdc = gdi::CreateWindowDC(gdi::Canvas(p.surface, POINT{client.left, client.top}, clip));
   if (erase) paint->fErase = !CallWindowProcedure(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0);
   return paint->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+  if (paint && paint->hdc) gdi::ReleaseWindowDC(paint->hdc);
+  WindowPaint* p = FindPaint(hwnd);
+  if (!p || !IsWindow(hwnd)) return TRUE;
+  // What was drawn (the frame too) is what the screen must show again.
+  RECT origin = ScreenRectOf(hwnd);
+  bool visible = IsReallyVisible(hwnd);
+  for (const RECT& r : p->surface.TakeDamage())
+    if (visible) InvalidateScreenRect(VisibleScreenArea(hwnd, gdi::Offset(r, origin.left, origin.top)));
+  return TRUE;
+}

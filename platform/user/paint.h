@@ -1,7 +1,17 @@
 // Painting bookkeeping: which windows must redraw which part of their client
-// area, and the screen area that must be composed again.
+// area, the pixels each window last painted, and the screen area that must
+// be composed again.
+//
+// Every window paints into a surface of its own (its whole window rectangle:
+// client area and frame, in window coordinates), kept until the window is
+// resized; the compositor (device/display_compositor.h) puts those surfaces
+// on the screen. BeginPaint hands out a device context over the window's
+// client area clipped to what needs painting, first sending WM_NCPAINT when
+// the frame must be drawn again and WM_ERASEBKGND when the background must.
 #pragma once
 #include <windows.h>
+
+#include "gdi/surface.h"
 
 namespace tivvel::user {
 
@@ -16,5 +26,14 @@ void BeforeWait();
 
 // The screen's damage since the last call (empty when none), for the back-end.
 RECT TakeScreenDamage();
+
+// The pixels the window last painted, or null when it has not painted yet.
+// Valid on the window's thread until its next paint or its destruction.
+const gdi::Surface* PaintedSurface(HWND hwnd);
+// Has the frame (WM_NCPAINT) drawn again at the window's next paint: for a
+// control whose non-client part (its scroll bar) shows changed state.
+void InvalidateFrame(HWND hwnd);
+// Forgets the surfaces of windows that no longer exist.
+void ForgetGoneSurfaces();
 
 }  // namespace tivvel::user

@@ -7,6 +7,7 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/message_queue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/messages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/modal_loop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nonclient.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/rect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
