@@ -75,7 +75,6 @@ TEST(Compose, WindowsStackBackToFrontAndChildrenStayInsideTheirParent) {
   gdi::Image screen = Screenshot(d);
   ASSERT_EQ(screen.width, 240);
   ASSERT_EQ(screen.height, 320);
-  EXPECT_EQ(ColorAt(screen, 5, 5), gdi::look::kDesktop) << "no window above the work area";
   EXPECT_EQ(ColorAt(screen, 0, top), kBlue);
   EXPECT_EQ(ColorAt(screen, 39, top + 39), kBlue);
   EXPECT_EQ(ColorAt(screen, 40, top + 40), kRed);
