@@ -103,34 +103,15 @@ class Feedback {
 
 bool Near(POINT a, POINT b) { return std::abs(a.x - b.x) <= kSlop && std::abs(a.y - b.y) <= kSlop; }
 
-enum class Outcome { Waiting, Held, Ended };
-
-// What the raw input waiting so far says: small moves are dropped, anything
-// else (a lift, a move away, a key) ends the wait and stays queued.
-Outcome ReadInput(user::MessageQueue& queue, POINT down) {
+// Whether the raw input waiting so far ends the hold: small moves are
+// dropped, anything else (a lift, a move away, a key) ends it and stays
+// queued for its window.
+bool InputEndsTheHold(user::MessageQueue& queue, POINT down) {
   while (auto event = queue.PeekInput()) {
-    if (event->kind == device::InputEvent::Kind::StylusMove && Near(event->point, down)) {
-      queue.DropInput();
-      continue;
-    }
-    return Outcome::Ended;
+    if (event->kind != device::InputEvent::Kind::StylusMove || !Near(event->point, down)) return true;
+    queue.DropInput();
   }
-  return Outcome::Waiting;
-}
-
-// Handles every message that is waiting except raw input. False when the
-// quit message came (it is posted again for the outer loop).
-bool DispatchWaiting(user::MessageQueue& queue) {
-  MSG msg;
-  while (queue.Take(msg, nullptr, 0, 0, true, false, false)) {
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return false;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  return true;
+  return false;
 }
 
 bool Recognise(const SHRGINFO& info) {
@@ -143,11 +124,22 @@ bool Recognise(const SHRGINFO& info) {
   const auto deadline = start + holdTime;
   Feedback feedback(down, !(info.dwFlags & SHRG_NOANIMATION));
   for (;;) {
-    if (ReadInput(queue, down) == Outcome::Ended) return false;
+    if (InputEndsTheHold(queue, down)) return false;
     const auto now = Clock::now();
     if (now >= deadline) return true;
     feedback.Show(std::chrono::duration<double>(now - start) / holdTime);
-    if (!DispatchWaiting(queue)) return false;
+    // One message at a time, everything but raw input, so that the input and
+    // the time are looked at again between any two.
+    MSG msg;
+    if (queue.Take(msg, nullptr, 0, 0, true, false, false)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));   // for the outer loop
+        return false;
+      }
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+      continue;
+    }
     queue.WaitForInput(std::min(deadline, Clock::now() + kFrame));
   }
 }

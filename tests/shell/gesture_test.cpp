@@ -24,6 +24,7 @@ struct Record {
   bool liftAfterResult = false;     // the stylus's lift reached the window afterwards
   bool moveAfterResult = false;
   std::optional<NMRGINFO> notified;
+  bool quitWhileWaiting = false;    // the probe asks the loop to end
 };
 Record record;
 
@@ -55,6 +56,7 @@ LRESULT CALLBACK HoldableProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
         record.probeWhileWaiting = true;
         HWND feedback = FindWindowW(shell::kGestureFeedbackClassName, nullptr);
         record.feedbackWhileWaiting = feedback && IsWindowVisible(feedback);
+        if (record.quitWhileWaiting) PostQuitMessage(7);
       }
       return 0;
     case WM_LBUTTONUP:
@@ -164,5 +166,19 @@ TEST(Gesture, NotifyParentSendsTheParentTheGesture) {
     EXPECT_EQ(record.notified->hdr.idFrom, 4u);
     EXPECT_EQ(record.notified->ptAction.x, 50);
     EXPECT_EQ(record.notified->ptAction.y, 60);
+  });
+}
+
+TEST(Gesture, AQuitMessageEndsTheWaitAndReachesTheOuterLoop) {
+  device::Driver d;
+  d.Run([] {
+    MakeList(SHRG_RETURNCMD);
+    record.quitWhileWaiting = true;
+  });
+  d.Hold(100, 100, 1000);
+  EXPECT_EQ(d.WaitExit(), 7);
+  d.Run([] {
+    EXPECT_EQ(record.result, DWORD{0});
+    EXPECT_FALSE(FeedbackShown());
   });
 }
