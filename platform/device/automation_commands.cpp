@@ -7,6 +7,7 @@
 
 #include "device/automation_input.h"
 #include "device/automation_snapshot.h"
+#include "device/display.h"
 #include "device/json.h"
 #include "device/keys.h"
 #include "device/screen.h"
@@ -48,6 +49,7 @@ constexpr Form kForms[] = {
     {u"screen", Command::Kind::Screen, 0, 1, 1, "screen WxH (each side from 1 to 4096)"},
     {u"foreground", Command::Kind::Foreground, 0, 1, 1, "foreground none"},
     {u"ok", Command::Kind::Ok, 0, 0, 0, "ok"},
+    {u"screenshot", Command::Kind::Screenshot, 0, 1, 1, "screenshot FILE.png (an absolute path)"},
 };
 
 std::optional<int> ParseInt(std::u16string_view arg, int min, int max) {
@@ -79,6 +81,10 @@ bool ParseArguments(const Form& form, const std::vector<std::u16string>& args, C
       return true;
     }
     case Command::Kind::Type: c.text = args[1]; return true;
+    case Command::Kind::Screenshot:
+      // The device's working folder is not the client's: no relative paths.
+      c.text = args[1];
+      return !c.text.empty() && c.text[0] == u'/';
     case Command::Kind::Screen: {
       std::u16string_view size = args[1];
       size_t x = size.find(u'x');
@@ -152,6 +158,11 @@ Reply Execute(user::MessageQueue& queue, Command& c) {
       });
     case Command::Kind::Ok:
       return OnUi(queue, [] { return shell::PressOkButton() ? Reply{} : Fail("no ok button is shown"); });
+    case Command::Kind::Screenshot:
+      return OnUi(queue, [&] {
+        std::string error;
+        return SaveScreenshot(kernel::ToUtf8(c.text), error) ? Reply{} : Fail(error);
+      });
   }
   return Fail("unknown command");
 }

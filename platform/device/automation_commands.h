@@ -2,7 +2,8 @@
 // a JSON array of strings, the command and its arguments:
 //   ["windows"]  ["tap","120","160"]  ["hold","10","40","1500"]  ["dbltap",X,Y]
 //   ["drag",X1,Y1,X2,Y2]  ["key","ctrl+c"]  ["type","buy milk"]  ["idle"]
-//   ["screen","320x240"]  ["foreground","none"]  ["ok"]  ["front"]
+//   ["screen","320x240"]  ["foreground","none"]  ["ok"]  ["screenshot","/abs/f.png"]
+//   ["front"]
 // The reply is a JSON object: {"ok":true} (with "result" for windows and
 // front) or {"ok":false,"error":"..."}. Each command returns once the device
 // is idle again (or fails saying it did not become idle).
@@ -17,10 +18,10 @@
 namespace tivvel::device::automation {
 
 struct Command {
-  enum class Kind { Windows, Front, Idle, Tap, Hold, DoubleTap, Drag, Key, Type, Screen, Foreground, Ok };
+  enum class Kind { Windows, Front, Idle, Tap, Hold, DoubleTap, Drag, Key, Type, Screen, Foreground, Ok, Screenshot };
   Kind kind = Kind::Idle;
   std::vector<int> numbers;          // the points' coordinates, then hold's milliseconds
-  std::u16string text;               // type
+  std::u16string text;               // type; screenshot's path
   std::vector<InputEvent> keyEvents; // key
   SIZE screen{};                     // screen
 };

@@ -10,11 +10,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 #include "device/automation.h"
 #include "device/automation_commands.h"
 #include "device/automation_frame.h"
 #include "device/automation_socket.h"
+#include "device/display.h"
 #include "device/driver.h"
 #include "device/json.h"
 #include "kernel/utf.h"
@@ -275,4 +277,24 @@ TEST_F(EndpointTest, ConnectionsBeyondTheLimitAreClosedAndTheRestServed) {
   EXPECT_TRUE(Ok(Ask(held.front().Get(), {u"idle"})));
   held.clear();
   EXPECT_TRUE(Ok(Ask({u"idle"})));
+}
+
+TEST_F(EndpointTest, ScreenshotsNeedADisplayAndAnAbsolutePath) {
+  std::string path = folder_.Path() + "/screen.png";
+  std::u16string where = tivvel::kernel::FromUtf8(path);
+  json::Value reply = Ask({u"screenshot", where});
+  EXPECT_FALSE(Ok(reply));
+  EXPECT_EQ(Error(reply), "no display is started");
+  reply = Ask({u"screenshot", u"screen.png"});
+  EXPECT_EQ(Error(reply).find("usage: screenshot"), 0u) << Error(reply);
+
+  std::string error;
+  ASSERT_TRUE(d_.Run([&] { return StartDisplay("headless", error); })) << error;
+  reply = Ask({u"screenshot", where});
+  ASSERT_TRUE(Ok(reply)) << Error(reply);
+  std::ifstream png(path, std::ios::binary);
+  char signature[8] = {};
+  png.read(signature, 8);
+  EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n");
+  d_.Run([] { StopDisplay(); });
 }

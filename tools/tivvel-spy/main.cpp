@@ -2,6 +2,7 @@
 // automation endpoint, as a user would (see --help).
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ constexpr const char kUsage[] =
     "  ok                   press the taskbar's ok button\n"
     "  idle                 wait until the device is idle\n"
     "  screen WxH           change the screen size\n"
+    "  screenshot FILE.png  save the whole screen as a PNG image\n"
     "  foreground none      put another program in front\n"
     "\n"
     "options:\n"
@@ -139,6 +141,13 @@ int main(int argc, char** argv) {
     args.push_back(tivvel::kernel::FromUtf8(arg));
   }
   if (args.empty()) return BadUsage("no command given");
+  // The device writes screenshots; it is told where from our folder.
+  if (args[0] == u"screenshot" && args.size() == 2 && !args[1].empty() && args[1][0] != u'/') {
+    std::error_code ec;
+    auto cwd = std::filesystem::current_path(ec);
+    if (ec) return Failure("cannot tell the current folder: " + ec.message());
+    args[1] = tivvel::kernel::FromUtf8((cwd / tivvel::kernel::ToUtf8(args[1])).string());
+  }
   std::string usage;
   auto command = ParseCommand(args, usage);
   if (!command) return BadUsage(usage);
