@@ -3,10 +3,8 @@
 // dialog, and one that asks (by message box) whether to quit with code 3.
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
-#include "device/automation.h"
 #include "sample_ids.h"
 
 namespace {
@@ -81,12 +79,6 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 int WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int showCommand) {
   instance = hInstance;
-  // Until the device listens at process start by itself.
-  std::string error;
-  if (!tivvel::device::StartAutomation(error)) {
-    std::fprintf(stderr, "tivvel-spy-sample: %s\n", error.c_str());
-    return 1;
-  }
   WNDCLASSW wc{};
   wc.lpfnWndProc = MainProc;
   wc.hInstance = instance;
@@ -100,6 +92,5 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int showCommand) {
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
-  tivvel::device::StopAutomation();
   return static_cast<int>(msg.wParam);
 }
