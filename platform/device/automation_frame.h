@@ -26,8 +26,6 @@ class FrameDecoder {
   bool Feed(std::string_view bytes);
   // The next whole frame's payload, in order.
   std::optional<std::string> Next();
-  // True while part of a frame has arrived.
-  bool InFrame() const { return !buffer_.empty(); }
 
  private:
   size_t max_;

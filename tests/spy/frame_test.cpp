@@ -28,7 +28,6 @@ TEST(Frame, FramesArriveWholeHoweverTheBytesAreCut) {
     EXPECT_EQ(frames[0], "[\"idle\"]");
     EXPECT_EQ(frames[1], "x");
     EXPECT_EQ(frames[2], std::string(70000, 'a'));
-    EXPECT_FALSE(d.InFrame());
   }
 }
 
@@ -59,7 +58,6 @@ TEST(Frame, AHalfHeaderIsNotYetAFrame) {
   FrameDecoder d(16);
   ASSERT_TRUE(d.Feed(Header(3).substr(0, 2)));
   EXPECT_FALSE(d.Next());
-  EXPECT_TRUE(d.InFrame());
   ASSERT_TRUE(d.Feed(Header(3).substr(2) + "ab"));
   EXPECT_FALSE(d.Next());
   ASSERT_TRUE(d.Feed("c"));
