@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "device/display.h"
+#include "gdi/look.h"
 #include "gdi/objects.h"
 #include "gdi/rect.h"
 #include "user/message_queue.h"
@@ -53,13 +54,19 @@ WindowPaint& PaintOf(HWND hwnd, const Window& w) {
     auto& slot = surfaces[hwnd];
     if (!slot) {
       slot = std::make_unique<WindowPaint>();
-      gdi::Canvas(slot->surface).FillRect(slot->surface.bounds(), RGB(255, 255, 255));
+      gdi::Canvas(slot->surface).FillRect(slot->surface.bounds(), gdi::look::kWindow);
     }
     p = slot.get();
   }
-  const int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
-  if (p->surface.width() != std::max(width, 1) || p->surface.height() != std::max(height, 1))
+  const int width = std::max<int>(w.rect.right - w.rect.left, 1), height = std::max<int>(w.rect.bottom - w.rect.top, 1);
+  const int oldWidth = p->surface.width(), oldHeight = p->surface.height();
+  if (oldWidth != width || oldHeight != height) {
+    // What the window has not painted yet shows white, the handheld's window colour.
     p->surface.Resize(width, height);
+    gdi::Canvas canvas(p->surface);
+    canvas.FillRect(RECT{oldWidth, 0, width, height}, gdi::look::kWindow);
+    canvas.FillRect(RECT{0, oldHeight, width, height}, gdi::look::kWindow);
+  }
   return *p;
 }
 

@@ -318,6 +318,9 @@ LRESULT CALLBACK PopupMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_NCCREATE:
       SetWindowState(hwnd, std::make_unique<MenuWindowState>());
       break;
+    case WM_PAINT:
+      PaintPopupMenu(hwnd);
+      return 0;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
       // Losing the stylus to someone else ends the menu without a command.

@@ -31,6 +31,9 @@ struct PopupMenuItemInfo {
 // other window. For the test driver and tivvel-spy.
 std::vector<PopupMenuItemInfo> PopupMenuItems(HWND menuWindow);
 
+// Draws an open popup menu window (WM_PAINT); popup_menu_paint.cpp.
+void PaintPopupMenu(HWND menuWindow);
+
 // Registers "#32768"; called from RegisterDialogClasses.
 void RegisterPopupMenuClass();
 
