@@ -1,12 +1,13 @@
 // The process entry of every program of the device: starts the device (its
-// automation endpoint and its shell), runs WinMain on this thread, the UI
-// thread, and exits with its result.
+// automation endpoint, its display and its shell), runs WinMain on this
+// thread, the UI thread, and exits with its result.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <windows.h>
 
 #include "device/automation.h"
+#include "device/display.h"
 #include "shell/shell.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand);
@@ -39,9 +40,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 1;
   }
+  if (!tivvel::device::StartDisplay(error)) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    tivvel::device::StopAutomation();
+    return 1;
+  }
   tivvel::shell::StartShell();
   static WCHAR emptyCommandLine[1] = {0};
   int code = WinMain(GetModuleHandleW(nullptr), nullptr, emptyCommandLine, SW_SHOW);
+  tivvel::device::StopDisplay();
   tivvel::device::StopAutomation();
   return code;
 }
