@@ -5,3 +5,24 @@ include(${CMAKE_SOURCE_DIR}/fuzz/fuzz.cmake)
 tivvel_add_test(trust-bad-store SOURCES ${CMAKE_CURRENT_LIST_DIR}/bad_store_test.cpp LIBS tivvel_program)
 tivvel_add_test(trust-hostile-store SOURCES ${CMAKE_CURRENT_LIST_DIR}/hostile_store_test.cpp LIBS program_fixture)
 target_compile_options(trust-hostile-store PRIVATE -Wno-missing-field-initializers)
+
+# A store client that logs each change it makes, for the crash and
+# concurrency tests.
+add_executable(trust-task-writer ${CMAKE_CURRENT_LIST_DIR}/task_writer.cpp)
+target_link_libraries(trust-task-writer PRIVATE device)
+add_library(trust_ledger STATIC ${CMAKE_CURRENT_LIST_DIR}/ledger.cpp)
+target_link_libraries(trust_ledger PUBLIC device)
+target_include_directories(trust_ledger PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+
+tivvel_add_test(trust-crash SOURCES ${CMAKE_CURRENT_LIST_DIR}/crash_test.cpp LIBS trust_ledger)
+foreach(test trust-crash)
+  target_compile_definitions(${test} PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>")
+  add_dependencies(${test} trust-task-writer)
+endforeach()
+tivvel_add_test(trust-concurrency SOURCES ${CMAKE_CURRENT_LIST_DIR}/concurrency_test.cpp
+                LIBS program_fixture trust_ledger)
+foreach(test trust-concurrency)
+  target_compile_definitions(${test} PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>")
+  add_dependencies(${test} trust-task-writer)
+endforeach()
+tivvel_add_test(trust-disk-full SOURCES ${CMAKE_CURRENT_LIST_DIR}/disk_full_test.cpp LIBS trust_ledger)

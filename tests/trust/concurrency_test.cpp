@@ -1,0 +1,86 @@
+// Four writer processes change one store at once, 500 changes each, while the
+// program is logged on with its window and rebuilds its list on every change
+// message. No change is lost or doubled, none that failed is reported done,
+// every change message arrives exactly once, and the list still follows the
+// user's keys at the end.
+#include <windbase.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/filters.h"
+#include "core/task_list.h"
+#include "core/task_list_view.h"
+#include "program/program_fixture.h"
+#include "trust/ledger.h"
+
+namespace program_test {
+namespace {
+
+std::vector<std::pair<UINT, LONG>> received;   // UI thread
+WNDPROC programProc;
+
+// Counts each change message, then lets the program's procedure rebuild.
+LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == DB_CEOID_CREATED || message == DB_CEOID_CHANGED || message == DB_CEOID_RECORD_DELETED)
+    received.emplace_back(message, static_cast<LONG>(wParam));
+  return CallWindowProcW(programProc, hwnd, message, wParam, lParam);
+}
+
+class ConcurrencyTest : public ProgramTest {};
+
+TEST_F(ConcurrencyTest, FourWritersLoseNothingAndEveryChangeIsReported) {
+  const int writers = 4, operations = 500;
+  Open();
+  d().Run([] {
+    received.clear();
+    programProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongW(mainWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+  });
+
+  std::vector<pid_t> pids;
+  for (int w = 0; w < writers; ++w) {
+    std::string log = folder_ + "/writer-" + std::to_string(w) + ".log";
+    pids.push_back(trust::Spawn({TASK_WRITER_PATH, log, "w" + std::to_string(w), std::to_string(operations),
+                                 std::to_string(100 + w)}));
+    ASSERT_GT(pids.back(), 0);
+  }
+  for (pid_t pid : pids) EXPECT_EQ(trust::Wait(pid), 0);
+
+  trust::Ledger ledger;
+  for (int w = 0; w < writers; ++w) {
+    std::string problem;
+    ASSERT_TRUE(ledger.Apply(folder_ + "/writer-" + std::to_string(w) + ".log", &problem)) << problem;
+  }
+  EXPECT_EQ(ledger.acknowledged + ledger.failed, writers * operations);
+  trust::StoreContents store = trust::ReadStore();
+  for (const std::string& mismatch : ledger.Check(store)) ADD_FAILURE() << mismatch;
+  EXPECT_EQ(store.size(), ledger.LiveCount());
+
+  // Every acknowledged change is reported once; a failed one is not.
+  auto expected = ledger.notifications;
+  std::sort(expected.begin(), expected.end());
+  d().WaitFor([&] { return d().Run([] { return received.size(); }) >= expected.size(); },
+              std::chrono::seconds(30));
+  auto got = d().Run([] { return received; });
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected);
+
+  // The last rebuild shows what the store holds, and the list answers keys.
+  ListState list = d().Run([] {
+    ResetFilters();
+    SendMessageW(taskList, LB_SETCURSEL, 0, 0);
+    return ReadList();
+  });
+  EXPECT_EQ(list.rows.size(), store.size());
+  ASSERT_GE(list.rows.size(), 2u);
+  d().Key("down");
+  EXPECT_EQ(d().Run([] { return static_cast<int>(SendMessageW(taskList, LB_GETCURSEL, 0, 0)); }), 1);
+  std::printf("%ld changes acknowledged, %ld failed, %zu change messages checked\n", ledger.acknowledged,
+              ledger.failed, got.size());
+}
+
+}  // namespace
+}  // namespace program_test
