@@ -1,7 +1,8 @@
-// Store files that are not a usable store, met by the program's connection:
-// each gives one "Warning" box saying "Logon failed.", the process ends with
-// exit code 0, and the file is left byte for byte as it was. Each case runs
-// in a child process of its own (the connection ends the process).
+// Store files that are not a usable store, met by the program: each gives one
+// "Warning" box saying "Logon failed.", the process ends with exit code 0,
+// and the file is left byte for byte as it was. Each case is met twice: by
+// the program's connection in a child process of this test (the connection
+// ends the process), and by the built tivvel, driven through tivvel-spy.
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <pwd.h>
@@ -15,9 +16,11 @@
 #include <string>
 
 #include "device/driver.h"
+#include "device/json.h"
 #include "objbase.h"
 #include "pimstore.h"
 #include "store/task_store.h"
+#include "trust/process.h"
 
 namespace {
 
@@ -170,7 +173,7 @@ const BadStore kBadStores[] = {
 
 void PrintTo(const BadStore& bad, std::ostream* out) { *out << bad.name; }
 
-class BadStoreDeathTest : public ::testing::TestWithParam<BadStore> {
+class BadStoreFiles : public ::testing::TestWithParam<BadStore> {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -200,41 +203,110 @@ class BadStoreDeathTest : public ::testing::TestWithParam<BadStore> {
       }
     }
   }
-  std::string base_, folder_, path_;
+  // Makes the case's file, for the restricted user when it asks for one
+  // (nullopt then means there is none and the case is skipped).
+  bool Make(const BadStore& bad, std::optional<User>* user) {
+    if (bad.restricted) {
+      *user = RestrictedUser();
+      if (!*user) return false;
+      // Made as the store's owner would have made it, then restricted.
+      MakeStore(path_, 0);
+      GiveTo(**user);
+      fs::remove(path_);
+    }
+    bad.make(path_);
+    if (*user) {
+      EXPECT_EQ(chown(path_.c_str(), (*user)->uid, (*user)->gid), 0);
+    }
+    before_ = ReadBytes(path_);
+    stat(path_.c_str(), &was_);
+    return true;
+  }
+  void ExpectUnchanged() {
+    struct stat now{};
+    ASSERT_EQ(stat(path_.c_str(), &now), 0);
+    EXPECT_EQ(now.st_mode, was_.st_mode);
+    EXPECT_EQ(now.st_size, was_.st_size);
+    EXPECT_EQ(ReadBytes(path_), before_);
+    EXPECT_FALSE(fs::exists(path_ + "-wal"));
+    EXPECT_FALSE(fs::exists(path_ + "-journal"));
+  }
+  std::string base_, folder_, path_, before_;
+  struct stat was_{};
 };
 
-TEST_P(BadStoreDeathTest, LogonFailsAndTheFileStaysAsItWas) {
-  const BadStore& bad = GetParam();
-  std::optional<User> user;
-  if (bad.restricted) {
-    user = RestrictedUser();
-    if (!user) GTEST_SKIP() << "no second user to be refused by the file's modes";
-    // Made as the store's owner would have made it, then restricted.
-    MakeStore(path_, 0);
-    GiveTo(*user);
-    fs::remove(path_);
-  }
-  bad.make(path_);
-  if (user) {
-    ASSERT_EQ(chown(path_.c_str(), user->uid, user->gid), 0);
-  }
-  std::string before = ReadBytes(path_);
-  struct stat was{};
-  stat(path_.c_str(), &was);
+class BadStoreDeathTest : public BadStoreFiles {};
 
+TEST_P(BadStoreDeathTest, LogonFailsAndTheFileStaysAsItWas) {
+  std::optional<User> user;
+  if (!Make(GetParam(), &user)) GTEST_SKIP() << "no second user to be refused by the file's modes";
   EXPECT_EXIT(ConnectAndAnswer(user), ::testing::ExitedWithCode(0),
               "boxes=1 caption=\\[Warning\\] text=\\[Logon failed\\.\\]");
-
-  struct stat now{};
-  ASSERT_EQ(stat(path_.c_str(), &now), 0);
-  EXPECT_EQ(now.st_mode, was.st_mode);
-  EXPECT_EQ(now.st_size, was.st_size);
-  EXPECT_EQ(ReadBytes(path_), before);
-  EXPECT_FALSE(fs::exists(path_ + "-wal"));
-  EXPECT_FALSE(fs::exists(path_ + "-journal"));
+  ExpectUnchanged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadStoreDeathTest, ::testing::ValuesIn(kBadStores),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using tivvel::device::json::Value;
+
+// What the device shows, as tivvel-spy reports it; null when it does not answer.
+std::optional<Value> Windows(const std::vector<std::string>& as, const std::string& scratch) {
+  auto args = as;
+  args.insert(args.end(), {TIVVEL_SPY_PATH, "windows"});
+  trust::Output spy = trust::Run(args, scratch);
+  if (spy.code != 0) return std::nullopt;
+  std::string error;
+  return tivvel::device::json::Parse(spy.out, error);
+}
+
+class BadStoreEndToEnd : public BadStoreFiles {};
+
+TEST_P(BadStoreEndToEnd, TivvelShowsOneWarningAndEndsWithZero) {
+  std::optional<User> user;
+  if (!Make(GetParam(), &user)) GTEST_SKIP() << "no second user to be refused by the file's modes";
+  std::vector<std::string> as;   // the restricted user runs both tivvel and tivvel-spy
+  if (user && user->uid != geteuid()) {
+    as = {"/usr/bin/setpriv", "--reuid=" + std::to_string(user->uid), "--regid=" + std::to_string(user->gid),
+          "--clear-groups"};
+    auto probe = as;
+    probe.insert(probe.end(), {"/usr/bin/test", "-x", TIVVEL_PATH});
+    if (access(as[0].c_str(), X_OK) != 0 || trust::Run(probe, base_).code != 0)
+      GTEST_SKIP() << "the second user cannot run the built tivvel";
+  }
+  auto args = as;
+  args.push_back(TIVVEL_PATH);
+  pid_t tivvel = trust::Spawn(args, base_ + "/tivvel.out", base_ + "/tivvel.err");
+  ASSERT_GT(tivvel, 0);
+
+  // Wait for the box (the device answers once it is up).
+  std::optional<Value> shown;
+  for (int tries = 0; tries < 200 && !shown; ++tries) {
+    shown = Windows(as, base_);
+    if (!shown) usleep(50000);
+  }
+  ASSERT_TRUE(shown) << trust::ReadFile(base_ + "/tivvel.err");
+  int boxes = 0;
+  std::u16string caption, text;
+  for (const auto& w : shown->Get("windows")->array) {
+    if (w.Get("class")->string == u"#32770") {
+      ++boxes;
+      caption = w.Get("text")->string;
+    }
+    if (w.Get("class")->string == u"STATIC" && !w.Get("text")->string.empty()) text = w.Get("text")->string;
+  }
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(caption, u"Warning");
+  EXPECT_EQ(text, u"Logon failed.");
+
+  auto enter = as;
+  enter.insert(enter.end(), {TIVVEL_SPY_PATH, "key", "Enter"});
+  trust::Run(enter, base_);   // the process may end before the reply
+  EXPECT_EQ(trust::WaitAtMost(tivvel, 10), 0);
+  ExpectUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BadStoreEndToEnd, ::testing::ValuesIn(kBadStores),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

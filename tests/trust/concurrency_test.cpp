@@ -14,6 +14,7 @@
 #include "core/task_list_view.h"
 #include "program/program_fixture.h"
 #include "trust/ledger.h"
+#include "trust/process.h"
 
 namespace program_test {
 namespace {

@@ -1,9 +1,6 @@
 #include "trust/ledger.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
@@ -11,8 +8,6 @@
 #include "objbase.h"
 #include "pimstore.h"
 #include "windbase.h"
-
-extern char** environ;
 
 namespace trust {
 
@@ -116,6 +111,8 @@ std::vector<std::string> Ledger::Check(const StoreContents& store) const {
   return problems;
 }
 
+void Ledger::Adopt(LONG oid, const StoredTask& task) { tasks_[oid] = Expected{task.subject, task.complete}; }
+
 void Ledger::Settle(const StoreContents& store) {
   for (const Pending& p : pending_) {
     if (p.verb == "add") {
@@ -185,31 +182,6 @@ std::string IntegrityCheck(const std::string& path) {
   }
   sqlite3_close(db);
   return result;
-}
-
-pid_t Spawn(const std::vector<std::string>& args) {
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ) != 0) pid = -1;
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace trust

@@ -41,6 +41,10 @@ class Ledger {
   // either done or not done. Each mismatch is one line of the result.
   std::vector<std::string> Check(const StoreContents& store) const;
 
+  // Takes a task that another client made (and the check of which is that
+  // client's) as known from now on.
+  void Adopt(LONG oid, const StoredTask& task);
+
   // Takes the pending changes' outcome from the store, after Check passed.
   void Settle(const StoreContents& store);
 
@@ -62,12 +66,5 @@ StoreContents ReadStore();
 
 // PRAGMA integrity_check of the file: "ok" when sound.
 std::string IntegrityCheck(const std::string& path);
-
-// Starts a program with args (posix_spawn: the caller may hold store
-// connections, so it never forks), in a process group of its own; its output
-// goes to /dev/null. The pid, or -1.
-pid_t Spawn(const std::vector<std::string>& args);
-// Its exit code, or -1 when it was killed or could not be waited for.
-int Wait(pid_t pid);
 
 }  // namespace trust

@@ -2,7 +2,10 @@
 # fuzz targets' bounded runs.
 include(${CMAKE_SOURCE_DIR}/fuzz/fuzz.cmake)
 
-tivvel_add_test(trust-bad-store SOURCES ${CMAKE_CURRENT_LIST_DIR}/bad_store_test.cpp LIBS tivvel_program)
+tivvel_add_test(trust-bad-store SOURCES ${CMAKE_CURRENT_LIST_DIR}/bad_store_test.cpp LIBS tivvel_program trust_ledger)
+target_compile_definitions(trust-bad-store PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
+                           TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
+add_dependencies(trust-bad-store tivvel tivvel-spy)
 tivvel_add_test(trust-hostile-store SOURCES ${CMAKE_CURRENT_LIST_DIR}/hostile_store_test.cpp LIBS program_fixture)
 target_compile_options(trust-hostile-store PRIVATE -Wno-missing-field-initializers)
 
@@ -10,11 +13,14 @@ target_compile_options(trust-hostile-store PRIVATE -Wno-missing-field-initialize
 # concurrency tests.
 add_executable(trust-task-writer ${CMAKE_CURRENT_LIST_DIR}/task_writer.cpp)
 target_link_libraries(trust-task-writer PRIVATE device)
-add_library(trust_ledger STATIC ${CMAKE_CURRENT_LIST_DIR}/ledger.cpp)
+add_library(trust_ledger STATIC ${CMAKE_CURRENT_LIST_DIR}/ledger.cpp ${CMAKE_CURRENT_LIST_DIR}/process.cpp)
 target_link_libraries(trust_ledger PUBLIC device)
 target_include_directories(trust_ledger PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 
 tivvel_add_test(trust-crash SOURCES ${CMAKE_CURRENT_LIST_DIR}/crash_test.cpp LIBS trust_ledger)
+target_compile_definitions(trust-crash PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
+                           TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
+add_dependencies(trust-crash tivvel tivvel-spy)
 foreach(test trust-crash)
   target_compile_definitions(${test} PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>")
   add_dependencies(${test} trust-task-writer)
