@@ -282,6 +282,7 @@ void RegisterDialogClass() {
   WNDCLASSW wc{};
   wc.lpfnWndProc = DialogClassProc;
   wc.cbWndExtra = kDialogWindowExtra;
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));   // the handheld's dialogs are white
   wc.lpszClassName = kDialogClassName;
   RegisterSystemClass(wc);
 }
