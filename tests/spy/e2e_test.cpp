@@ -249,3 +249,16 @@ TEST_F(SpyEndToEnd, ExitCodesSayWhatWentWrong) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no ok button"), std::string::npos) << r.err;
 }
+
+TEST_F(SpyEndToEnd, TheSocketOfAKilledProcessIsClearedAway) {
+  pid_t sample = StartSample();
+  std::string socket = folder_.Path() + "/runtime/" + std::to_string(sample) + ".spy";
+  ASSERT_TRUE(std::filesystem::exists(socket));
+  kill(sample, SIGKILL);
+  WaitForExit(sample);
+  ASSERT_TRUE(std::filesystem::exists(socket));   // nobody removed it
+  Result r = Spy({"windows"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("no device process is running"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
