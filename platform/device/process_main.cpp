@@ -9,6 +9,7 @@
 #include "device/automation.h"
 #include "device/display.h"
 #include "shell/shell.h"
+#include "user/message_queue.h"
 
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand);
 
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   tivvel::shell::StartShell();
   static WCHAR emptyCommandLine[1] = {0};
   int code = WinMain(GetModuleHandleW(nullptr), nullptr, emptyCommandLine, SW_SHOW);
+  tivvel::user::MessageQueue::Current().Close();   // a command waiting for the program is answered
   tivvel::device::StopDisplay();
   tivvel::device::StopAutomation();
   return code;

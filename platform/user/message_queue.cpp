@@ -80,11 +80,12 @@ bool MessageQueue::RunSent(std::function<void()> work) {
   auto item = std::make_shared<SentWork>();
   item->work = std::move(work);
   std::unique_lock lock(mutex_);
+  if (closed_) return false;
   sent_.push_back(item);
   wake_.notify_all();
   idleChanged_.notify_all();
-  idleChanged_.wait(lock, [&] { return item->done; });
-  return true;
+  idleChanged_.wait(lock, [&] { return item->done || closed_; });
+  return item->done;
 }
 
 void MessageQueue::HandleSent() {
@@ -255,7 +256,15 @@ bool MessageQueue::IsIdle() {
 
 bool MessageQueue::WaitIdle(std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return idleChanged_.wait_for(lock, timeout, [&] { return waiting_ && !HasWorkLocked(); });
+  return idleChanged_.wait_for(lock, timeout, [&] { return closed_ || (waiting_ && !HasWorkLocked()); });
+}
+
+void MessageQueue::Close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  idleChanged_.notify_all();
 }
 
 void MessageQueue::WaitForWork() {

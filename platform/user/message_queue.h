@@ -59,6 +59,10 @@ class MessageQueue {
   bool KillTimer(HWND hwnd, UINT_PTR id);
   void ForgetWindow(HWND hwnd);   // drops timers of a destroyed window
 
+  // The owner thread takes no more messages (the program has ended): waiting
+  // for idle ends at once, and sent work is refused from now on.
+  void Close();
+
   // Idle means: the owner is waiting for messages and nothing is queued for it.
   bool IsIdle();
   // Blocks the calling (other) thread until the owner is idle or the timeout passes.
@@ -107,6 +111,7 @@ class MessageQueue {
   bool quit_ = false;
   int quitCode_ = 0;
   bool waiting_ = false;
+  bool closed_ = false;
 };
 
 
