@@ -48,9 +48,10 @@ class SpyEndToEnd : public ::testing::Test {
 
   // Runs a program with the arguments given; its output goes to files.
   pid_t Spawn(const char* program, const std::vector<std::string>& args, const std::string& out,
-              const std::string& err) {
+              const std::string& err, const std::string& folder = {}) {
     pid_t pid = fork();
     if (pid == 0) {
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
       int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(o, 1);
@@ -64,9 +65,9 @@ class SpyEndToEnd : public ::testing::Test {
     return pid;
   }
 
-  Result Spy(const std::vector<std::string>& args) {
+  Result Spy(const std::vector<std::string>& args, const std::string& folder = {}) {
     std::string out = folder_.Path() + "/spy.out", err = folder_.Path() + "/spy.err";
-    pid_t pid = Spawn(TIVVEL_SPY, args, out, err);
+    pid_t pid = Spawn(TIVVEL_SPY, args, out, err, folder);
     int status = 0;
     waitpid(pid, &status, 0);
     return Result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
@@ -261,4 +262,20 @@ TEST_F(SpyEndToEnd, TheSocketOfAKilledProcessIsClearedAway) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("no device process is running"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST_F(SpyEndToEnd, AScreenshotGoesWhereTheSpyWasAskedFromItsOwnFolder) {
+  StartSample();
+  std::string shots = folder_.Path() + "/shots";
+  std::filesystem::create_directory(shots);
+  Result r = Spy({"screenshot", "screen.png"}, shots);
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::string png = ReadFile(shots + "/screen.png");
+  ASSERT_GE(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // The whole screen: the image header's width and height.
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\xf0\0\0\x01\x40", 8));
+  r = Spy({"screenshot", "/nonexistent-folder/screen.png"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("/nonexistent-folder/screen.png"), std::string::npos) << r.err;
 }
