@@ -131,6 +131,12 @@ void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, boo
       int top = (r.bottom - r.top - kImageSize) / 2 + offset;
       RECT source{b.entry.image * kImageSize, 0, (b.entry.image + 1) * kImageSize, kImageSize};
       canvas.DrawImage(*strip, source, POINT{x, top});
+      // A disabled button's picture shows through a fine grey screen.
+      if (!IsEnabled(b)) {
+        for (int dy = 0; dy < kImageSize; ++dy)
+          for (int dx = dy % 2; dx < kImageSize; dx += 2)
+            canvas.FillRect(RECT{x + dx, top + dy, x + dx + 1, top + dy + 1}, look::kMenuBar);
+      }
     }
     x += kImageSize + kPadding;
   } else if (!b.text.empty()) {

@@ -9,3 +9,10 @@ tivvel_add_test(shell_test
 
 tivvel_add_test(shell_opener_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/opener_test.cpp)
+
+tivvel_add_test(shell_look_test
+  SOURCES
+    ${CMAKE_SOURCE_DIR}/tests/user/message_log.cpp
+    ${CMAKE_SOURCE_DIR}/tests/display/screen_image.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/look_test.cpp
+  RESOURCES ${CMAKE_CURRENT_LIST_DIR}/shell.rc)
