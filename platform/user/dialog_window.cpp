@@ -297,6 +297,9 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   if (!state) return FALSE;
   state->ended = true;
   state->result = result;
+  // Wakes the modal loop: EndDialog may come from work another thread sent,
+  // handled inside the loop's wait, after which the loop looks again.
+  PostMessageW(dialog, WM_NULL, 0, 0);
   // A modeless dialog is only hidden; its creator destroys it.
   if (!state->modal) ShowWindow(dialog, SW_HIDE);
   return TRUE;
