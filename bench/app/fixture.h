@@ -1,0 +1,81 @@
+// What the program's benchmarks share: a seeded store of realistic tasks,
+// the baseline query they are measured against, Tivvel itself on the
+// in-process device, and the statistics they print.
+//
+//   Seeded s(10000);                  // a temporary store, removed at the end
+//   RunningTivvel t(s);               // WinMain on the driver's UI thread
+//   t.d.Run([] { RebuildTaskList(-1, false); });
+//
+// The clock is fixed (TIVVEL_CLOCK) so that "past" and "future" dates of the
+// generator mean the same in every run.
+#pragma once
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/driver.h"
+#include "pim/store.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d);
+
+// The local date the benchmarks' clock is fixed at, as a whole-day DATE.
+DATE FixedToday();
+
+// A temporary folder with a store of `tasks` generated tasks (seeded): about
+// 60% incomplete; importance a third each; 0-3 of a pool of 30 categories;
+// 30% with a start date (a third of them in the future); 40% with a due date
+// (half of them past); subjects of 5-70 characters, one in eight non-ASCII.
+// With `marker`, one more task of high importance whose subject, "000 first",
+// sorts before every generated one. Sets TIVVEL_STORE, TIVVEL_RUNTIME,
+// TIVVEL_CLOCK and TIVVEL_DISPLAY=headless for this process and its children.
+class Seeded {
+ public:
+  explicit Seeded(int tasks, bool marker = false);
+  ~Seeded();
+  Seeded(const Seeded&) = delete;
+  Seeded& operator=(const Seeded&) = delete;
+
+  std::string folder, path;
+  std::shared_ptr<pim::Store> store;
+  LONG markerOid = 0;
+};
+
+// The baseline: one prepared query of the columns the rebuild reads, over
+// every task (no ORDER BY), stepped to the end, then sorted in memory by
+// importance (high first) and by subject in the store's collation. With
+// `like`, the query has WHERE subject LIKE '%like%' (bound, not spliced).
+// Returns the number of rows; *queryMs, when given, the time of the query
+// and its steps alone, before the sort keys and the sort.
+int BaselineQuery(sqlite3* db, const std::string& like = {}, double* queryMs = nullptr);
+// A read-only connection of the store file, closed by its deleter.
+std::unique_ptr<sqlite3, int (*)(sqlite3*)> OpenPlain(const std::string& path);
+
+// Runs this benchmark's own program again with args (each Tivvel needs a
+// process of its own: its window and state live as long as the process) and
+// returns what it wrote to stdout; exits when it cannot be run or fails.
+std::string RunSelf(const std::vector<std::string>& args);
+
+// Tivvel's WinMain running on the driver's UI thread over the seeded store,
+// its main window created and the device idle.
+struct RunningTivvel {
+  RunningTivvel();
+  tivvel::device::Driver d;
+};
+
+// Times fn `runs` times; the sorted samples in milliseconds.
+std::vector<double> Sample(int runs, const std::function<void()>& fn);
+double Median(const std::vector<double>& sorted);
+double Percentile(const std::vector<double>& sorted, int percent);
+
+// "  NAME  12.34 ms" lines and ratios, all alike.
+void PrintTime(const char* name, double ms);
+void PrintRatio(const char* name, double ratio, const char* target, bool met);
+
+}  // namespace bench

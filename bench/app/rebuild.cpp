@@ -1,0 +1,134 @@
+// bench-rebuild: the program's RebuildTaskList(-1, false) over 1,000, 10,000
+// and 100,000 seeded tasks under the start filters, Show all and a text
+// filter, against one plain query of the same columns plus an in-memory sort
+// (with the same LIKE for the text filter), measured in the same run.
+//
+//   bench-rebuild [--quick]      (--quick leaves out the 100,000-task store)
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "app/fixture.h"
+#include "core/filters.h"
+#include "core/task_list.h"
+
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60;
+
+struct Filters {
+  const char* name;
+  int status, date;
+  const char16_t* text;
+};
+
+const Filters kCases[] = {
+    {"start filters", StatusActive, DateCurrent, u""},
+    {"Show all", StatusAll, DateAll, u""},
+    {"text filter \"call\"", StatusActive, DateCurrent, u"call"},
+};
+
+// The median rebuild and baseline of one filter case, interleaved so that a
+// change of the machine's speed hits both alike.
+struct Medians {
+  double rebuild, baseline, query;
+};
+
+Medians Measure(bench::RunningTivvel& t, sqlite3* plain, const Filters& f, int runs) {
+  t.d.Run([&] {
+    categoryFilter[0] = 0;
+    statusFilter = f.status;
+    dateFilter = f.date;
+    lstrcpyW(textFilter, f.text);
+    RebuildTaskList(-1, false);
+  });
+  std::string like = f.text[0] ? "call" : "";
+  bench::BaselineQuery(plain, like);
+  std::vector<double> rebuild, baseline, query;
+  for (int i = 0; i < runs; ++i) {
+    auto start = bench::Clock::now();
+    t.d.Run([] { RebuildTaskList(-1, false); });
+    rebuild.push_back(bench::Ms(bench::Clock::now() - start));
+    start = bench::Clock::now();
+    double queryMs = 0;
+    bench::BaselineQuery(plain, like, &queryMs);
+    query.push_back(queryMs);
+    baseline.push_back(bench::Ms(bench::Clock::now() - start));
+  }
+  std::sort(rebuild.begin(), rebuild.end());
+  std::sort(baseline.begin(), baseline.end());
+  std::sort(query.begin(), query.end());
+  return {bench::Median(rebuild), bench::Median(baseline), bench::Median(query)};
+}
+
+
+// One store size in this process: prints its lines, and "#start MS" with
+// the median rebuild under the start filters for the parent's scaling figure.
+int MeasureSize(int size) {
+  bench::Seeded s(size);
+  bench::RunningTivvel t;
+  auto plain = bench::OpenPlain(s.path);
+  int runs = size >= 100000 ? 7 : 21;
+  bool allMet = true;
+  std::printf("%d tasks\n", size);
+  for (const Filters& f : kCases) {
+    auto m = Measure(t, plain.get(), f, runs);
+    int rows = t.d.Run([] { return listedCount; });
+    std::printf(" %s (%d rows)\n", f.name, rows);
+    bench::PrintTime("rebuild", m.rebuild);
+    bench::PrintTime(f.text[0] ? "baseline with the same LIKE" : "baseline", m.baseline);
+    bench::PrintTime("  of which the query and its steps", m.query);
+    if (size >= 10000) {
+      bool met = m.rebuild <= 2 * m.baseline;
+      bench::PrintRatio("rebuild / baseline", m.rebuild / m.baseline, "<= 2", met);
+      allMet &= met;
+    }
+    if (size == 10000) {
+      bool met = m.rebuild <= kFrameMs;
+      bench::PrintRatio("rebuild / one 60 Hz frame", m.rebuild / kFrameMs, "<= 1", met);
+      allMet &= met;
+    }
+    if (&f == &kCases[0]) std::printf("#start %f\n", m.rebuild);
+  }
+  if (!allMet) std::printf("#missed\n");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--size") == 0) return MeasureSize(std::atoi(argv[2]));
+  bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  if (argc > 1 && !quick) {
+    std::printf("usage: bench-rebuild [--quick]   (--quick: no 100,000-task store)\n");
+    return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+  }
+  std::printf("bench-rebuild: RebuildTaskList(-1, false) against one query + in-memory sort (medians)\n");
+  std::vector<int> sizes = {1000, 10000};
+  if (!quick) sizes.push_back(100000);
+  std::map<int, double> startRebuild;
+  bool allMet = true;
+  for (int size : sizes) {
+    std::string out = bench::RunSelf({"--size", std::to_string(size)});
+    size_t at = 0;
+    while (at < out.size()) {
+      size_t end = out.find('\n', at);
+      std::string line = out.substr(at, end - at);
+      at = end == std::string::npos ? out.size() : end + 1;
+      if (line.rfind("#start ", 0) == 0) startRebuild[size] = std::atof(line.c_str() + 7);
+      else if (line == "#missed") allMet = false;
+      else std::printf("%s\n", line.c_str());
+    }
+  }
+  if (startRebuild.count(100000) && startRebuild.count(10000)) {
+    double growth = startRebuild[100000] / startRebuild[10000];
+    bool met = growth <= 15;
+    std::printf("scaling\n");
+    bench::PrintRatio("rebuild(100,000) / rebuild(10,000)", growth, "<= 15", met);
+    allMet &= met;
+  }
+  std::printf("bench-rebuild: %s\n", allMet ? "every target met" : "a target was MISSED");
+  return 0;
+}

@@ -1,0 +1,86 @@
+// bench-startup: from exec of the tivvel binary (headless, 10,000 tasks) to
+// its list holding the first row, read through the automation endpoint as
+// tivvel-spy reads it; against opening the store file and running the
+// baseline query in this process, in the same run.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "app/fixture.h"
+#include "device/automation_commands.h"
+#include "device/automation_frame.h"
+#include "device/automation_socket.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace tivvel::device::automation;
+
+// True once the process's list shows the marker task, its first row.
+bool ListShown(const std::string& socket) {
+  std::string error;
+  Fd fd = Connect(socket, error);
+  if (!fd) return false;
+  if (!SendAll(fd.Get(), EncodeFrame(RequestJson({u"windows"})), std::chrono::seconds(10), error)) return false;
+  auto reply = ReceiveFrame(fd.Get(), kMaxReply, std::chrono::seconds(10), error);
+  return reply && reply->find("000 first") != std::string::npos;
+}
+
+// Milliseconds from exec to the first row, or a negative value.
+double StartOnce(const std::string& binary) {
+  std::string path = binary;
+  char* argv[] = {path.data(), nullptr};
+  auto start = bench::Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, binary.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  std::string socket = SocketPath(RuntimeFolderPath(), pid);
+  double ms = -1;
+  while (bench::Clock::now() - start < std::chrono::seconds(20)) {
+    if (ListShown(socket)) {
+      ms = bench::Ms(bench::Clock::now() - start);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  return ms;
+}
+
+}  // namespace
+
+int main() {
+  constexpr int kRuns = 7;
+  std::string binary = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tivvel";
+  bench::Seeded s(10000, true);
+  s.store.reset();   // only Tivvel and the baseline hold the file
+  std::vector<double> startUp, baseline;
+  for (int i = 0; i < kRuns; ++i) {
+    double ms = StartOnce(binary);
+    if (ms < 0) {
+      std::fprintf(stderr, "%s did not show its list within 20 s\n", binary.c_str());
+      return 1;
+    }
+    startUp.push_back(ms);
+    auto start = bench::Clock::now();
+    {
+      auto plain = bench::OpenPlain(s.path);
+      bench::BaselineQuery(plain.get());
+    }
+    baseline.push_back(bench::Ms(bench::Clock::now() - start));
+  }
+  std::sort(startUp.begin(), startUp.end());
+  std::sort(baseline.begin(), baseline.end());
+  double a = bench::Median(startUp), b = bench::Median(baseline);
+  std::printf("bench-startup: exec to the first row, headless, 10,000 tasks, %d starts (medians)\n", kRuns);
+  bench::PrintTime("exec to first row", a);
+  bench::PrintTime("open the store + baseline query", b);
+  bench::PrintRatio("start-up / baseline", a / b, "<= 3", a <= 3 * b);
+  return 0;
+}
