@@ -25,7 +25,9 @@ HRESULT CreateOutlookApp(REFIID iid, void** object);
 
 // The objects, made with one reference that the caller owns.
 IFolder* NewTasksFolder(std::shared_ptr<Session> session);
-IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, std::vector<RowRef> rows);
+// generation: the RowCache load that rows are the whole of, 0 for a subset.
+IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, std::vector<RowRef> rows,
+                                           uint64_t generation);
 ITask* NewTask(std::shared_ptr<Session> session, RowRef row);   // row null: a new, unsaved task
 
 }  // namespace pim

@@ -17,9 +17,10 @@ class TasksFolder final : public com::ComObject<IFolder, IID_IFolder> {
     if (!items) return E_POINTER;
     *items = nullptr;
     std::vector<RowRef> rows;
-    HRESULT hr = session_->rows.Load(*session_->store, &rows);
+    uint64_t generation = 0;
+    HRESULT hr = session_->rows.Load(*session_->store, &rows, &generation);
     if (FAILED(hr)) return hr;
-    *items = NewItemCollection(session_, std::move(rows));
+    *items = NewItemCollection(session_, std::move(rows), generation);
     return S_OK;
   }
 
@@ -63,8 +64,8 @@ double NumericKey(const TaskRecord& r, SortBy by) {
 
 class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_IPOutlookItemCollection> {
  public:
-  ItemCollection(std::shared_ptr<Session> session, std::vector<RowRef> rows)
-      : session_(std::move(session)), rows_(std::move(rows)) {}
+  ItemCollection(std::shared_ptr<Session> session, std::vector<RowRef> rows, uint64_t generation)
+      : session_(std::move(session)), rows_(std::move(rows)), generation_(generation) {}
 
   HRESULT STDMETHODCALLTYPE Add(IDispatch** item) override {
     if (!item) return E_POINTER;
@@ -96,7 +97,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     std::vector<RowRef> kept;
     for (const RowRef& row : rows_)
       if (parsed->Matches(*row)) kept.push_back(row);
-    *result = NewItemCollection(session_, std::move(kept));
+    *result = NewItemCollection(session_, std::move(kept), 0);
     return S_OK;
   }
 
@@ -110,6 +111,8 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     };
     switch (by) {
       case SortBy::Subject:
+        // The whole load in ascending order: the cache keeps that order.
+        if (!down && generation_ && session_->rows.SubjectOrder(generation_, &rows_)) break;
         std::sort(rows_.begin(), rows_.end(), [&](const RowRef& a, const RowRef& b) {
           return order(a->subjectKey.compare(b->subjectKey), a->record.oid, b->record.oid);
         });
@@ -141,14 +144,16 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
  private:
   std::shared_ptr<Session> session_;
   std::vector<RowRef> rows_;
+  uint64_t generation_;   // the RowCache load these rows are the whole of; 0 for a subset
 };
 
 }  // namespace
 
 IFolder* NewTasksFolder(std::shared_ptr<Session> session) { return new TasksFolder(std::move(session)); }
 
-IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, std::vector<RowRef> rows) {
-  return new ItemCollection(std::move(session), std::move(rows));
+IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, std::vector<RowRef> rows,
+                                           uint64_t generation) {
+  return new ItemCollection(std::move(session), std::move(rows), generation);
 }
 
 }  // namespace pim

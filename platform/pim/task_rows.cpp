@@ -1,4 +1,7 @@
 #include "pim/task_rows.h"
+
+#include <algorithm>
+
 #include "pim/collation.h"
 
 namespace pim {
@@ -21,38 +24,77 @@ RowRef MakeRow(TaskRecord record) {
   return row;
 }
 
-HRESULT RowCache::Load(Store& store, std::vector<RowRef>* rows) {
+bool SubjectBefore(const RowRef& a, const RowRef& b) {
+  if (int c = a->subjectKey.compare(b->subjectKey)) return c < 0;
+  return a->record.oid < b->record.oid;
+}
+
+HRESULT RowCache::Load(Store& store, std::vector<RowRef>* rows, uint64_t* generation) {
   std::lock_guard guard(lock_);
-  std::unordered_map<LONG, RowRef> loaded;
+  std::vector<RowRef> loaded, fresh;
+  std::vector<const TaskRow*> dropped;
   loaded.reserve(rows_.size() + 16);
-  rows->clear();
-  rows->reserve(rows_.size() + 16);
+  // Both the query and rows_ go in oid order, so the previous row of a task
+  // is found by walking alongside.
+  size_t previous = 0;
   HRESULT hr = store.ForEachTask([&](const Store::TaskView& v) {
-    RowRef row;
-    auto previous = rows_.find(v.oid);
-    if (previous != rows_.end() && SameTask(previous->second->record, v)) {
-      row = previous->second;
-    } else {
-      auto made = std::make_shared<TaskRow>();
-      made->record = TaskRecord{v.oid,
-                                TaskFields{std::u16string(v.subject), v.importance, v.complete, v.start, v.due,
-                                           v.recurrence, std::u16string(v.categories), std::u16string(v.note)},
-                                v.completed};
-      if (previous != rows_.end() && previous->second->record.fields.subject == v.subject)
-        made->subjectKey = previous->second->subjectKey;
-      else
-        made->subjectKey = SortKey(v.subject);
-      row = std::move(made);
+    while (previous < rows_.size() && rows_[previous]->record.oid < v.oid) dropped.push_back(rows_[previous++].get());
+    const TaskRow* old = previous < rows_.size() && rows_[previous]->record.oid == v.oid ? rows_[previous++].get()
+                                                                                         : nullptr;
+    if (old && SameTask(old->record, v)) {
+      loaded.push_back(rows_[previous - 1]);
+      return;
     }
-    loaded.emplace(v.oid, row);
-    rows->push_back(std::move(row));
+    if (old) dropped.push_back(old);
+    auto made = std::make_shared<TaskRow>();
+    made->record = TaskRecord{v.oid,
+                              TaskFields{std::u16string(v.subject), v.importance, v.complete, v.start, v.due,
+                                         v.recurrence, std::u16string(v.categories), std::u16string(v.note)},
+                              v.completed};
+    made->subjectKey = old && old->record.fields.subject == v.subject ? old->subjectKey : SortKey(v.subject);
+    loaded.push_back(made);
+    fresh.push_back(std::move(made));
   });
   if (FAILED(hr)) {
     rows->clear();
     return hr;
   }
-  rows_ = std::move(loaded);
+  for (; previous < rows_.size(); ++previous) dropped.push_back(rows_[previous].get());
+
+  if (ordered_) {
+    // The unchanged rows keep their order; the changed ones are sorted among
+    // themselves and merged in. Many changes: one sort is as cheap.
+    if (fresh.size() > loaded.size() / 8) {
+      bySubject_ = loaded;
+      std::sort(bySubject_.begin(), bySubject_.end(), SubjectBefore);
+    } else if (!fresh.empty() || !dropped.empty()) {
+      std::sort(dropped.begin(), dropped.end());
+      std::vector<RowRef> kept;
+      kept.reserve(loaded.size());
+      for (RowRef& row : bySubject_)
+        if (!std::binary_search(dropped.begin(), dropped.end(), row.get())) kept.push_back(std::move(row));
+      std::sort(fresh.begin(), fresh.end(), SubjectBefore);
+      bySubject_.clear();
+      bySubject_.reserve(loaded.size());
+      std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(bySubject_), SubjectBefore);
+    }
+  }
+  rows_ = loaded;
+  *rows = std::move(loaded);
+  *generation = ++generation_;
   return S_OK;
+}
+
+bool RowCache::SubjectOrder(uint64_t generation, std::vector<RowRef>* rows) {
+  std::lock_guard guard(lock_);
+  if (generation != generation_) return false;
+  if (!ordered_) {
+    bySubject_ = rows_;
+    std::sort(bySubject_.begin(), bySubject_.end(), SubjectBefore);
+    ordered_ = true;
+  }
+  *rows = bySubject_;
+  return true;
 }
 
 }  // namespace pim

@@ -389,3 +389,65 @@ TEST_F(PoomTest, ASaveThatCannotBeStoredReportsItsFailure) {
   EXPECT_EQ(task->Save(), S_OK);   // and works once the store is free
   EXPECT_EQ(Subject(TaskOf(app.Get(), oid).Get()), u"after");
 }
+
+// A session keeps its subject order from load to load and places only what
+// changed; whatever the changes, the order must be the one a new session
+// sorts from scratch.
+TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
+  auto app = LogOn();
+  auto other = LogOn();   // another session: its changes reach app only through the file
+  std::vector<LONG> oids;
+  for (int i = 0; i < 24; ++i) {
+    char16_t subject[] = u"task 00";
+    subject[5] = static_cast<char16_t>(u'0' + (23 - i) / 10);
+    subject[6] = static_cast<char16_t>(u'0' + (23 - i) % 10);
+    oids.push_back(AddTask(app.Get(), subject));
+  }
+  auto sorted = [](IPOutlookApp* session) {
+    auto items = Items(session);
+    EXPECT_EQ(items->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
+    return Subjects(items.Get());
+  };
+  auto fresh = [&] {
+    auto newSession = LogOn();
+    return sorted(newSession.Get());
+  };
+  auto rename = [](IPOutlookApp* session, LONG oid, const char16_t* subject) {
+    auto task = TaskOf(session, oid);
+    ASSERT_EQ(task->put_Subject(subject), S_OK);
+    ASSERT_EQ(task->Save(), S_OK);
+  };
+  EXPECT_EQ(sorted(app.Get()).front(), u"task 00");
+  auto stale = Items(app.Get());   // loaded before the changes below
+
+  rename(app.Get(), oids[0], u"aardvark");   // "task 23" moves to the front
+  EXPECT_EQ(sorted(app.Get()), fresh());
+  EXPECT_EQ(sorted(app.Get()).front(), u"aardvark");
+
+  rename(other.Get(), oids[5], u"zebra");
+  ASSERT_EQ(TaskOf(other.Get(), oids[7])->Delete(), S_OK);
+  AddTask(other.Get(), u"task 105");
+  AddTask(other.Get(), u"Task 10");   // equal to "task 10" up to case: after it, by oid
+  EXPECT_EQ(sorted(app.Get()), fresh());
+  EXPECT_EQ(sorted(app.Get()).back(), u"zebra");
+
+  // Most tasks changed at once.
+  for (int i = 1; i < 20; ++i) {
+    if (i != 5 && i != 7) rename(other.Get(), oids[i], i % 2 ? u"odd" : u"even");
+  }
+  EXPECT_EQ(sorted(app.Get()), fresh());
+
+  // The collection from before the changes still sorts its own rows.
+  ASSERT_EQ(stale->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
+  std::vector<std::u16string> before = Subjects(stale.Get());
+  ASSERT_EQ(before.size(), 24u);
+  EXPECT_EQ(before.front(), u"task 00");
+  EXPECT_EQ(before.back(), u"task 23");
+
+  // Everything deleted.
+  for (LONG oid : oids) {
+    if (oid == oids[7]) continue;   // already deleted
+    ASSERT_EQ(TaskOf(other.Get(), oid)->Delete(), S_OK);
+  }
+  EXPECT_EQ(sorted(app.Get()), (std::vector<std::u16string>{u"Task 10", u"task 105"}));
+}
