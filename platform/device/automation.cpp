@@ -17,6 +17,8 @@
 #include "device/automation_commands.h"
 #include "device/automation_frame.h"
 #include "device/automation_socket.h"
+#include "device/foreground.h"
+#include "device/shared_device.h"
 #include "user/message_queue.h"
 
 namespace tivvel::device {
@@ -146,6 +148,8 @@ bool StartAutomation(std::string& error) {
   // without StopAutomation never waits for it.
   std::thread(Loop, e).detach();
   running = std::move(e);
+  JoinSharedDevice(folder);
+  RestateInFront();
   return true;
 }
 
@@ -156,6 +160,8 @@ void StopAutomation() {
     e = std::move(running);
   }
   if (!e) return;
+  NoteInFront(false);
+  LeaveSharedDevice();
   char byte = 0;
   (void)!write(e->wakeWrite.Get(), &byte, 1);
   // A command under way may be waiting for the UI thread: if that is us,

@@ -10,6 +10,7 @@
 #include "device/display.h"
 #include "device/json.h"
 #include "device/keys.h"
+#include "device/remote_window.h"
 #include "device/screen.h"
 #include "kernel/utf.h"
 #include "shell/shell.h"
@@ -213,6 +214,8 @@ std::string RunRequest(std::string_view request) {
       if (item.IsString()) args.push_back(item.string);
   if (value->type != json::Value::Type::Array || args.size() != value->array.size() || args.empty())
     return ErrorReply("bad request: expected an array of strings");
+  // Other processes of the device calling this one's windows.
+  if (auto reply = ServeWindowRequest(args)) return *reply;
   std::string usage;
   auto command = ParseCommand(args, usage);
   if (!command) return ErrorReply(usage);

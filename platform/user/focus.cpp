@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "device/foreground.h"
+#include "device/remote_window.h"
 #include "user/message_queue.h"
 #include "user/window.h"
 
@@ -14,6 +16,7 @@ struct FocusState {
   HWND focus = nullptr;
   HWND capture = nullptr;
   bool inFront = true;
+  bool everInFront = false;
   std::vector<std::function<void()>> observers;
 };
 
@@ -25,6 +28,14 @@ FocusState& State() {
 bool CanActivate(HWND hwnd) {
   Window* w = WindowOf(hwnd);
   return w && !w->parent && !w->destroying && !(w->style & WS_DISABLED) && !w->neverActivate;
+}
+
+// This process comes to the device's front or steps back; the device-wide
+// record follows when the process shares its device with others.
+void SetInFront(FocusState& s, bool inFront) {
+  s.inFront = inFront;
+  s.everInFront = s.everInFront || inFront;
+  device::NoteInFront(inFront);
 }
 
 void NotifyObservers() {
@@ -69,6 +80,8 @@ void ActivateWindow(HWND hwnd, WORD how) {
   if (s.active != hwnd) return;   // the old window's handling moved activation on
   if (old) KillFocusIfInside(old);
   CallWindowProcedure(hwnd, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
+  // A program just started comes up in front with its first window.
+  if (s.inFront && !s.everInFront) SetInFront(s, true);
   NotifyObservers();
 }
 
@@ -115,11 +128,11 @@ void ForgetWindowFocus(HWND hwnd) {
 }
 
 void SetProcessInFront(bool inFront) {
-  State().inFront = inFront;
+  SetInFront(State(), inFront);
   NotifyObservers();
 }
 
-bool IsProcessInFront() { return State().inFront; }
+bool IsProcessInFront() { return device::InFrontOnDevice(State().inFront); }
 
 void AddActivationObserver(std::function<void()> observer) { State().observers.push_back(std::move(observer)); }
 
@@ -169,11 +182,12 @@ HWND SetActiveWindow(HWND hwnd) {
 HWND GetActiveWindow(void) { return State().active; }
 
 HWND GetForegroundWindow(void) {
-  FocusState& s = State();
-  return s.inFront ? s.active : nullptr;
+  if (IsProcessInFront()) return State().active;
+  return tivvel::device::ForegroundWindowElsewhere();
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
+  if (IsForeignHandle(hwnd)) return tivvel::device::SetRemoteForegroundWindow(hwnd);
   auto value = reinterpret_cast<uintptr_t>(hwnd);
   bool ownedFirst = value & 1;
   hwnd = reinterpret_cast<HWND>(value & ~uintptr_t{1});
@@ -193,7 +207,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
       }
     }
   }
-  State().inFront = true;
+  SetInFront(State(), true);
   ActivateWindow(target, WA_ACTIVE);
   NotifyObservers();
   return TRUE;

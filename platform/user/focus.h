@@ -20,7 +20,12 @@ void PrepareFocusForDestroy(HWND hwnd);
 void ForgetWindowFocus(HWND hwnd);
 
 // The device's foreground: whether this process's screen is in front. The
-// foreground window is the active window while it is.
+// foreground window is the active window while it is. A process comes to
+// the front with its first activated window and with SetForegroundWindow;
+// the display back-end calls SetProcessInFront when its desktop window gains
+// or loses the desktop's input focus, and `tivvel-spy foreground none` steps
+// back. When the device has several processes (device/foreground.h), only
+// one is in front at a time, and GetForegroundWindow answers for the device.
 void SetProcessInFront(bool inFront);
 bool IsProcessInFront();
 

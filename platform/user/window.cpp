@@ -8,6 +8,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "device/remote_window.h"
 #include "device/screen.h"
 #include "gdi/look.h"
 #include "user/focus.h"
@@ -41,10 +42,14 @@ Registry& TheRegistry() {
 }
 
 // Handles name the process and a serial that is never reused; the low bit
-// stays clear so that SetForegroundWindow can carry a flag in it.
+// stays clear so that SetForegroundWindow can carry a flag in it. Linux pids
+// fit in 22 bits (pid_max is at most 2^22).
+constexpr int kHandlePidShift = 31;
+constexpr uint64_t kHandlePidMask = 0x3FFFFF;
+
 HWND MakeHandle(uint32_t serial) {
-  uint64_t pid = static_cast<uint64_t>(getpid()) & 0x3FFFFF;
-  return reinterpret_cast<HWND>(static_cast<uintptr_t>((pid << 31) | (uint64_t{serial} << 1)));
+  uint64_t pid = static_cast<uint64_t>(getpid()) & kHandlePidMask;
+  return reinterpret_cast<HWND>(static_cast<uintptr_t>((pid << kHandlePidShift) | (uint64_t{serial} << 1)));
 }
 
 std::shared_ptr<WindowClass> FindClass(LPCWSTR name) {
@@ -129,6 +134,27 @@ std::shared_ptr<Window> FindWindowObject(HWND hwnd) {
 }
 
 Window* WindowOf(HWND hwnd) { return FindWindowObject(hwnd).get(); }
+
+int ProcessOfHandle(HWND hwnd) {
+  return static_cast<int>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hwnd)) >> kHandlePidShift) &
+                          kHandlePidMask);
+}
+
+bool IsForeignHandle(HWND hwnd) {
+  int pid = ProcessOfHandle(hwnd);
+  return pid != 0 && pid != static_cast<int>(static_cast<uint64_t>(getpid()) & kHandlePidMask);
+}
+
+HWND FindLocalWindow(LPCWSTR className, LPCWSTR windowName) {
+  for (HWND h : TopLevelWindows()) {
+    Window* w = WindowOf(h);
+    if (!w || w->destroying) continue;
+    if (className && !IS_INTRESOURCE(className) && w->windowClass->name != className) continue;
+    if (windowName && w->text != windowName) continue;
+    return h;
+  }
+  return nullptr;
+}
 
 std::vector<HWND> TopLevelWindows() {
   Registry& r = TheRegistry();
@@ -392,7 +418,8 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
   auto w = FindWindowObject(hwnd);
-  return w && !w->destroying;
+  if (!w) return IsForeignHandle(hwnd) && tivvel::device::IsRemoteWindow(hwnd);
+  return !w->destroying;
 }
 
 BOOL IsWindowVisible(HWND hwnd) { return IsReallyVisible(hwnd); }
@@ -542,14 +569,10 @@ int GetDlgCtrlID(HWND hwnd) {
 }
 
 HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
-  for (HWND h : TopLevelWindows()) {
-    Window* w = WindowOf(h);
-    if (!w || w->destroying) continue;
-    if (className && !IS_INTRESOURCE(className) && w->windowClass->name != className) continue;
-    if (windowName && w->text != windowName) continue;
-    return h;
-  }
-  return nullptr;
+  if (HWND local = FindLocalWindow(className, windowName)) return local;
+  // A class atom means nothing in another process.
+  if (className && IS_INTRESOURCE(className)) return nullptr;
+  return tivvel::device::FindRemoteWindow(className, windowName);
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int count) {

@@ -55,6 +55,15 @@ std::vector<HWND> TopLevelWindows();
 // Every window of this process, parents before children.
 std::vector<HWND> AllWindows();
 
+// Handles are device-wide: they name the process that made the window.
+// A foreign handle names another process (its windows are reached through
+// device/remote_window.h); null and this process's handles are not foreign.
+int ProcessOfHandle(HWND hwnd);
+bool IsForeignHandle(HWND hwnd);
+// The first top-level window of this process, topmost first, of exactly
+// this class and title (either may be null: any), or null.
+HWND FindLocalWindow(LPCWSTR className, LPCWSTR windowName);
+
 HWND TopLevelOf(HWND hwnd);
 bool IsDescendant(HWND ancestor, HWND hwnd);   // hwnd == ancestor counts
 // Client rectangle of w relative to its window rectangle (the non-client

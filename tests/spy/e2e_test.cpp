@@ -211,13 +211,14 @@ TEST_F(SpyEndToEnd, AnswerAMessageBoxByTappingItsButtons) {
 TEST_F(SpyEndToEnd, TheProcessInFrontIsTheDefault) {
   pid_t first = StartSample();
   pid_t second = StartSample();
-  Result r = Spy({"windows"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("pick one with --pid"), std::string::npos) << r.err;
-  Ok({"--pid", std::to_string(first), "foreground", "none"});
+  // The program started last came up in front.
   Value state = Windows();
   ASSERT_FALSE(state.Get("windows")->array.empty());
   EXPECT_EQ(state.Get("windows")->array[0].Get("pid")->Integer(), second);
+  Ok({"foreground", "none"});
+  Result r = Spy({"windows"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("pick one with --pid"), std::string::npos) << r.err;
   EXPECT_EQ(Windows({"--pid", std::to_string(first)}).Get("foreground")->Integer(), 0);
 }
 
