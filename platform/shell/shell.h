@@ -5,7 +5,7 @@
 // The taskbar shows the foreground window's title (which is also the
 // taskbar's own window text) and, when that window is a dialog that asked for
 // it (SHInitDialog with SHIDIF_DONEBUTTON, or WS_EX_CAPTIONOKBTN), an ok
-// button at its right that sends it WM_COMMAND(IDOK). The button is listed
+// button at its right that posts it WM_COMMAND(IDOK). The button is listed
 // through TB_BUTTONCOUNT, TB_GETBUTTON and TB_GETITEMRECT like a menu bar's.
 #pragma once
 #include <windows.h>
@@ -16,8 +16,9 @@ namespace tivvel::shell {
 void StartShell();
 // The taskbar window, or null before StartShell.
 HWND Taskbar();
-// Presses the taskbar's ok button (what `tivvel-spy ok` does): IDOK to the
-// foreground dialog that asked for it. False when no ok button is shown.
+// Presses the taskbar's ok button (what `tivvel-spy ok` does): posts
+// WM_COMMAND(IDOK) to the foreground dialog that asked for it. False when no
+// ok button is shown.
 bool PressOkButton();
 
 }  // namespace tivvel::shell

@@ -215,7 +215,9 @@ HWND Taskbar() { return IsWindow(theTaskbar) ? theTaskbar : nullptr; }
 bool PressOkButton() {
   HWND front = Front();
   if (!Taskbar() || !front || !WantsOkButton(front)) return false;
-  SendMessageW(front, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+  // Posted, so that a modal loop that the command ends sees a message and
+  // returns, even when the press came from outside the message loop.
+  PostMessageW(front, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
   return true;
 }
 

@@ -122,6 +122,9 @@ TEST(Taskbar, OkButtonSendsIdOkToTheDialogThatAskedForIt) {
     EXPECT_TRUE(CommandsTo(main).empty());
     EXPECT_EQ(GetActiveWindow(), dialog);
     EXPECT_TRUE(shell::PressOkButton());
+  });
+  d.WaitIdle();
+  d.Run([&] {
     EXPECT_EQ(CommandsTo(dialog).size(), 2u);
     ClearLog();
   });
@@ -220,4 +223,16 @@ TEST(Taskbar, OkClosesAModalDialogAndTheProgramIsInFrontAgain) {
   EXPECT_EQ(s.foreground, main);
   EXPECT_EQ(TaskbarOf(s)->text, u"Tivvel");
   EXPECT_TRUE(TaskbarOf(s)->buttons.empty());
+
+  // Pressed from outside the message loop (tivvel-spy ok), the dialog is
+  // gone at once too: the next key is the program's, not the dialog's.
+  dialogResult.reset();
+  d.Run([&] { PostMessageW(main, WM_APP, 0, 0); });
+  ASSERT_NE(d.Windows().FindClass(u"#32770"), nullptr);
+  EXPECT_TRUE(d.Run([] { return shell::PressOkButton(); }));
+  d.WaitIdle();
+  s = d.Windows();
+  EXPECT_EQ(dialogResult, INT_PTR{IDOK});
+  EXPECT_EQ(s.FindClass(u"#32770"), nullptr);
+  EXPECT_EQ(s.foreground, main);
 }
