@@ -17,6 +17,8 @@
 #include "controls/scroll_bar.h"
 #include "controls/text_metrics.h"
 #include "gdi/look.h"
+#include "gdi/objects.h"
+#include "user/paint.h"
 #include "user/window_state.h"
 
 namespace tivvel::controls {
@@ -109,6 +111,7 @@ class ListBox {
     bool overflow = Count() * s_.itemHeight > Client().bottom;
     if (SetStyleBits(hwnd_, WS_VSCROLL, s_.scrollable && overflow)) InvalidateAll();
     SetTop(s_.top);
+    InvalidateBar();   // the thumb's size follows the count
   }
 
   void SetTop(int top) {
@@ -116,6 +119,25 @@ class ListBox {
     if (top == s_.top) return;
     s_.top = top;
     InvalidateAll();
+    InvalidateBar();
+  }
+  // The bar lies in the frame, which the window system draws on request.
+  void InvalidateBar() {
+    if (s_.redraw && BarShown()) user::InvalidateFrame(hwnd_);
+  }
+  void PaintBar(HDC windowDc) {
+    gdi::Canvas* canvas = gdi::CanvasOf(windowDc);
+    if (!canvas || !BarShown()) return;
+    // Client coordinates, with room for the strip right of the client area.
+    POINT origin{0, 0};
+    ClientToScreen(hwnd_, &origin);
+    RECT window{};
+    GetWindowRect(hwnd_, &window);
+    RECT client = Client();
+    gdi::Canvas part = canvas->Part(RECT{origin.x - window.left, origin.y - window.top,
+                                         origin.x - window.left + client.right + gdi::look::kScrollBarWidth,
+                                         origin.y - window.top + client.bottom});
+    Bar().Draw(part);
   }
 
   void EnsureVisible(int i) {
@@ -498,6 +520,10 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return reinterpret_cast<LRESULT>(s.font);
     case WM_ENABLE:
       lb.InvalidateAll();
+      return 0;
+    case WM_NCPAINT:
+      DefWindowProcW(hwnd, message, wParam, lParam);
+      lb.PaintBar(reinterpret_cast<HDC>(wParam));
       return 0;
     case WM_PAINT:
       lb.Paint();

@@ -61,4 +61,34 @@ int ScrollBar::PosForThumbTop(int y) const {
   return static_cast<int>((static_cast<long long>(offset) * range + free / 2) / free);
 }
 
+namespace {
+
+// A solid triangle in the middle of an arrow button, pointing up or down.
+void DrawArrowHead(gdi::Canvas& canvas, const RECT& button, bool up) {
+  const int cx = (button.left + button.right) / 2;
+  const int cy = (button.top + button.bottom) / 2;
+  constexpr int kHalf = 3;
+  for (int i = 0; i < kHalf; ++i) {
+    const int y = up ? cy - 1 + i : cy + 1 - i;
+    canvas.HLine(cx - i, cx + i + 1, y, gdi::look::kButtonText);
+  }
+}
+
+}  // namespace
+
+void ScrollBar::Draw(gdi::Canvas& canvas) const {
+  canvas.FillRect(bar, gdi::look::kScrollTrack);
+  for (bool up : {true, false}) {
+    RECT button = up ? UpArrow() : DownArrow();
+    canvas.FillRect(button, gdi::look::kButtonFace);
+    canvas.DrawEdge(button, gdi::Edge::RaisedThin);
+    DrawArrowHead(canvas, button, up);
+  }
+  RECT thumb = Thumb();
+  if (thumb.bottom > thumb.top) {
+    canvas.FillRect(thumb, gdi::look::kButtonFace);
+    canvas.DrawEdge(thumb, gdi::Edge::RaisedThin);
+  }
+}
+
 }  // namespace tivvel::controls

@@ -9,6 +9,8 @@
 #pragma once
 #include <windows.h>
 
+#include "gdi/canvas.h"
+
 namespace tivvel::controls {
 
 enum class ScrollPart { None, LineUp, LineDown, PageUp, PageDown, Thumb };
@@ -28,6 +30,9 @@ struct ScrollBar {
   ScrollPart HitTest(POINT point) const;
   // The position whose thumb top would stand at y (a thumb drag).
   int PosForThumbTop(int y) const;
+  // Draws the bar (canvas in the same coordinates as bar): raised arrow
+  // buttons at the ends, the thumb raised on the track.
+  void Draw(gdi::Canvas& canvas) const;
 };
 
 }  // namespace tivvel::controls
