@@ -166,6 +166,7 @@ HRESULT Store::Write(const std::function<HRESULT()>& body) {
     rc = begin.s.Step();
   }
   if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+  ++writes_;
   ++transactionDepth_;
   HRESULT hr = body();
   --transactionDepth_;
@@ -463,6 +464,12 @@ HRESULT Store::ChangesSince(int64_t sequence, std::vector<Change>* changes) {
     changes->push_back({since.s.Int(0), static_cast<UINT>(since.s.Int(1)), static_cast<LONG>(since.s.Int(2)),
                         static_cast<LONG>(since.s.Int(3))});
   return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+}
+
+HRESULT Store::ChangeStamp(Stamp* stamp) {
+  std::lock_guard guard(lock_);
+  stamp->writes = writes_;
+  return DataVersion(&stamp->dataVersion);
 }
 
 HRESULT Store::DataVersion(int64_t* version) {

@@ -124,6 +124,16 @@ class Store {
   // committed in between.
   HRESULT DataVersion(int64_t* version);
 
+  // Differs between two calls when anything may have been committed in
+  // between: by another connection (PRAGMA data_version) or by this one (any
+  // write transaction it began, whatever its outcome).
+  struct Stamp {
+    int64_t dataVersion = 0;
+    uint64_t writes = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  HRESULT ChangeStamp(Stamp* stamp);
+
   // Once enabled, remembers the change log entries this connection commits,
   // so that a watcher can leave them out: a window that made a change has
   // already rebuilt for it. IsOwnChange forgets the entry it reports.
@@ -152,6 +162,7 @@ class Store {
   Connection db_;
   std::recursive_mutex lock_;
   int transactionDepth_ = 0;
+  uint64_t writes_ = 0;   // write transactions begun, for ChangeStamp
   LONG tasksDatabase_ = 0;
   bool trackOwnChanges_ = false;
   std::vector<int64_t> pendingOwnChanges_;   // logged by the open transaction

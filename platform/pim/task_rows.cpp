@@ -31,6 +31,14 @@ bool SubjectBefore(const RowRef& a, const RowRef& b) {
 
 HRESULT RowCache::Load(Store& store, std::vector<RowRef>* rows, uint64_t* generation) {
   std::lock_guard guard(lock_);
+  // Taken before the query: a commit after it changes the next stamp.
+  Store::Stamp stamp;
+  bool stamped = SUCCEEDED(store.ChangeStamp(&stamp));
+  if (stamped && stampValid_ && stamp == stamp_) {
+    *rows = rows_;
+    *generation = generation_;
+    return S_OK;
+  }
   std::vector<RowRef> loaded, fresh;
   std::vector<const TaskRow*> dropped;
   loaded.reserve(rows_.size() + 16);
@@ -57,6 +65,7 @@ HRESULT RowCache::Load(Store& store, std::vector<RowRef>* rows, uint64_t* genera
   });
   if (FAILED(hr)) {
     rows->clear();
+    stampValid_ = false;   // the next load queries again
     return hr;
   }
   for (; previous < rows_.size(); ++previous) dropped.push_back(rows_[previous].get());
@@ -81,6 +90,8 @@ HRESULT RowCache::Load(Store& store, std::vector<RowRef>* rows, uint64_t* genera
   }
   rows_ = loaded;
   *rows = std::move(loaded);
+  stamp_ = stamp;
+  stampValid_ = stamped;   // without one the next load cannot tell what changed
   *generation = ++generation_;
   return S_OK;
 }
