@@ -13,6 +13,7 @@
 
 #include "pim/collation.h"
 #include "shell/application.h"
+#include "store/task_store.h"
 
 extern char** environ;
 
@@ -202,6 +203,23 @@ RunningTivvel::RunningTivvel() {
     std::exit(1);
   }
   d.WaitIdle(std::chrono::seconds(60));
+}
+
+void ChangeNote(LONG oid) {
+  static int round = 0;
+  IDispatch* item = nullptr;
+  if (taskStore->GetItemFromOid(oid, &item) != S_OK || !item) {
+    std::fprintf(stderr, "no task %d to change\n", static_cast<int>(oid));
+    std::exit(1);
+  }
+  ITask* task = static_cast<ITask*>(item);
+  char16_t note[] = u"changed 0";
+  note[8] = static_cast<char16_t>(u'0' + round++ % 10);
+  if (task->put_Note(note) != S_OK || task->Save() != S_OK) {
+    std::fprintf(stderr, "cannot change task %d\n", static_cast<int>(oid));
+    std::exit(1);
+  }
+  task->Release();
 }
 
 std::vector<double> Sample(int runs, const std::function<void()>& fn) {

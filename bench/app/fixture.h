@@ -69,6 +69,11 @@ struct RunningTivvel {
   tivvel::device::Driver d;
 };
 
+// On the UI thread: changes the note of task `oid` (no column the list
+// shows) through the program's own connection, which hears no notification
+// of it, so the next rebuild is one after a change with nothing else queued.
+void ChangeNote(LONG oid);
+
 // Times fn `runs` times; the sorted samples in milliseconds.
 std::vector<double> Sample(int runs, const std::function<void()>& fn);
 double Median(const std::vector<double>& sorted);

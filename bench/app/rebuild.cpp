@@ -33,7 +33,7 @@ const Filters kCases[] = {
 // The median rebuild and baseline of one filter case, interleaved so that a
 // change of the machine's speed hits both alike.
 struct Medians {
-  double rebuild, baseline, query;
+  double rebuild, unchanged, baseline, query;
 };
 
 Medians Measure(bench::RunningTivvel& t, sqlite3* plain, const Filters& f, int runs) {
@@ -46,21 +46,28 @@ Medians Measure(bench::RunningTivvel& t, sqlite3* plain, const Filters& f, int r
   });
   std::string like = f.text[0] ? "call" : "";
   bench::BaselineQuery(plain, like);
-  std::vector<double> rebuild, baseline, query;
+  std::vector<double> rebuild, unchanged, baseline, query;
   for (int i = 0; i < runs; ++i) {
+    // The rebuild after a change (the usual one), then one over the same
+    // store (a filter change).
+    double ms = t.d.Run([i] {
+      bench::ChangeNote(ListedTasks[i % listedCount]);
+      auto start = bench::Clock::now();
+      RebuildTaskList(-1, false);
+      return bench::Ms(bench::Clock::now() - start);
+    });
+    rebuild.push_back(ms);
     auto start = bench::Clock::now();
     t.d.Run([] { RebuildTaskList(-1, false); });
-    rebuild.push_back(bench::Ms(bench::Clock::now() - start));
+    unchanged.push_back(bench::Ms(bench::Clock::now() - start));
     start = bench::Clock::now();
     double queryMs = 0;
     bench::BaselineQuery(plain, like, &queryMs);
     query.push_back(queryMs);
     baseline.push_back(bench::Ms(bench::Clock::now() - start));
   }
-  std::sort(rebuild.begin(), rebuild.end());
-  std::sort(baseline.begin(), baseline.end());
-  std::sort(query.begin(), query.end());
-  return {bench::Median(rebuild), bench::Median(baseline), bench::Median(query)};
+  for (auto* v : {&rebuild, &unchanged, &baseline, &query}) std::sort(v->begin(), v->end());
+  return {bench::Median(rebuild), bench::Median(unchanged), bench::Median(baseline), bench::Median(query)};
 }
 
 
@@ -77,7 +84,8 @@ int MeasureSize(int size) {
     auto m = Measure(t, plain.get(), f, runs);
     int rows = t.d.Run([] { return listedCount; });
     std::printf(" %s (%d rows)\n", f.name, rows);
-    bench::PrintTime("rebuild", m.rebuild);
+    bench::PrintTime("rebuild after a change", m.rebuild);
+    bench::PrintTime("rebuild, nothing changed (a filter change)", m.unchanged);
     bench::PrintTime(f.text[0] ? "baseline with the same LIKE" : "baseline", m.baseline);
     bench::PrintTime("  of which the query and its steps", m.query);
     if (size >= 10000) {
