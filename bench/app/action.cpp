@@ -1,11 +1,12 @@
 // bench-action: with 10,000 tasks, Space on the selected task (the program
 // completes it and rebuilds under the start filters, so the next task takes
-// its row) until the device is idle again, against a rebuild alone after a
+// its row) until the list is painted, presented and the device idle again, against a rebuild alone after a
 // change of the store, interleaved in the same run.
 #include <algorithm>
 #include <cstdio>
 
 #include "app/fixture.h"
+#include "device/display.h"
 #include "core/task_list.h"
 
 int main() {
@@ -13,8 +14,8 @@ int main() {
   constexpr double kFrameMs = 1000.0 / 60;
   bench::Seeded s(kTasks);
   bench::RunningTivvel t;
-  std::vector<double> action, rebuild;
-  int unchanged = 0;
+  std::vector<double> action, rebuild, save;
+  int unchanged = 0, unpainted = 0;
   for (int i = 0; i < kSamples; ++i) {
     LONG before = t.d.Run([] { return selectedRow >= 0 ? ListedTasks[selectedRow] : -1; });
     auto start = bench::Clock::now();
@@ -23,24 +24,32 @@ int main() {
     // The completed task has left the list and another stands in its row.
     LONG after = t.d.Run([] { return selectedRow >= 0 ? ListedTasks[selectedRow] : -1; });
     if (after == before) ++unchanged;
+    RECT painted = t.d.Run([] { return tivvel::device::TakePresentedArea(); });
+    if (IsRectEmpty(&painted)) ++unpainted;
     // The rebuild the action pays for: one after a change of the store.
-    rebuild.push_back(t.d.Run([] {
-      bench::ChangeNote(ListedTasks[listedCount - 1]);
+    auto [saveMs, rebuildMs] = t.d.Run([] {
       auto begin = bench::Clock::now();
+      bench::ChangeNote(ListedTasks[listedCount - 1]);
+      auto saved = bench::Clock::now();
       RebuildTaskList(-1, false);
-      return bench::Ms(bench::Clock::now() - begin);
-    }));
+      return std::pair{bench::Ms(saved - begin), bench::Ms(bench::Clock::now() - saved)};
+    });
+    save.push_back(saveMs);
+    rebuild.push_back(rebuildMs);
     t.d.Run([] { RebuildTaskList(ListedTasks[0], false); });   // row 0 selected again
   }
   std::sort(action.begin(), action.end());
   std::sort(rebuild.begin(), rebuild.end());
+  std::sort(save.begin(), save.end());
   double a = bench::Median(action), r = bench::Median(rebuild);
   std::printf("bench-action: Space on the selected task, %d tasks, %d presses (medians)\n", kTasks, kSamples);
-  bench::PrintTime("Space until idle", a);
+  bench::PrintTime("Space until painted and idle", a);
   bench::PrintTime("  p95", bench::Percentile(action, 95));
   bench::PrintTime("rebuild alone, after a change", r);
+  bench::PrintTime("saving one task (a durable commit)", bench::Median(save));
   bench::PrintRatio("Space / one 60 Hz frame", a / kFrameMs, "<= 1", a <= kFrameMs);
   bench::PrintRatio("Space / rebuild alone", a / r, "<= 1.3", a <= 1.3 * r);
-  std::printf("  presses that left the row unchanged: %d (expected 0)\n", unchanged);
-  return unchanged == 0 ? 0 : 1;
+  std::printf("  presses that left the row unchanged: %d, that presented nothing: %d (expected 0)\n", unchanged,
+              unpainted);
+  return unchanged == 0 && unpainted == 0 ? 0 : 1;
 }

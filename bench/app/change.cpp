@@ -1,6 +1,7 @@
 // bench-change: another process (the store library in a child process)
 // renames a task while Tivvel runs headless over 10,000 tasks; the time from
-// its commit to the list's row showing the new subject, 200 samples; then
+// its commit to the list's row showing the new subject on the presented
+// screen, 200 samples; then
 // Tivvel's CPU use over a quiet interval.
 //
 // The child renames the task only when asked (one byte on its stdin) and
@@ -18,6 +19,7 @@
 #include <thread>
 
 #include "app/fixture.h"
+#include "device/display.h"
 #include "core/task_list.h"
 #include "core/task_list_view.h"
 
@@ -89,20 +91,28 @@ int main(int argc, char** argv) {
   int missed = 0;
   for (int i = 0; i < kSamples; ++i) {
     std::u16string expected = u"+ " + ChangedSubject(i);
+    t.d.Run([] { tivvel::device::TakePresentedArea(); });
     char go = 1;
     int64_t committed = 0;
     if (write(toChild[1], &go, 1) != 1 || read(fromChild[0], &committed, sizeof committed) != sizeof committed) {
       std::fprintf(stderr, "the writing process stopped\n");
       return 1;
     }
+    // Shown: the row holds the new text and the screen was presented
+    // since (the UI thread presents before it waits, after the rebuild).
     auto deadline = bench::Clock::now() + std::chrono::seconds(2);
-    bool shown = false;
+    bool inRow = false, shown = false;
     while (!shown && bench::Clock::now() < deadline) {
       shown = t.d.Run([&] {
-        WCHAR text[RowChars + 1] = {0};
-        if (SendMessageW(taskList, LB_GETTEXTLEN, 0, 0) > RowChars) return false;
-        SendMessageW(taskList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
-        return expected == text;
+        if (!inRow) {
+          WCHAR text[RowChars + 1] = {0};
+          if (SendMessageW(taskList, LB_GETTEXTLEN, 0, 0) > RowChars) return false;
+          SendMessageW(taskList, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+          inRow = expected == text;
+          if (!inRow) return false;
+        }
+        RECT painted = tivvel::device::TakePresentedArea();
+        return !IsRectEmpty(&painted);
       });
       if (!shown) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
@@ -117,7 +127,17 @@ int main(int argc, char** argv) {
   std::sort(delays.begin(), delays.end());
 
   t.d.WaitIdle();
-  std::vector<double> rebuild = bench::Sample(21, [&] { t.d.Run([] { RebuildTaskList(-1, false); }); });
+  // The rebuild a change costs, alone: after a change of the store.
+  std::vector<double> rebuild;
+  for (int i = 0; i < 21; ++i) {
+    rebuild.push_back(t.d.Run([] {
+      bench::ChangeNote(ListedTasks[listedCount - 1]);
+      auto begin = bench::Clock::now();
+      RebuildTaskList(-1, false);
+      return bench::Ms(bench::Clock::now() - begin);
+    }));
+  }
+  std::sort(rebuild.begin(), rebuild.end());
   double rebuildMs = bench::Median(rebuild);
 
   // Quiet: nothing changes the store and no input comes.
@@ -133,7 +153,7 @@ int main(int argc, char** argv) {
   bench::PrintTime("commit to row shown, median", bench::Median(delays));
   bench::PrintTime("  p95", p95);
   bench::PrintTime("  p99", bench::Percentile(delays, 99));
-  bench::PrintTime("rebuild alone, median", rebuildMs);
+  bench::PrintTime("rebuild alone after a change, median", rebuildMs);
   bench::PrintRatio("p95 / (rebuild + 20 ms)", p95 / (rebuildMs + 20), "<= 1", p95 <= rebuildMs + 20);
   std::printf("  %-44s %9.2f %%  target < 1 %%: %s\n", "CPU while idle (3 s)", idlePercent,
               idlePercent < 1 ? "met" : "MISSED");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "device/display.h"
 #include "pim/collation.h"
 #include "shell/application.h"
 #include "store/task_store.h"
@@ -203,6 +204,15 @@ RunningTivvel::RunningTivvel() {
     std::exit(1);
   }
   d.WaitIdle(std::chrono::seconds(60));
+  // The process entry of a device process would start it before WinMain;
+  // started now, its first present composes the whole screen.
+  std::string error;
+  if (!d.Run([&] { return tivvel::device::StartDisplay("headless", error); })) {
+    std::fprintf(stderr, "cannot start the headless display: %s\n", error.c_str());
+    std::exit(1);
+  }
+  d.WaitIdle();
+  d.Run([] { tivvel::device::TakePresentedArea(); });
 }
 
 void ChangeNote(LONG oid) {

@@ -63,7 +63,9 @@ std::unique_ptr<sqlite3, int (*)(sqlite3*)> OpenPlain(const std::string& path);
 std::string RunSelf(const std::vector<std::string>& args);
 
 // Tivvel's WinMain running on the driver's UI thread over the seeded store,
-// its main window created and the device idle.
+// its main window created, the headless display started (every time the UI
+// thread is about to wait it composes and presents what was painted) and
+// the device idle.
 struct RunningTivvel {
   RunningTivvel();
   tivvel::device::Driver d;
