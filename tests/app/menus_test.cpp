@@ -28,78 +28,139 @@ bool EditShows(const device::Snapshot& s, std::u16string_view text) {
 
 }  // namespace
 
-TEST_F(AppTest, EveryContextMenuItemReachesItsCommand) {
-  LONG first = AddTask(u"First");
-  StartTivvel();
-  auto escape = [&] { d.Key("Escape"); };
-  auto no = [&] { TapButton(u"First", u"No"); };
+// What each command that the context menu and the menu bar buttons share
+// does to one task "First", with every filter off; and how to close what it
+// opened.
+class CommandTest : public AppTest {
+ protected:
+  struct Effect {
+    std::function<void()> check;
+    std::function<void()> cleanup;
+  };
+
+  void StartWithOneTask() {
+    first = AddTask(u"First");
+    StartTivvel();
+  }
+
+  // Every filter off, so the task is always row 0, selected.
+  void ShowAll() {
+    d.Key("ctrl+l");
+    ASSERT_EQ(Rows().size(), 1u);
+  }
+
+  Effect EffectOf(int command) {
+    auto escape = [this] { d.Key("Escape"); };
+    auto editor = [this](bool showsFirst) {
+      device::Snapshot s = Screen();
+      EXPECT_EQ(s.Find(s.foreground)->text, u"Task");
+      EXPECT_EQ(EditShows(s, u"First"), showsFirst);
+    };
+    switch (command) {
+      case 40014: return {[this] { EXPECT_TRUE(StoredTask(first).fields.complete); }, {}};
+      case 40011: return {[this] { EXPECT_EQ(StoredTask(first).fields.importance, olImportanceHigh); }, {}};
+      case 40012: return {[this] { EXPECT_EQ(StoredTask(first).fields.importance, olImportanceNormal); }, {}};
+      case 40023:
+        return {[this] {
+                  device::Snapshot s = Screen();
+                  const device::WindowInfo* dialog = Dialog(s, u"Categories");
+                  ASSERT_NE(dialog, nullptr);
+                  EXPECT_EQ(s.FindChild(dialog->hwnd, 1001)->items[0].text, u"- No category -");   // move mode
+                },
+                escape};
+      case 40006:
+        return {[this] { EXPECT_NE(Dialog(Screen(), u"First"), nullptr); }, [this] { TapButton(u"First", u"No"); }};
+      case 40013: return {[=] { editor(true); }, escape};
+      case 40005: return {[=] { editor(false); }, escape};   // a new task: an empty editor
+      case 40019:
+        return {[this] {
+                  device::Snapshot s = Screen();
+                  const device::WindowInfo* dialog = Dialog(s, u"Rename");
+                  ASSERT_NE(dialog, nullptr);
+                  EXPECT_EQ(s.FindChild(dialog->hwnd, 1004)->text, u"First");
+                },
+                escape};
+      case 40030: return {[this] { EXPECT_EQ(Panes()[1], u"active"); }, {}};
+      case 40031: return {[this] { EXPECT_EQ(Panes()[1], u"complet."); }, {}};
+      case 40032: return {[this] { EXPECT_EQ(Panes()[1], u"all stat."); }, {}};
+      case 40033: return {[this] { EXPECT_EQ(Panes()[2], u"current"); }, {}};
+      case 40034: return {[this] { EXPECT_EQ(Panes()[2], u"future"); }, {}};
+      case 40035: return {[this] { EXPECT_EQ(Panes()[2], u"all date"); }, {}};
+    }
+    ADD_FAILURE() << "no effect for " << command;
+    return {[] {}, {}};
+  }
+
+  // Checks the command's effect, closes what it opened, and finds the main
+  // window in front again.
+  void Expect(int command) {
+    SCOPED_TRACE("command " + std::to_string(command));
+    EXPECT_TRUE(Screen().All(u"#32768").empty());
+    Effect e = EffectOf(command);
+    e.check();
+    if (e.cleanup) e.cleanup();
+    device::Snapshot s = Screen();
+    EXPECT_EQ(s.foreground, s.FindText(u"TIVVEL", u"Tivvel")->hwnd);
+  }
+
+  LONG first = 0;
+};
+
+TEST_F(CommandTest, EveryContextMenuItemReachesItsCommand) {
+  StartWithOneTask();
   struct Case {
     int item;      // in the context menu
     int subitem;   // in its submenu, or -1
-    std::function<void()> check;
-    std::function<void()> cleanup;   // closes what the command opened
+    int command;
   } cases[] = {
-      {0, -1, [&] { EXPECT_TRUE(StoredTask(first).fields.complete); }, {}},
-      {1, -1, [&] { EXPECT_EQ(StoredTask(first).fields.importance, olImportanceHigh); }, {}},
-      {2, -1, [&] { EXPECT_EQ(StoredTask(first).fields.importance, olImportanceNormal); }, {}},
-      {3, -1,
-       [&] {
-         device::Snapshot s = Screen();
-         const device::WindowInfo* dialog = Dialog(s, u"Categories");
-         ASSERT_NE(dialog, nullptr);
-         EXPECT_EQ(s.FindChild(dialog->hwnd, 1001)->items[0].text, u"- No category -");   // move mode
-       },
-       escape},
-      {4, -1, [&] { EXPECT_NE(Dialog(Screen(), u"First"), nullptr); }, no},
-      {6, -1,
-       [&] {
-         device::Snapshot s = Screen();
-         EXPECT_EQ(s.Find(s.foreground)->text, u"Task");
-         EXPECT_TRUE(EditShows(s, u"First"));
-       },
-       escape},
-      {7, -1,
-       [&] {
-         device::Snapshot s = Screen();
-         EXPECT_EQ(s.Find(s.foreground)->text, u"Task");
-         EXPECT_FALSE(EditShows(s, u"First"));
-       },
-       escape},
-      {8, -1,
-       [&] {
-         device::Snapshot s = Screen();
-         const device::WindowInfo* dialog = Dialog(s, u"Rename");
-         ASSERT_NE(dialog, nullptr);
-         EXPECT_EQ(s.FindChild(dialog->hwnd, 1004)->text, u"First");
-       },
-       escape},
-      {10, 0, [&] { EXPECT_EQ(Panes()[1], u"active"); }, {}},
-      {10, 1, [&] { EXPECT_EQ(Panes()[1], u"complet."); }, {}},
-      {10, 2, [&] { EXPECT_EQ(Panes()[1], u"all stat."); }, {}},
-      {11, 0, [&] { EXPECT_EQ(Panes()[2], u"current"); }, {}},
-      {11, 1, [&] { EXPECT_EQ(Panes()[2], u"future"); }, {}},
-      {11, 2, [&] { EXPECT_EQ(Panes()[2], u"all date"); }, {}},
+      {0, -1, 40014},  {1, -1, 40011},  {2, -1, 40012},  {3, -1, 40023},  {4, -1, 40006},
+      {6, -1, 40013},  {7, -1, 40005},  {8, -1, 40019},  {10, 0, 40030},  {10, 1, 40031},
+      {10, 2, 40032},  {11, 0, 40033},  {11, 1, 40034},  {11, 2, 40035},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("item " + std::to_string(c.item) + "." + std::to_string(c.subitem));
-    d.Key("ctrl+l");   // every filter off, so the task is always row 0
-    ASSERT_EQ(Rows().size(), 1u);
+    ShowAll();
     POINT p = RowCenter(0);
     d.Hold(p.x, p.y, 1000);
     device::Snapshot held = Screen();
     const device::WindowInfo* menu = MenuOf(held, 12);
-    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu, nullptr) << c.item;
     d.Tap(Middle(menu->menuItems[c.item].rect));
     if (c.subitem >= 0) {
       device::Snapshot open = Screen();
       const device::WindowInfo* sub = MenuOf(open, 3);
-      ASSERT_NE(sub, nullptr);
+      ASSERT_NE(sub, nullptr) << c.item;
       d.Tap(Middle(sub->menuItems[c.subitem].rect));
     }
-    EXPECT_TRUE(Screen().All(u"#32768").empty());
-    c.check();
-    if (c.cleanup) c.cleanup();
-    EXPECT_EQ(Screen().foreground, Screen().FindText(u"TIVVEL", u"Tivvel")->hwnd);
+    Expect(c.command);
+  }
+  EXPECT_EQ(StoredTaskCount(), 1);
+}
+
+// Buttons act on release, with the stylus up: Open opens the task at once.
+TEST_F(CommandTest, EveryMenuBarButtonReachesItsCommand) {
+  StartWithOneTask();
+  const std::vector<std::u16string> tooltips = {u"",
+                                                u"New (ins, ctrl-n)",
+                                                u"Open (enter, double click)",
+                                                u"Delete (del)",
+                                                u"Completed (space)",
+                                                u"Raise priority (+)",
+                                                u"Lower priority (-)",
+                                                u"Move (change category) (ctrl-m)",
+                                                u"Rename (F2)"};
+  const int commands[] = {40001, 40005, 40013, 40006, 40014, 40011, 40012, 40023, 40019};
+  for (int button = 1; button < 9; ++button) {
+    ShowAll();
+    device::Snapshot s = Screen();
+    const device::WindowInfo* bar = nullptr;
+    for (auto& w : s.windows)
+      if (w.kind == device::WindowInfo::Kind::MenuBar && w.className != u"HHTaskBar" && !w.buttons.empty()) bar = &w;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->buttons.size(), 9u);
+    EXPECT_EQ(bar->buttons[button].tooltip, tooltips[button]);
+    EXPECT_EQ(bar->buttons[button].command, commands[button]);
+    d.Tap(Middle(bar->buttons[button].rect));
+    Expect(commands[button]);
   }
   EXPECT_EQ(StoredTaskCount(), 1);
 }
