@@ -3,6 +3,8 @@
 // from it. Skips when Xvfb is not installed.
 #include <gtest/gtest.h>
 
+#include <aygshell.h>
+
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -24,6 +26,7 @@ constexpr int kZoom = 2;
 struct Probe {
   static inline HWND window = nullptr;
   static inline std::vector<POINT> taps;
+  static inline std::vector<DWORD> gestures;
   static inline std::u16string typed;
   static inline int spaceDowns = 0;
   static inline int settingChanges = 0;
@@ -31,7 +34,14 @@ struct Probe {
 
   static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-      case WM_LBUTTONDOWN: taps.push_back(POINT{LOWORD(lParam), HIWORD(lParam)}); return 0;
+      case WM_LBUTTONDOWN: {
+        POINT p{LOWORD(lParam), HIWORD(lParam)};
+        taps.push_back(p);
+        // As the program's list does: is the stylus being held here?
+        SHRGINFO info{20, hwnd, p, SHRG_RETURNCMD};
+        gestures.push_back(SHRecognizeGesture(&info));
+        return 0;
+      }
       case WM_CHAR: typed.push_back(static_cast<char16_t>(wParam)); return 0;
       case WM_KEYDOWN:
         if (wParam == VK_SPACE) ++spaceDowns;
@@ -95,7 +105,9 @@ class SdlDisplay : public testing::Test {
   }
 
   // A click at a device pixel (its middle on the desktop).
-  void Click(int x, int y) { x_.Click(window_, x * kZoom + kZoom / 2, y * kZoom + kZoom / 2); }
+  void Click(int x, int y, unsigned int button = 1) {
+    x_.Click(window_, x * kZoom + kZoom / 2, y * kZoom + kZoom / 2, button);
+  }
   bool WaitFor(const std::function<bool()>& cond) { return d_.WaitFor(cond, std::chrono::seconds(10)); }
 
   test::XSession x_;
@@ -106,7 +118,7 @@ class SdlDisplay : public testing::Test {
 
 }  // namespace
 
-TEST_F(SdlDisplay, TheProgramsWindowTakesTapsKeysAndANewSize) {
+TEST_F(SdlDisplay, TheProgramsWindowTakesTapsHoldsKeysAndANewSize) {
   int width = 0, height = 0;
   x_.Size(window_, width, height);
   EXPECT_EQ(width, 240 * kZoom);
@@ -118,6 +130,15 @@ TEST_F(SdlDisplay, TheProgramsWindowTakesTapsKeysAndANewSize) {
   POINT tap = d_.Run([] { return Probe::taps.front(); });
   EXPECT_EQ(tap.x, 100);
   EXPECT_EQ(tap.y, 150 - device::kTaskbarHeight);
+  EXPECT_EQ(d_.Run([] { return Probe::gestures.front(); }), 0u) << "a click is a tap";
+
+  // A right click is a tap-and-hold that the shell recognises there.
+  Click(60, 200, 3);
+  ASSERT_TRUE(WaitFor([] { return Probe::gestures.size() == 2; }));
+  EXPECT_EQ(d_.Run([] { return Probe::gestures.back(); }), static_cast<DWORD>(GN_CONTEXTMENU));
+  tap = d_.Run([] { return Probe::taps.back(); });
+  EXPECT_EQ(tap.x, 60);
+  EXPECT_EQ(tap.y, 200 - device::kTaskbarHeight);
 
   // Each typed character arrives once; the space bar is a key and a character.
   x_.Press("h");

@@ -122,13 +122,13 @@ void XSession::Size(unsigned long window, int& width, int& height) {
   height = a.height;
 }
 
-void XSession::Click(unsigned long window, int x, int y) {
+void XSession::Click(unsigned long window, int x, int y, unsigned int button) {
   int rx = 0, ry = 0;
   Window child;
   XTranslateCoordinates(impl_->x, window, DefaultRootWindow(impl_->x), x, y, &rx, &ry, &child);
   impl_->xtest.motion(impl_->x, -1, rx, ry, 0);
-  impl_->xtest.button(impl_->x, 1, True, 0);
-  impl_->xtest.button(impl_->x, 1, False, 0);
+  impl_->xtest.button(impl_->x, button, True, 0);
+  impl_->xtest.button(impl_->x, button, False, 0);
   XFlush(impl_->x);
 }
 

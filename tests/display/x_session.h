@@ -25,8 +25,8 @@ class XSession {
   // The top-level window with that title, waiting up to 5 s; 0 when none.
   unsigned long WaitForWindow(const std::string& title);
   void Size(unsigned long window, int& width, int& height);
-  // A left click at the window's pixel (x, y).
-  void Click(unsigned long window, int x, int y);
+  // A click at the window's pixel (x, y): button 1 left, 3 right.
+  void Click(unsigned long window, int x, int y, unsigned int button = 1);
   // Presses and releases a key by its X keysym name ("h", "space",
   // "Return"), with Shift held when asked.
   void Press(const char* keysym, bool shift = false);

@@ -34,8 +34,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A right click holds the stylus this long before lifting it, so the shell's
-// tap-and-hold has been recognised by then and the context menu opens.
-constexpr auto kHoldTime = std::chrono::milliseconds(1100);
+// tap-and-hold (half a second, or three quarters with its long delay) has
+// been recognised by then and the context menu opens.
+constexpr auto kHoldTime = std::chrono::milliseconds(900);
 // Two clicks SDL counts as a double click reach the device this close, so
 // its double-tap test (500 ms) agrees with the desktop's setting.
 constexpr DWORD kDoubleClickSpacingMs = 400;
