@@ -144,3 +144,57 @@ TEST_F(AppTest, StatsShowsTheCountsOfTheLastRebuild) {
   d.Key("Enter");
   EXPECT_EQ(Dialog(Screen(), u"Stats"), nullptr);
 }
+
+TEST_F(AppTest, CategoriesRowsInBothModesAndTheTapBoundary) {
+  LONG alpha = AddTask(u"Alpha");
+  AddTask(u"Beta", olImportanceNormal, u"Home");
+  StartTivvel();
+  struct Case {
+    const char* key;
+    std::vector<std::u16string> rows;
+    int selected;
+  } cases[] = {
+      {"ctrl+c", {u"- All categories -", u"- No category -", u"Home"}, 0},
+      {"ctrl+m", {u"- No category -", u"Home"}, -1},   // the empty filter has no row here
+  };
+  for (const Case& c : cases) {
+    d.Key(c.key);
+    device::Snapshot s = Screen();
+    const device::WindowInfo* dialog = Dialog(s, u"Categories");
+    ASSERT_NE(dialog, nullptr) << c.key;
+    const device::WindowInfo* list = s.FindChild(dialog->hwnd, 1001);
+    EXPECT_EQ(Items(*list), c.rows) << c.key;
+    EXPECT_EQ(list->selected, c.selected) << c.key;
+    d.Key("Escape");
+  }
+  // A tap one pixel below all the rows applies nothing; a tap exactly at
+  // their height applies the selected row, although it hits no row.
+  d.Key("ctrl+c");
+  device::Snapshot s = Screen();
+  const device::WindowInfo* list = s.FindChild(Dialog(s, u"Categories")->hwnd, 1001);
+  HWND listWindow = list->hwnd;
+  int rowsHeight = static_cast<int>(list->items.size()) * list->itemHeight;
+  auto tapAt = [&](int y) {
+    POINT p = d.Run([&] {
+      POINT q{20, y};
+      ClientToScreen(listWindow, &q);
+      return q;
+    });
+    d.Tap(p);
+  };
+  tapAt(rowsHeight + 1);
+  ASSERT_NE(Dialog(Screen(), u"Categories"), nullptr);
+  tapAt(rowsHeight);
+  EXPECT_EQ(Dialog(Screen(), u"Categories"), nullptr);
+  EXPECT_EQ(Panes()[0], u"all cat.");
+  // Move mode opened with nothing selected: one tap on a row applies it.
+  ASSERT_EQ(SelectedRow(), 0);   // Alpha
+  d.Key("ctrl+m");
+  s = Screen();
+  list = s.FindChild(Dialog(s, u"Categories")->hwnd, 1001);
+  listWindow = list->hwnd;
+  ASSERT_EQ(list->selected, -1);
+  tapAt(list->itemHeight + list->itemHeight / 2);
+  EXPECT_EQ(Dialog(Screen(), u"Categories"), nullptr);
+  EXPECT_EQ(StoredTask(alpha).fields.categories, u"Home");
+}
