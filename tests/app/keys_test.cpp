@@ -119,3 +119,37 @@ TEST_F(AppTest, QuickInsertDropsBlankSubjects) {
     EXPECT_EQ(StoredTaskCount(), expected) << "case " << (&c - cases);
   }
 }
+
+TEST_F(AppTest, CommandsOnTheSelectedTaskWithAnEmptyListChangeNothing) {
+  LONG done = AddTask(u"Done already", olImportanceNormal, u"", true);   // hidden: the list is empty
+  StartTivvel();
+  ASSERT_TRUE(Rows().empty());
+  for (const char* key : {"Space", "+", "-", "Delete", "Backspace", "Enter"}) {
+    d.Key(key);
+    EXPECT_TRUE(Screen().All(u"#32770").empty()) << key;
+    EXPECT_EQ(Screen().Find(Screen().foreground)->text, u"Tivvel") << key;
+  }
+  // Rename opens on no task: an empty box, and OK renames nothing.
+  d.Key("ctrl+r");
+  device::Snapshot s = Screen();
+  const device::WindowInfo* rename = Dialog(s, u"Rename");
+  ASSERT_NE(rename, nullptr);
+  EXPECT_EQ(s.FindChild(rename->hwnd, 1004)->text, u"");
+  d.Type(u"Renamed");
+  d.Key("Enter");
+  // Move opens in move mode, and applying a row moves nothing.
+  d.Key("ctrl+m");
+  s = Screen();
+  const device::WindowInfo* move = Dialog(s, u"Categories");
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(s.FindChild(move->hwnd, 1001)->items[0].text, u"- No category -");
+  d.Key("Down");
+  d.Key("Enter");
+  EXPECT_EQ(Dialog(Screen(), u"Categories"), nullptr);
+  pim::TaskRecord stored = StoredTask(done);
+  EXPECT_EQ(stored.fields.subject, u"Done already");
+  EXPECT_TRUE(stored.fields.complete);
+  EXPECT_EQ(stored.fields.importance, olImportanceNormal);
+  EXPECT_EQ(StoredTaskCount(), 1);
+  EXPECT_TRUE(Rows().empty());
+}
