@@ -15,14 +15,18 @@ bool SameTask(const TaskRecord& r, const Store::TaskView& v) {
          f.categories == v.categories && f.note == v.note;
 }
 
+// A row for record, keeping the sort key of old when the subject is the same.
+RowRef NewRow(TaskRecord record, const TaskRow* old) {
+  auto made = std::make_shared<TaskRow>();
+  made->subjectKey = old && old->record.fields.subject == record.fields.subject ? old->subjectKey
+                                                                                 : SortKey(record.fields.subject);
+  made->record = std::move(record);
+  return made;
+}
+
 }  // namespace
 
-RowRef MakeRow(TaskRecord record) {
-  auto row = std::make_shared<TaskRow>();
-  row->subjectKey = SortKey(record.fields.subject);
-  row->record = std::move(record);
-  return row;
-}
+RowRef MakeRow(TaskRecord record) { return NewRow(std::move(record), nullptr); }
 
 bool SubjectBefore(const RowRef& a, const RowRef& b) {
   if (int c = a->subjectKey.compare(b->subjectKey)) return c < 0;
@@ -31,69 +35,123 @@ bool SubjectBefore(const RowRef& a, const RowRef& b) {
 
 HRESULT RowCache::Load(Store& store, std::vector<RowRef>* rows, uint64_t* generation) {
   std::lock_guard guard(lock_);
-  // Taken before the query: a commit after it changes the next stamp.
+  // Taken before anything is read: a commit after it changes the next stamp.
   Store::Stamp stamp;
   bool stamped = SUCCEEDED(store.ChangeStamp(&stamp));
-  if (stamped && stampValid_ && stamp == stamp_) {
+  if (stamped && complete_ && stamp == stamp_) {
     *rows = rows_;
     *generation = generation_;
     return S_OK;
   }
-  std::vector<RowRef> loaded, fresh;
-  std::vector<const TaskRow*> dropped;
+  Delta delta;
+  HRESULT hr = complete_ ? ReadChanged(store, &delta) : E_FAIL;
+  if (FAILED(hr)) hr = ReadAll(store, &delta);
+  if (FAILED(hr)) {
+    complete_ = false;   // the next load reads every task again
+    rows->clear();
+    return hr;
+  }
+  Apply(delta);
+  stamp_ = stamp;
+  complete_ = stamped;   // without a stamp the next load cannot tell what changed
+  *rows = rows_;
+  *generation = ++generation_;
+  return S_OK;
+}
+
+HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
+  *delta = Delta{};
+  // Read before the query: a change committed in between is read again next
+  // time, which does no harm.
+  HRESULT hr = store.LastChange(&delta->lastChange);
+  if (FAILED(hr)) return hr;
+  std::vector<RowRef>& loaded = delta->rows;
   loaded.reserve(rows_.size() + 16);
   // Both the query and rows_ go in oid order, so the previous row of a task
   // is found by walking alongside.
   size_t previous = 0;
-  HRESULT hr = store.ForEachTask([&](const Store::TaskView& v) {
-    while (previous < rows_.size() && rows_[previous]->record.oid < v.oid) dropped.push_back(rows_[previous++].get());
+  hr = store.ForEachTask([&](const Store::TaskView& v) {
+    while (previous < rows_.size() && rows_[previous]->record.oid < v.oid)
+      delta->dropped.push_back(rows_[previous++].get());
     const TaskRow* old = previous < rows_.size() && rows_[previous]->record.oid == v.oid ? rows_[previous++].get()
                                                                                          : nullptr;
     if (old && SameTask(old->record, v)) {
       loaded.push_back(rows_[previous - 1]);
       return;
     }
-    if (old) dropped.push_back(old);
-    auto made = std::make_shared<TaskRow>();
-    made->record = TaskRecord{v.oid,
-                              TaskFields{std::u16string(v.subject), v.importance, v.complete, v.start, v.due,
-                                         v.recurrence, std::u16string(v.categories), std::u16string(v.note)},
-                              v.completed};
-    made->subjectKey = old && old->record.fields.subject == v.subject ? old->subjectKey : SortKey(v.subject);
+    if (old) delta->dropped.push_back(old);
+    RowRef made = NewRow(TaskRecord{v.oid,
+                                    TaskFields{std::u16string(v.subject), v.importance, v.complete, v.start, v.due,
+                                               v.recurrence, std::u16string(v.categories), std::u16string(v.note)},
+                                    v.completed},
+                         old);
     loaded.push_back(made);
-    fresh.push_back(std::move(made));
+    delta->fresh.push_back(std::move(made));
   });
-  if (FAILED(hr)) {
-    rows->clear();
-    stampValid_ = false;   // the next load queries again
-    return hr;
-  }
-  for (; previous < rows_.size(); ++previous) dropped.push_back(rows_[previous].get());
+  if (FAILED(hr)) return hr;
+  for (; previous < rows_.size(); ++previous) delta->dropped.push_back(rows_[previous].get());
+  return S_OK;
+}
 
+HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
+  *delta = Delta{};
+  std::vector<Change> changes;
+  HRESULT hr = store.ChangesSince(lastChange_, &changes);
+  if (FAILED(hr)) return hr;
+  // The log keeps its sequence numbers without gaps; a gap means entries
+  // were pruned before they were read. Many changes: one query is cheaper.
+  if (!changes.empty() && changes.front().sequence != lastChange_ + 1) return E_FAIL;
+  if (changes.size() > rows_.size() / 8 + 16) return E_FAIL;
+  delta->lastChange = changes.empty() ? lastChange_ : changes.back().sequence;
+  std::vector<LONG> oids;
+  for (const Change& c : changes)
+    if (c.database == store.TasksDatabase()) oids.push_back(c.record);
+  std::sort(oids.begin(), oids.end());
+  oids.erase(std::unique(oids.begin(), oids.end()), oids.end());
+
+  // rows_ with each changed task read again (or gone), still in oid order.
+  std::vector<RowRef>& loaded = delta->rows;
+  loaded.reserve(rows_.size() + oids.size());
+  size_t previous = 0;
+  for (LONG oid : oids) {
+    while (previous < rows_.size() && rows_[previous]->record.oid < oid) loaded.push_back(rows_[previous++]);
+    const TaskRow* old = previous < rows_.size() && rows_[previous]->record.oid == oid ? rows_[previous++].get()
+                                                                                       : nullptr;
+    if (old) delta->dropped.push_back(old);
+    TaskRecord record;
+    hr = store.GetTask(oid, &record);
+    if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) continue;   // deleted
+    if (FAILED(hr)) return hr;
+    RowRef made = NewRow(std::move(record), old);
+    loaded.push_back(made);
+    delta->fresh.push_back(std::move(made));
+  }
+  for (; previous < rows_.size(); ++previous) loaded.push_back(rows_[previous]);
+  return S_OK;
+}
+
+void RowCache::Apply(Delta& delta) {
   if (ordered_) {
     // The unchanged rows keep their order; the changed ones are sorted among
     // themselves and merged in. Many changes: one sort is as cheap.
-    if (fresh.size() > loaded.size() / 8) {
-      bySubject_ = loaded;
+    if (delta.fresh.size() > delta.rows.size() / 8) {
+      bySubject_ = delta.rows;
       std::sort(bySubject_.begin(), bySubject_.end(), SubjectBefore);
-    } else if (!fresh.empty() || !dropped.empty()) {
-      std::sort(dropped.begin(), dropped.end());
+    } else if (!delta.fresh.empty() || !delta.dropped.empty()) {
+      std::sort(delta.dropped.begin(), delta.dropped.end());
       std::vector<RowRef> kept;
-      kept.reserve(loaded.size());
+      kept.reserve(delta.rows.size());
       for (RowRef& row : bySubject_)
-        if (!std::binary_search(dropped.begin(), dropped.end(), row.get())) kept.push_back(std::move(row));
-      std::sort(fresh.begin(), fresh.end(), SubjectBefore);
+        if (!std::binary_search(delta.dropped.begin(), delta.dropped.end(), row.get())) kept.push_back(std::move(row));
+      std::sort(delta.fresh.begin(), delta.fresh.end(), SubjectBefore);
       bySubject_.clear();
-      bySubject_.reserve(loaded.size());
-      std::merge(kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter(bySubject_), SubjectBefore);
+      bySubject_.reserve(delta.rows.size());
+      std::merge(kept.begin(), kept.end(), delta.fresh.begin(), delta.fresh.end(), std::back_inserter(bySubject_),
+                 SubjectBefore);
     }
   }
-  rows_ = loaded;
-  *rows = std::move(loaded);
-  stamp_ = stamp;
-  stampValid_ = stamped;   // without one the next load cannot tell what changed
-  *generation = ++generation_;
-  return S_OK;
+  rows_ = std::move(delta.rows);
+  lastChange_ = delta.lastChange;
 }
 
 bool RowCache::SubjectOrder(uint64_t generation, std::vector<RowRef>* rows) {

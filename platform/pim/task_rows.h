@@ -1,10 +1,12 @@
 // Loaded tasks as immutable shared rows, the stuff collections are made of.
 //
-// RowCache::Load reads every task with one query, or none when nothing was
-// committed since the last load (the store's ChangeStamp is unchanged): then
-// the last load's rows are still exactly what is stored. A task unchanged
-// since the last load keeps its row object (and its sort key), so reloading
-// after a change does little more than the query itself. Each load has a generation
+// RowCache::Load reads every task with one query the first time. After
+// that it reads nothing when nothing was committed since the last load (the
+// store's ChangeStamp is unchanged), and otherwise only the tasks that the
+// store's change log names since then (every commit logs its records in the
+// same transaction); it falls back to one query of every task when the log
+// was pruned past what it read or names many tasks. A task unchanged since
+// the last load keeps its row object (and its sort key). Each load has a generation
 // number; SubjectOrder gives that load's rows in subject order, kept up to
 // date across loads by placing only the rows that changed, so a list sorted
 // by subject after every change does not sort the whole store again.
@@ -40,9 +42,21 @@ class RowCache {
 
  private:
   std::mutex lock_;
+  // What a load found: the rows in oid order, the rows that replace
+  // earlier ones or are new (fresh), the earlier ones replaced or gone.
+  struct Delta {
+    std::vector<RowRef> rows, fresh;
+    std::vector<const TaskRow*> dropped;
+    int64_t lastChange = 0;   // the change log's sequence the rows include
+  };
+  HRESULT ReadAll(Store& store, Delta* delta);
+  HRESULT ReadChanged(Store& store, Delta* delta);
+  void Apply(Delta& delta);
+
   uint64_t generation_ = 0;
   Store::Stamp stamp_;        // the store's stamp before the last load
-  bool stampValid_ = false;   // stamp_ describes rows_
+  bool complete_ = false;     // rows_ is what the store held at stamp_ and lastChange_
+  int64_t lastChange_ = 0;
   std::vector<RowRef> rows_;        // the last load, in oid order
   bool ordered_ = false;            // bySubject_ is kept (once asked for)
   std::vector<RowRef> bySubject_;   // rows_ in subject order

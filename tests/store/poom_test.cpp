@@ -451,3 +451,76 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
   }
   EXPECT_EQ(sorted(app.Get()), (std::vector<std::u16string>{u"Task 10", u"task 105"}));
 }
+
+// A session reads again only what the change log names since its last load,
+// or everything when the log names many tasks: either way its collections
+// hold exactly what a new session reads.
+TEST_F(PoomTest, ItemsHoldEveryCommittedChangeAcrossLoads) {
+  auto app = LogOn();
+  auto other = LogOn();
+  std::vector<LONG> oids;
+  for (int i = 0; i < 40; ++i) oids.push_back(AddTask(app.Get(), u"task"));
+  auto state = [](IPOutlookApp* session) {
+    auto items = Items(session);
+    int count = 0;
+    EXPECT_EQ(items->get_Count(&count), S_OK);
+    std::vector<std::tuple<LONG, std::u16string, LONG, VARIANT_BOOL, std::u16string>> rows;
+    for (int i = 1; i <= count; ++i) {
+      IDispatch* item = nullptr;
+      EXPECT_EQ(items->Item(i, &item), S_OK);
+      auto task = AsTask(item);
+      LONG oid = 0, importance = 0;
+      VARIANT_BOOL complete = VARIANT_FALSE;
+      BSTR categories = nullptr;
+      task->get_Oid(&oid);
+      task->get_Importance(&importance);
+      task->get_Complete(&complete);
+      task->get_Categories(&categories);
+      rows.emplace_back(oid, Subject(task.Get()), importance, complete, categories ? categories : u"");
+      SysFreeString(categories);
+    }
+    return rows;
+  };
+  auto fresh = [&] {
+    auto newSession = LogOn();
+    return state(newSession.Get());
+  };
+  auto edit = [](IPOutlookApp* session, LONG oid, const std::function<void(ITask*)>& change) {
+    auto task = TaskOf(session, oid);
+    change(task.Get());
+    ASSERT_EQ(task->Save(), S_OK);
+  };
+  EXPECT_EQ(state(app.Get()), fresh());
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"nothing", [] {}},
+      {"own edit", [&] { edit(app.Get(), oids[3], [](ITask* t) { t->put_Importance(olImportanceHigh); }); }},
+      {"other's edits",
+       [&] {
+         edit(other.Get(), oids[4], [](ITask* t) { t->put_Complete(VARIANT_TRUE); });
+         edit(other.Get(), oids[5], [](ITask* t) { t->put_Categories(u"Home, Work"); });
+       }},
+      {"other's delete and add",
+       [&] {
+         ASSERT_EQ(TaskOf(other.Get(), oids[6])->Delete(), S_OK);
+         AddTask(other.Get(), u"new one", olImportanceLow);
+       }},
+      {"a task changed twice, then deleted",
+       [&] {
+         edit(other.Get(), oids[7], [](ITask* t) { t->put_Subject(u"first"); });
+         edit(other.Get(), oids[7], [](ITask* t) { t->put_Subject(u"second"); });
+         ASSERT_EQ(TaskOf(other.Get(), oids[7])->Delete(), S_OK);
+       }},
+      {"many edits at once",
+       [&] {
+         for (int i = 8; i < 40; ++i) edit(other.Get(), oids[i], [](ITask* t) { t->put_Subject(u"renamed"); });
+       }},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    EXPECT_EQ(state(app.Get()), fresh()) << step.what;
+  }
+}
