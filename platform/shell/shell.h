@@ -2,8 +2,10 @@
 // screen. Started once per device process on the UI thread, before the
 // program's entry runs.
 //
-// The taskbar shows the foreground window's title (which is also the
-// taskbar's own window text) and, when that window is a dialog that asked for
+// The taskbar shows the title of the window in front on this process's
+// screen, its active window (the foreground window while the process is in
+// front); the title is also the taskbar's own window text. When that window
+// is a dialog that asked for
 // it (SHInitDialog with SHIDIF_DONEBUTTON, or WS_EX_CAPTIONOKBTN), an ok
 // button at its right that posts it WM_COMMAND(IDOK). The button is listed
 // through TB_BUTTONCOUNT, TB_GETBUTTON and TB_GETITEMRECT like a menu bar's.

@@ -34,8 +34,11 @@ struct TaskbarState : user::WindowState {
 
 TaskbarState* StateOf(HWND hwnd) { return user::StateOf<TaskbarState>(hwnd); }
 
-// The window whose title the taskbar shows and whose ok it presses.
-HWND Front() { return GetForegroundWindow(); }
+// The window whose title the taskbar shows and whose ok it presses: the
+// front window of this process's screen (which is the foreground window
+// while this process is in front). Asking the device for a foreground window
+// of another process would cross processes on every paint.
+HWND Front() { return GetActiveWindow(); }
 
 bool OkShown() {
   HWND front = Front();
