@@ -5,10 +5,10 @@
 // The taskbar shows the title of the window in front on this process's
 // screen, its active window (the foreground window while the process is in
 // front); the title is also the taskbar's own window text. When that window
-// is a dialog that asked for
-// it (SHInitDialog with SHIDIF_DONEBUTTON, or WS_EX_CAPTIONOKBTN), an ok
-// button at its right that posts it WM_COMMAND(IDOK). The button is listed
-// through TB_BUTTONCOUNT, TB_GETBUTTON and TB_GETITEMRECT like a menu bar's.
+// is a dialog that asked for it (SHInitDialog with SHIDIF_DONEBUTTON, or
+// WS_EX_CAPTIONOKBTN), an ok button at its right posts it WM_COMMAND(IDOK).
+// The button is listed through TB_BUTTONCOUNT, TB_GETBUTTON and
+// TB_GETITEMRECT like a menu bar's.
 #pragma once
 #include <windows.h>
 
