@@ -1,5 +1,9 @@
 // The dialogs as the user meets them.
+#include <functional>
+
 #include "app/app_fixture.h"
+#include "kernel/utf.h"
+#include "shell/shell.h"
 
 using namespace tivvel;
 using namespace tivvel::test;
@@ -197,4 +201,43 @@ TEST_F(AppTest, CategoriesRowsInBothModesAndTheTapBoundary) {
   tapAt(list->itemHeight + list->itemHeight / 2);
   EXPECT_EQ(Dialog(Screen(), u"Categories"), nullptr);
   EXPECT_EQ(StoredTask(alpha).fields.categories, u"Home");
+}
+
+// Categories and About take the shell's full-screen form with its ok button;
+// the other four are small centred dialogs without it.
+TEST_F(AppTest, OnlyTheFullScreenDialogsShowTheOkButton) {
+  AddTask(u"Call the plumber");
+  StartTivvel();
+  HWND main = Screen().FindText(u"TIVVEL", u"Tivvel")->hwnd;
+  struct Case {
+    std::function<void()> open;
+    const char16_t* caption;
+    bool fullScreen;
+  } cases[] = {
+      {[&] { d.Key("ctrl+c"); }, u"Categories", true},
+      {[&] {
+         d.Run([&] { PostMessageW(main, WM_COMMAND, 40003, 0); });
+         d.WaitIdle();
+       },
+       u"About tivvel", true},
+      {[&] { d.Key("ctrl+f"); }, u"Filter by string", false},
+      {[&] { d.Key("ctrl+r"); }, u"Rename", false},
+      {[&] { d.Type(u"x"); }, u"Quick Insert", false},
+      {[&] { d.Key("ctrl+s"); }, u"Stats", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tivvel::kernel::ToUtf8(c.caption));
+    c.open();
+    device::Snapshot s = Screen();
+    const device::WindowInfo* dialog = Dialog(s, c.caption);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->rect.right - dialog->rect.left >= 240, c.fullScreen);
+    EXPECT_EQ(d.Run([] { return tivvel::shell::PressOkButton(); }), c.fullScreen);
+    d.WaitIdle();
+    if (!c.fullScreen) d.Key("Escape");
+    EXPECT_EQ(Dialog(Screen(), c.caption), nullptr);
+  }
+  // The ok of the Categories dialog applied its preselected row.
+  EXPECT_EQ(Panes()[0], u"all cat.");
+  EXPECT_EQ(StoredTaskCount(), 1);
 }
