@@ -1,9 +1,14 @@
 // Four writer processes change one store at once, 500 changes each, while the
-// program is logged on with its window and rebuilds its list on every change
-// message. No change is lost or doubled, none that failed is reported done,
-// every change message arrives exactly once, and the list still follows the
-// user's keys at the end.
+// program's core is logged on with a window here and the built Tivvel runs
+// beside it, both rebuilding their lists on every change message. No change
+// is lost or doubled, none that failed is reported done, every change message
+// arrives here exactly once, and both lists show the store and answer keys
+// at the end.
 #include <windbase.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -12,6 +17,7 @@
 #include "core/filters.h"
 #include "core/task_list.h"
 #include "core/task_list_view.h"
+#include "device/json.h"
 #include "program/program_fixture.h"
 #include "trust/ledger.h"
 #include "trust/process.h"
@@ -29,7 +35,30 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   return CallWindowProcW(programProc, hwnd, message, wParam, lParam);
 }
 
-class ConcurrencyTest : public ProgramTest {};
+// The number of rows of Tivvel's task list, as tivvel-spy reports it; -1
+// when it does not answer.
+int TivvelRows(pid_t tivvel, const std::string& scratch) {
+  trust::Output spy = trust::Run({TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel), "windows"}, scratch);
+  std::string error;
+  auto state = tivvel::device::json::Parse(spy.out, error);
+  if (spy.code != 0 || !state) return -1;
+  for (const auto& w : state->Get("windows")->array)
+    if (w.Get("class")->string == u"LISTBOX" && w.Get("id")->Integer() == 4)
+      return static_cast<int>(w.Get("items")->array.size());
+  return -1;
+}
+
+class ConcurrencyTest : public ProgramTest {
+ protected:
+  void TearDown() override {
+    if (tivvel_ > 0) {
+      kill(-tivvel_, SIGKILL);
+      trust::Wait(tivvel_);
+    }
+    ProgramTest::TearDown();
+  }
+  pid_t tivvel_ = -1;
+};
 
 TEST_F(ConcurrencyTest, FourWritersLoseNothingAndEveryChangeIsReported) {
   const int writers = 4, operations = 500;
@@ -39,6 +68,12 @@ TEST_F(ConcurrencyTest, FourWritersLoseNothingAndEveryChangeIsReported) {
     programProc = reinterpret_cast<WNDPROC>(
         SetWindowLongW(mainWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
   });
+
+  ASSERT_EQ(mkdir((folder_ + "/run").c_str(), 0700), 0);
+  setenv("TIVVEL_RUNTIME", (folder_ + "/run").c_str(), 1);
+  tivvel_ = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_ + "/tivvel.err");
+  for (int tries = 0; tries < 200 && TivvelRows(tivvel_, folder_) != 0; ++tries) usleep(20000);
+  ASSERT_EQ(TivvelRows(tivvel_, folder_), 0) << trust::ReadFile(folder_ + "/tivvel.err");
 
   std::vector<pid_t> pids;
   for (int w = 0; w < writers; ++w) {
@@ -79,6 +114,12 @@ TEST_F(ConcurrencyTest, FourWritersLoseNothingAndEveryChangeIsReported) {
   ASSERT_GE(list.rows.size(), 2u);
   d().Key("down");
   EXPECT_EQ(d().Run([] { return static_cast<int>(SendMessageW(taskList, LB_GETCURSEL, 0, 0)); }), 1);
+  // Tivvel lists the incomplete tasks (none has a start date) and answers.
+  int incomplete = 0;
+  for (const auto& [oid, task] : store) incomplete += !task.complete;
+  for (int tries = 0; tries < 300 && TivvelRows(tivvel_, folder_) != incomplete; ++tries) usleep(20000);
+  EXPECT_EQ(TivvelRows(tivvel_, folder_), incomplete);
+  EXPECT_EQ(trust::Run({TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel_), "key", "Down"}, folder_).code, 0);
   std::printf("%ld changes acknowledged, %ld failed, %zu change messages checked\n", ledger.acknowledged,
               ledger.failed, got.size());
 }

@@ -18,17 +18,12 @@ target_link_libraries(trust_ledger PUBLIC device)
 target_include_directories(trust_ledger PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 
 tivvel_add_test(trust-crash SOURCES ${CMAKE_CURRENT_LIST_DIR}/crash_test.cpp LIBS trust_ledger)
-target_compile_definitions(trust-crash PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
-                           TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
-add_dependencies(trust-crash tivvel tivvel-spy)
-foreach(test trust-crash)
-  target_compile_definitions(${test} PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>")
-  add_dependencies(${test} trust-task-writer)
-endforeach()
+target_compile_definitions(trust-crash PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>"
+                           TIVVEL_PATH="$<TARGET_FILE:tivvel>" TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
+add_dependencies(trust-crash trust-task-writer tivvel tivvel-spy)
 tivvel_add_test(trust-concurrency SOURCES ${CMAKE_CURRENT_LIST_DIR}/concurrency_test.cpp
                 LIBS program_fixture trust_ledger)
-foreach(test trust-concurrency)
-  target_compile_definitions(${test} PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>")
-  add_dependencies(${test} trust-task-writer)
-endforeach()
+target_compile_definitions(trust-concurrency PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>"
+                           TIVVEL_PATH="$<TARGET_FILE:tivvel>" TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
+add_dependencies(trust-concurrency trust-task-writer tivvel tivvel-spy)
 tivvel_add_test(trust-disk-full SOURCES ${CMAKE_CURRENT_LIST_DIR}/disk_full_test.cpp LIBS trust_ledger)
