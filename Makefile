@@ -33,7 +33,12 @@ test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DTIVVEL_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 600
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -E '^SdlDisplay\.'
+	@# SDL's X11 back-end loads and unloads X libraries (and keeps a D-Bus
+	@# connection) whose allocations LeakSanitizer can neither name nor
+	@# suppress: its tests keep ASan and UBSan, without leak detection.
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 600 -R '^SdlDisplay\.'
 
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
