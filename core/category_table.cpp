@@ -12,36 +12,40 @@ void SeedCategoryTable() {
   categoryCount = 2;
 }
 
-// Adds one name, cut to the table's width, unless the table holds it already.
-static void AddCategoryName(LPCWSTR piece) {
+// Adds one name, the piece of `length` units at piece cut to the table's
+// width (as CopyCut cuts: never half a surrogate pair), unless the table
+// holds it already.
+static void AddCategoryName(LPCWSTR piece, int length) {
   WCHAR name[TextUnits];
-  CopyCut(name, piece, TextChars);
+  int n = length < TextChars ? length : TextChars;
+  if (n < length && n > 0 && piece[n - 1] >= 0xD800 && piece[n - 1] <= 0xDBFF) --n;
+  for (int i = 0; i < n; ++i) name[i] = piece[i];
+  name[n] = 0;
+  // Every task's names pass through here: the first unit settles most.
   for (int i = 0; i < categoryCount; ++i) {
-    if (lstrcmpW(CategoryTable[i], name) == 0) return;
+    if (CategoryTable[i][0] == name[0] && lstrcmpW(CategoryTable[i], name) == 0) return;
   }
   lstrcpyW(CategoryTable[categoryCount], name);
   ++categoryCount;
 }
 
+// The pieces between commas, where the spaces right after a comma also
+// separate (the store writes "a, b"); empty pieces name nothing. Read in
+// place: this runs for every task of every rebuild.
 void CollectCategories(LPCWSTR list) {
   if (!list || !list[0]) return;
-  BSTR names = SysAllocString(list);
-  if (!names) return;
-  FoldCommaSpace(names);
-  WCHAR* piece = names;
+  LPCWSTR piece = list;
   for (;;) {
-    WCHAR* end = piece;
+    LPCWSTR end = piece;
     while (*end && *end != u',') ++end;
-    bool last = *end == 0;
-    *end = 0;
-    if (*piece) {
+    if (end > piece) {
       if (categoryCount == CategoryTableSize) break;
-      AddCategoryName(piece);
+      AddCategoryName(piece, static_cast<int>(end - piece));
     }
-    if (last) break;
+    if (!*end) break;
     piece = end + 1;
+    while (*piece == u' ') ++piece;
   }
-  SysFreeString(names);
 }
 
 void SortCategoryTable() {

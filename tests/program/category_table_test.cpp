@@ -34,6 +34,7 @@ TEST_F(CategoryTableTest, SplitsListsTheWayTheStoreWritesThem) {
       {u" Work", {u" Work"}},
       {u",,Work,,", {u"Work"}},
       {u", ,", {}},
+      {u"Work, , Home ,", {u"Work", u"Home "}},
       {u"", {}},
       {nullptr, {}},
   };
@@ -59,6 +60,10 @@ TEST_F(CategoryTableTest, StoresLongNamesCutAndComparesTheCutForm) {
   SeedCategoryTable();
   CollectCategories((std::u16string(73, u'a') + u"\U0001F600").c_str());
   EXPECT_EQ(Names(), std::vector<std::u16string>{std::u16string(73, u'a')});
+  // The same cut when the name is one piece of a longer list.
+  SeedCategoryTable();
+  CollectCategories((std::u16string(73, u'a') + u"\U0001F600, b").c_str());
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{std::u16string(73, u'a'), u"b"}));
 }
 
 TEST_F(CategoryTableTest, HoldsAtMost98NamesAndDropsTheRestOfTheRebuild) {
