@@ -4,6 +4,8 @@
 // (with the same LIKE for the text filter), measured in the same run.
 //
 //   bench-rebuild [--quick]      (--quick leaves out the 100,000-task store)
+//   bench-rebuild --profile N    ten rebuilds after a change over N tasks, nothing
+//                                else, for valgrind --tool=callgrind
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -104,10 +106,26 @@ int MeasureSize(int size) {
   return 0;
 }
 
+// For a profiler: a change and the rebuild after it, under the start
+// filters, in one function of the UI thread to collect
+// (valgrind --toggle-collect=ProfiledRebuild).
+[[gnu::noinline]] void ProfiledRebuild(int i) {
+  bench::ChangeNote(ListedTasks[i % listedCount]);
+  RebuildTaskList(-1, false);
+}
+
+int Profile(int size) {
+  bench::Seeded s(size);
+  bench::RunningTivvel t;
+  for (int i = 0; i < 10; ++i) t.d.Run([i] { ProfiledRebuild(i); });
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--size") == 0) return MeasureSize(std::atoi(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--profile") == 0) return Profile(std::atoi(argv[2]));
   bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   if (argc > 1 && !quick) {
     std::printf("usage: bench-rebuild [--quick]   (--quick: no 100,000-task store)\n");
