@@ -106,6 +106,16 @@ TEST_F(AppTest, FilterOkClearAndCancel) {
   EXPECT_EQ(Panes()[3], u"no filter");
   EXPECT_EQ(Rows().size(), 2u);
   EXPECT_EQ(SelectedRow(), 0);
+  // OK with the box emptied clears the filter as Clear does.
+  d.Key("ctrl+f");
+  d.Type(u"report");
+  d.Key("Enter");
+  ASSERT_EQ(Rows(), (std::vector<std::u16string>{u"   Write report"}));
+  d.Key("ctrl+f");
+  d.Key("Backspace");   // the whole text is selected
+  d.Key("Enter");
+  EXPECT_EQ(Panes()[3], u"no filter");
+  EXPECT_EQ(Rows().size(), 2u);
 }
 
 TEST_F(AppTest, RenameShowsALongSubjectWholeAndSavesItsFirst74Characters) {
