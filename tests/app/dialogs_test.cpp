@@ -214,7 +214,8 @@ TEST_F(AppTest, CategoriesRowsInBothModesAndTheTapBoundary) {
 }
 
 // Categories and About take the shell's full-screen form with its ok button;
-// the other four are small centred dialogs without it.
+// the other four are small centred dialogs without it. Each gives the focus
+// to its one list or edit box (About: to OK, its only control that takes it).
 TEST_F(AppTest, OnlyTheFullScreenDialogsShowTheOkButton) {
   AddTask(u"Call the plumber");
   StartTivvel();
@@ -223,17 +224,18 @@ TEST_F(AppTest, OnlyTheFullScreenDialogsShowTheOkButton) {
     std::function<void()> open;
     const char16_t* caption;
     bool fullScreen;
+    int focus;   // the control that has the focus once it opened (0: not ours to say)
   } cases[] = {
-      {[&] { d.Key("ctrl+c"); }, u"Categories", true},
+      {[&] { d.Key("ctrl+c"); }, u"Categories", true, 1001},
       {[&] {
          d.Run([&] { PostMessageW(main, WM_COMMAND, 40003, 0); });
          d.WaitIdle();
        },
-       u"About tivvel", true},
-      {[&] { d.Key("ctrl+f"); }, u"Filter by string", false},
-      {[&] { d.Key("ctrl+r"); }, u"Rename", false},
-      {[&] { d.Type(u"x"); }, u"Quick Insert", false},
-      {[&] { d.Key("ctrl+s"); }, u"Stats", false},
+       u"About tivvel", true, IDOK},
+      {[&] { d.Key("ctrl+f"); }, u"Filter by string", false, 1003},
+      {[&] { d.Key("ctrl+r"); }, u"Rename", false, 1004},
+      {[&] { d.Type(u"x"); }, u"Quick Insert", false, 1012},
+      {[&] { d.Key("ctrl+s"); }, u"Stats", false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(tivvel::kernel::ToUtf8(c.caption));
@@ -242,6 +244,10 @@ TEST_F(AppTest, OnlyTheFullScreenDialogsShowTheOkButton) {
     const device::WindowInfo* dialog = Dialog(s, c.caption);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->rect.right - dialog->rect.left >= 240, c.fullScreen);
+    if (c.focus) {
+      ASSERT_NE(s.FindChild(dialog->hwnd, c.focus), nullptr);
+      EXPECT_EQ(s.focus, s.FindChild(dialog->hwnd, c.focus)->hwnd);
+    }
     EXPECT_EQ(d.Run([] { return tivvel::shell::PressOkButton(); }), c.fullScreen);
     d.WaitIdle();
     if (!c.fullScreen) d.Key("Escape");
