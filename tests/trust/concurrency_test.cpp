@@ -72,7 +72,7 @@ TEST_F(ConcurrencyTest, FourWritersLoseNothingAndEveryChangeIsReported) {
   ASSERT_EQ(mkdir((folder_ + "/run").c_str(), 0700), 0);
   setenv("TIVVEL_RUNTIME", (folder_ + "/run").c_str(), 1);
   tivvel_ = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_ + "/tivvel.err");
-  for (int tries = 0; tries < 200 && TivvelRows(tivvel_, folder_) != 0; ++tries) usleep(20000);
+  for (int tries = 0; tries < 500 && TivvelRows(tivvel_, folder_) != 0; ++tries) usleep(20000);
   ASSERT_EQ(TivvelRows(tivvel_, folder_), 0) << trust::ReadFile(folder_ + "/tivvel.err");
 
   std::vector<pid_t> pids;

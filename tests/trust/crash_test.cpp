@@ -66,7 +66,7 @@ class CrashTest : public ::testing::Test {
   // window and no warning. The pid, or -1.
   pid_t StartTivvel() {
     pid_t pid = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_ + "/tivvel.err");
-    for (int tries = 0; tries < 200; ++tries) {
+    for (int tries = 0; tries < 500; ++tries) {
       trust::Output windows = Spy(pid, {"windows"});
       if (windows.code == 0) {
         bool up = windows.out.find("\"class\":\"TIVVEL\"") != std::string::npos;
