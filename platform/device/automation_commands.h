@@ -6,7 +6,8 @@
 //   ["front"]
 // The reply is a JSON object: {"ok":true} (with "result" for windows and
 // front) or {"ok":false,"error":"..."}. Each command returns once the device
-// is idle again (or fails saying it did not become idle).
+// is idle again (or fails saying it did not become idle). Requests named
+// window.* are other device processes' window calls (device/remote_window.h).
 #pragma once
 #include <optional>
 #include <string>

@@ -98,7 +98,7 @@ std::optional<std::string> OnUi(const std::function<std::string()>& work) {
 }
 
 std::optional<std::string> ServeMessage(const std::vector<std::u16string>& r, bool send) {
-  if (r.size() != 5) return automation::ErrorReply("usage: window.send HWND MESSAGE WPARAM LPARAM");
+  if (r.size() != 5) return automation::ErrorReply("usage: " + kernel::ToUtf8(r[0]) + " HWND MESSAGE WPARAM LPARAM");
   auto hwnd = OwnHandle(r[1]);
   auto message = ParseNumber<UINT>(r[2]);
   auto wParam = ParseNumber<WPARAM>(r[3]);
