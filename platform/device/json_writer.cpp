@@ -1,27 +1,10 @@
 #include <cstdio>
 
 #include "device/json.h"
+#include "kernel/utf.h"
 
 namespace tivvel::device::json {
 namespace {
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 void AppendEscape(std::string& out, char16_t unit) {
   char buffer[8];
@@ -29,8 +12,6 @@ void AppendEscape(std::string& out, char16_t unit) {
   out += buffer;
 }
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 }  // namespace
 
@@ -106,14 +87,14 @@ Writer& Writer::String(std::u16string_view text) {
     }
     if (c < 0x20 || c == 0x7F) {
       AppendEscape(out_, c);
-    } else if (IsHigh(c) && i + 1 < text.size() && IsLow(text[i + 1])) {
-      AppendUtf8(out_, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+    } else if (kernel::IsHighSurrogate(c) && i + 1 < text.size() && kernel::IsLowSurrogate(text[i + 1])) {
+      kernel::AppendUtf8(out_, 0x10000 + ((char32_t{c} - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
-    } else if (IsHigh(c) || IsLow(c)) {
+    } else if (kernel::IsHighSurrogate(c) || kernel::IsLowSurrogate(c)) {
       // Not a character: UTF-8 cannot carry it, the escape keeps the unit.
       AppendEscape(out_, c);
     } else {
-      AppendUtf8(out_, c);
+      kernel::AppendUtf8(out_, c);
     }
   }
   out_ += '"';

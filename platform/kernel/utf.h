@@ -17,6 +17,11 @@ std::string ToUtf8(std::u16string_view text);
 // U+10FFFF) becomes one U+FFFD.
 std::u16string FromUtf8(std::string_view text);
 
+// Appends one code point (below U+110000, no surrogate) as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 // The length, at most maxUnits, at which text can be cut without keeping
 // the high half of a surrogate pair whose low half is cut off.
 size_t SurrogateSafeCut(std::u16string_view text, size_t maxUnits);
