@@ -1,9 +1,12 @@
 // A full disk under the store: a small tmpfs as its folder. The change that
 // does not fit fails with STG_E_MEDIUMFULL, every change acknowledged before
 // it is still there, the file passes integrity_check, and the process goes
-// on reading, and writing again once there is room.
+// on reading, and writing again once there is room. Tivvel, running on the
+// store as it fills, keeps answering and listing what is stored.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +16,9 @@
 #include <vector>
 
 #include "store/store_fixture.h"
+#include "device/json.h"
 #include "trust/ledger.h"
+#include "trust/process.h"
 
 namespace {
 
@@ -44,23 +49,29 @@ class DiskFullTest : public StoreTest {
   bool mounted_ = false;
 };
 
-TEST_F(DiskFullTest, TheChangeThatDoesNotFitFailsAndTheRestStays) {
-  auto app = LogOn();
-  auto items = Items(app.Get());
+// Adds tasks with long notes until the store refuses one; the oids of those
+// it took, and the refusal.
+HRESULT FillStore(IPOutlookApp* app, std::vector<LONG>* acknowledged) {
+  auto items = StoreTest::Items(app);
   std::u16string note(3000, u'n');
-  std::vector<LONG> acknowledged;
   HRESULT failure = S_OK;
   for (int i = 0; i < 1000 && failure == S_OK; ++i) {
     IDispatch* item = nullptr;
-    ASSERT_EQ(items->Add(&item), S_OK);
-    auto task = AsTask(item);
+    if (items->Add(&item) != S_OK) return E_FAIL;
+    auto task = StoreTest::AsTask(item);
     task->put_Subject(Number(static_cast<size_t>(i)).c_str());
     task->put_Note(note.c_str());
     failure = task->Save();
     LONG oid = 0;
-    if (failure == S_OK && task->get_Oid(&oid) == S_OK) acknowledged.push_back(oid);
+    if (failure == S_OK && task->get_Oid(&oid) == S_OK) acknowledged->push_back(oid);
   }
-  ASSERT_EQ(failure, STG_E_MEDIUMFULL) << "the disk never filled";
+  return failure;
+}
+
+TEST_F(DiskFullTest, TheChangeThatDoesNotFitFailsAndTheRestStays) {
+  auto app = LogOn();
+  std::vector<LONG> acknowledged;
+  ASSERT_EQ(FillStore(app.Get(), &acknowledged), STG_E_MEDIUMFULL) << "the disk never filled";
   ASSERT_FALSE(acknowledged.empty());
 
   // An edit that needs more room fails the same way and changes nothing.
@@ -81,6 +92,70 @@ TEST_F(DiskFullTest, TheChangeThatDoesNotFitFailsAndTheRestStays) {
   EXPECT_EQ(first->Save(), S_OK);
   EXPECT_EQ(trust::IntegrityCheck(path_), "ok");
   std::printf("%zu tasks acknowledged before the disk was full\n", acknowledged.size());
+}
+
+// Rows of Tivvel's task list as tivvel-spy reports them; -1 when it does
+// not answer.
+int TivvelRows(pid_t tivvel, const std::string& scratch) {
+  trust::Output spy = trust::Run({TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel), "windows"}, scratch);
+  std::string error;
+  auto state = tivvel::device::json::Parse(spy.out, error);
+  if (spy.code != 0 || !state) return -1;
+  for (const auto& w : state->Get("windows")->array)
+    if (w.Get("class")->string == u"LISTBOX" && w.Get("id")->Integer() == 4)
+      return static_cast<int>(w.Get("items")->array.size());
+  return -1;
+}
+
+TEST_F(DiskFullTest, TivvelKeepsRunningWhenItsAddDoesNotFit) {
+  setenv("TIVVEL_DISPLAY", "headless", 1);
+  ASSERT_EQ(mkdir((folder_ + "/run").c_str(), 0700), 0);
+  setenv("TIVVEL_RUNTIME", (folder_ + "/run").c_str(), 1);
+  pid_t tivvel = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_ + "/tivvel.err");
+  ASSERT_GT(tivvel, 0);
+  auto waitRows = [&](int rows) {
+    for (int tries = 0; tries < 500 && TivvelRows(tivvel, folder_) != rows; ++tries) usleep(20000);
+    return TivvelRows(tivvel, folder_);
+  };
+  EXPECT_EQ(waitRows(0), 0) << trust::ReadFile(folder_ + "/tivvel.err");
+
+  // Another client fills the disk; Tivvel lists what was stored.
+  std::vector<LONG> acknowledged;
+  {
+    auto app = LogOn();
+    ASSERT_EQ(FillStore(app.Get(), &acknowledged), STG_E_MEDIUMFULL) << "the disk never filled";
+  }
+  int stored = static_cast<int>(acknowledged.size());
+  EXPECT_EQ(waitRows(stored), stored);
+
+  // Tivvel's own add does not fit: nothing is reported, nothing changes, and
+  // it goes on answering.
+  auto spy = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel)});
+    return trust::Run(args, folder_).code;
+  };
+  EXPECT_EQ(spy({"type", "no room"}), 0);
+  EXPECT_EQ(spy({"key", "Enter"}), 0);
+  EXPECT_EQ(TivvelRows(tivvel, folder_), stored);
+  EXPECT_EQ(trust::IntegrityCheck(path_), "ok");
+
+  // With room again, the next add is stored and listed.
+  ASSERT_EQ(mount(nullptr, mount_.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, "size=4m"), 0);
+  EXPECT_EQ(spy({"type", "room again"}), 0);
+  EXPECT_EQ(spy({"key", "Enter"}), 0);
+  EXPECT_EQ(waitRows(stored + 1), stored + 1);
+  kill(-tivvel, SIGKILL);
+  trust::Wait(tivvel);
+  EXPECT_EQ(trust::IntegrityCheck(path_), "ok");
+  trust::StoreContents store = trust::ReadStore();
+  EXPECT_EQ(store.size(), acknowledged.size() + 1);
+  int later = 0, refused = 0;
+  for (const auto& [oid, task] : store) {
+    later += task.subject == u"room again";
+    refused += task.subject == u"no room";
+  }
+  EXPECT_EQ(later, 1);
+  EXPECT_EQ(refused, 0);
 }
 
 }  // namespace

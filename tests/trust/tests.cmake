@@ -27,3 +27,6 @@ target_compile_definitions(trust-concurrency PRIVATE TASK_WRITER_PATH="$<TARGET_
                            TIVVEL_PATH="$<TARGET_FILE:tivvel>" TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
 add_dependencies(trust-concurrency trust-task-writer tivvel tivvel-spy)
 tivvel_add_test(trust-disk-full SOURCES ${CMAKE_CURRENT_LIST_DIR}/disk_full_test.cpp LIBS trust_ledger)
+target_compile_definitions(trust-disk-full PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
+                           TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
+add_dependencies(trust-disk-full tivvel tivvel-spy)
