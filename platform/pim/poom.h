@@ -4,8 +4,8 @@
 //
 // A logged-on application owns a Session; folders, collections and tasks
 // each hold it too, so they stay usable in any order of release.
-// Collections are snapshots: vectors of shared immutable rows, loaded with one
-// query by get_Items. A task reads its row until a put_ gives it an edited
+// Collections are snapshots: a load's shared immutable rows (held by its
+// Snapshot) and plain pointers to them in the collection's order. A task reads its row until a put_ gives it an edited
 // copy; Save writes only the fields that were put.
 #pragma once
 #include <memory>
@@ -25,9 +25,10 @@ HRESULT CreateOutlookApp(REFIID iid, void** object);
 
 // The objects, made with one reference that the caller owns.
 IFolder* NewTasksFolder(std::shared_ptr<Session> session);
-// generation: the RowCache load that rows are the whole of, 0 for a subset.
-IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, std::vector<RowRef> rows,
-                                           uint64_t generation);
+// rows point into snapshot; generation: the RowCache load that rows are the
+// whole of, 0 for a subset.
+IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, Snapshot snapshot,
+                                           std::vector<const TaskRow*> rows, uint64_t generation);
 ITask* NewTask(std::shared_ptr<Session> session, RowRef row);   // row null: a new, unsaved task
 
 }  // namespace pim

@@ -16,11 +16,14 @@ class TasksFolder final : public com::ComObject<IFolder, IID_IFolder> {
   HRESULT STDMETHODCALLTYPE get_Items(IPOutlookItemCollection** items) override {
     if (!items) return E_POINTER;
     *items = nullptr;
-    std::vector<RowRef> rows;
+    Snapshot snapshot;
     uint64_t generation = 0;
-    HRESULT hr = session_->rows.Load(*session_->store, &rows, &generation);
+    HRESULT hr = session_->rows.Load(*session_->store, &snapshot, &generation);
     if (FAILED(hr)) return hr;
-    *items = NewItemCollection(session_, std::move(rows), generation);
+    std::vector<const TaskRow*> rows;
+    rows.reserve(snapshot->size());
+    for (const RowRef& row : *snapshot) rows.push_back(row.get());
+    *items = NewItemCollection(session_, std::move(snapshot), std::move(rows), generation);
     return S_OK;
   }
 
@@ -64,8 +67,9 @@ double NumericKey(const TaskRecord& r, SortBy by) {
 
 class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_IPOutlookItemCollection> {
  public:
-  ItemCollection(std::shared_ptr<Session> session, std::vector<RowRef> rows, uint64_t generation)
-      : session_(std::move(session)), rows_(std::move(rows)), generation_(generation) {}
+  ItemCollection(std::shared_ptr<Session> session, Snapshot snapshot, std::vector<const TaskRow*> rows,
+                 uint64_t generation)
+      : session_(std::move(session)), snapshot_(std::move(snapshot)), rows_(std::move(rows)), generation_(generation) {}
 
   HRESULT STDMETHODCALLTYPE Add(IDispatch** item) override {
     if (!item) return E_POINTER;
@@ -83,7 +87,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     if (!item) return E_POINTER;
     *item = nullptr;
     if (index < 1 || static_cast<size_t>(index) > rows_.size()) return E_INVALIDARG;
-    *item = NewTask(session_, rows_[index - 1]);
+    *item = NewTask(session_, RowRef(snapshot_, rows_[index - 1]));   // shares the snapshot's ownership
     return S_OK;
   }
 
@@ -94,10 +98,10 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     HRESULT hr = E_INVALIDARG;
     auto parsed = Query::Parse(query, &hr);
     if (!parsed) return hr;
-    std::vector<RowRef> kept;
-    for (const RowRef& row : rows_)
+    std::vector<const TaskRow*> kept;
+    for (const TaskRow* row : rows_)
       if (parsed->Matches(*row)) kept.push_back(row);
-    *result = NewItemCollection(session_, std::move(kept), 0);
+    *result = NewItemCollection(session_, snapshot_, std::move(kept), 0);
     return S_OK;
   }
 
@@ -113,27 +117,27 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
       case SortBy::Subject:
         // The whole load in ascending order: the cache keeps that order.
         if (!down && generation_ && session_->rows.SubjectOrder(generation_, &rows_)) break;
-        std::sort(rows_.begin(), rows_.end(), [&](const RowRef& a, const RowRef& b) {
+        std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
           return order(a->subjectKey.compare(b->subjectKey), a->record.oid, b->record.oid);
         });
         break;
       case SortBy::Categories: {
-        std::vector<std::pair<std::string, RowRef>> keyed;
+        std::vector<std::pair<std::string, const TaskRow*>> keyed;
         keyed.reserve(rows_.size());
-        for (RowRef& row : rows_) keyed.emplace_back(SortKey(row->record.fields.categories), std::move(row));
+        for (const TaskRow* row : rows_) keyed.emplace_back(SortKey(row->record.fields.categories), row);
         std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
           return order(a.first.compare(b.first), a.second->record.oid, b.second->record.oid);
         });
-        for (size_t i = 0; i < keyed.size(); ++i) rows_[i] = std::move(keyed[i].second);
+        for (size_t i = 0; i < keyed.size(); ++i) rows_[i] = keyed[i].second;
         break;
       }
       case SortBy::Oid:
-        std::sort(rows_.begin(), rows_.end(), [&](const RowRef& a, const RowRef& b) {
+        std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
           return order(a->record.oid < b->record.oid ? -1 : a->record.oid > b->record.oid, 0, 0);
         });
         break;
       default:
-        std::sort(rows_.begin(), rows_.end(), [&](const RowRef& a, const RowRef& b) {
+        std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
           double x = NumericKey(a->record, by), y = NumericKey(b->record, by);
           return order(x < y ? -1 : x > y ? 1 : 0, a->record.oid, b->record.oid);
         });
@@ -143,7 +147,8 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
 
  private:
   std::shared_ptr<Session> session_;
-  std::vector<RowRef> rows_;
+  Snapshot snapshot_;                 // keeps every row of rows_ alive
+  std::vector<const TaskRow*> rows_;
   uint64_t generation_;   // the RowCache load these rows are the whole of; 0 for a subset
 };
 
@@ -151,9 +156,9 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
 
 IFolder* NewTasksFolder(std::shared_ptr<Session> session) { return new TasksFolder(std::move(session)); }
 
-IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, std::vector<RowRef> rows,
-                                           uint64_t generation) {
-  return new ItemCollection(std::move(session), std::move(rows), generation);
+IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, Snapshot snapshot,
+                                           std::vector<const TaskRow*> rows, uint64_t generation) {
+  return new ItemCollection(std::move(session), std::move(snapshot), std::move(rows), generation);
 }
 
 }  // namespace pim

@@ -33,7 +33,7 @@ bool SubjectBefore(const RowRef& a, const RowRef& b) {
   return a->record.oid < b->record.oid;
 }
 
-HRESULT RowCache::Load(Store& store, std::vector<RowRef>* rows, uint64_t* generation) {
+HRESULT RowCache::Load(Store& store, Snapshot* rows, uint64_t* generation) {
   std::lock_guard guard(lock_);
   // Taken before anything is read: a commit after it changes the next stamp.
   Store::Stamp stamp;
@@ -48,7 +48,6 @@ HRESULT RowCache::Load(Store& store, std::vector<RowRef>* rows, uint64_t* genera
   if (FAILED(hr)) hr = ReadAll(store, &delta);
   if (FAILED(hr)) {
     complete_ = false;   // the next load reads every task again
-    rows->clear();
     return hr;
   }
   Apply(delta);
@@ -61,22 +60,23 @@ HRESULT RowCache::Load(Store& store, std::vector<RowRef>* rows, uint64_t* genera
 
 HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
   *delta = Delta{};
+  const std::vector<RowRef>& before = *rows_;
   // Read before the query: a change committed in between is read again next
   // time, which does no harm.
   HRESULT hr = store.LastChange(&delta->lastChange);
   if (FAILED(hr)) return hr;
   std::vector<RowRef>& loaded = delta->rows;
-  loaded.reserve(rows_.size() + 16);
+  loaded.reserve(before.size() + 16);
   // Both the query and rows_ go in oid order, so the previous row of a task
   // is found by walking alongside.
   size_t previous = 0;
   hr = store.ForEachTask([&](const Store::TaskView& v) {
-    while (previous < rows_.size() && rows_[previous]->record.oid < v.oid)
-      delta->dropped.push_back(rows_[previous++].get());
-    const TaskRow* old = previous < rows_.size() && rows_[previous]->record.oid == v.oid ? rows_[previous++].get()
+    while (previous < before.size() && before[previous]->record.oid < v.oid)
+      delta->dropped.push_back(before[previous++].get());
+    const TaskRow* old = previous < before.size() && before[previous]->record.oid == v.oid ? before[previous++].get()
                                                                                          : nullptr;
     if (old && SameTask(old->record, v)) {
-      loaded.push_back(rows_[previous - 1]);
+      loaded.push_back(before[previous - 1]);
       return;
     }
     if (old) delta->dropped.push_back(old);
@@ -89,19 +89,20 @@ HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
     delta->fresh.push_back(std::move(made));
   });
   if (FAILED(hr)) return hr;
-  for (; previous < rows_.size(); ++previous) delta->dropped.push_back(rows_[previous].get());
+  for (; previous < before.size(); ++previous) delta->dropped.push_back(before[previous].get());
   return S_OK;
 }
 
 HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
   *delta = Delta{};
+  const std::vector<RowRef>& before = *rows_;
   std::vector<Change> changes;
   HRESULT hr = store.ChangesSince(lastChange_, &changes);
   if (FAILED(hr)) return hr;
   // The log keeps its sequence numbers without gaps; a gap means entries
   // were pruned before they were read. Many changes: one query is cheaper.
   if (!changes.empty() && changes.front().sequence != lastChange_ + 1) return E_FAIL;
-  if (changes.size() > rows_.size() / 8 + 16) return E_FAIL;
+  if (changes.size() > before.size() / 8 + 16) return E_FAIL;
   delta->lastChange = changes.empty() ? lastChange_ : changes.back().sequence;
   std::vector<LONG> oids;
   for (const Change& c : changes)
@@ -111,11 +112,11 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
 
   // rows_ with each changed task read again (or gone), still in oid order.
   std::vector<RowRef>& loaded = delta->rows;
-  loaded.reserve(rows_.size() + oids.size());
+  loaded.reserve(before.size() + oids.size());
   size_t previous = 0;
   for (LONG oid : oids) {
-    while (previous < rows_.size() && rows_[previous]->record.oid < oid) loaded.push_back(rows_[previous++]);
-    const TaskRow* old = previous < rows_.size() && rows_[previous]->record.oid == oid ? rows_[previous++].get()
+    while (previous < before.size() && before[previous]->record.oid < oid) loaded.push_back(before[previous++]);
+    const TaskRow* old = previous < before.size() && before[previous]->record.oid == oid ? before[previous++].get()
                                                                                        : nullptr;
     if (old) delta->dropped.push_back(old);
     TaskRecord record;
@@ -126,7 +127,7 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
     loaded.push_back(made);
     delta->fresh.push_back(std::move(made));
   }
-  for (; previous < rows_.size(); ++previous) loaded.push_back(rows_[previous]);
+  for (; previous < before.size(); ++previous) loaded.push_back(before[previous]);
   return S_OK;
 }
 
@@ -150,19 +151,21 @@ void RowCache::Apply(Delta& delta) {
                  SubjectBefore);
     }
   }
-  rows_ = std::move(delta.rows);
+  rows_ = std::make_shared<const std::vector<RowRef>>(std::move(delta.rows));
   lastChange_ = delta.lastChange;
 }
 
-bool RowCache::SubjectOrder(uint64_t generation, std::vector<RowRef>* rows) {
+bool RowCache::SubjectOrder(uint64_t generation, std::vector<const TaskRow*>* rows) {
   std::lock_guard guard(lock_);
   if (generation != generation_) return false;
   if (!ordered_) {
-    bySubject_ = rows_;
+    bySubject_ = *rows_;
     std::sort(bySubject_.begin(), bySubject_.end(), SubjectBefore);
     ordered_ = true;
   }
-  *rows = bySubject_;
+  rows->clear();
+  rows->reserve(bySubject_.size());
+  for (const RowRef& row : bySubject_) rows->push_back(row.get());
   return true;
 }
 

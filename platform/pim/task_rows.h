@@ -24,6 +24,9 @@ struct TaskRow {
   std::string subjectKey;   // SortKey(record.fields.subject)
 };
 using RowRef = std::shared_ptr<const TaskRow>;
+// One load's rows, in oid order; holding it keeps every one of them alive,
+// so collections can refer to its rows by plain pointers.
+using Snapshot = std::shared_ptr<const std::vector<RowRef>>;
 
 RowRef MakeRow(TaskRecord record);
 
@@ -32,13 +35,14 @@ bool SubjectBefore(const RowRef& a, const RowRef& b);
 
 class RowCache {
  public:
-  // Every task of the store, in oid order; *generation names this load (the
-  // same as the last one's when nothing was committed since). store is the
-  // same Store at every call.
-  HRESULT Load(Store& store, std::vector<RowRef>* rows, uint64_t* generation);
+  // Every task of the store; *generation names this load (the same as the
+  // last one's when nothing was committed since). store is the same Store at
+  // every call.
+  HRESULT Load(Store& store, Snapshot* rows, uint64_t* generation);
   // The rows of load `generation` in subject order, when it is still the
-  // last load (true); false when a later load replaced it.
-  bool SubjectOrder(uint64_t generation, std::vector<RowRef>* rows);
+  // last load (true); false when a later load replaced it. The pointers are
+  // into that load's Snapshot.
+  bool SubjectOrder(uint64_t generation, std::vector<const TaskRow*>* rows);
 
  private:
   std::mutex lock_;
@@ -57,7 +61,7 @@ class RowCache {
   Store::Stamp stamp_;        // the store's stamp before the last load
   bool complete_ = false;     // rows_ is what the store held at stamp_ and lastChange_
   int64_t lastChange_ = 0;
-  std::vector<RowRef> rows_;        // the last load, in oid order
+  Snapshot rows_ = std::make_shared<const std::vector<RowRef>>();   // the last load
   bool ordered_ = false;            // bySubject_ is kept (once asked for)
   std::vector<RowRef> bySubject_;   // rows_ in subject order
 };
