@@ -6,10 +6,11 @@
 // store's change log names since then (every commit logs its records in the
 // same transaction); it falls back to one query of every task when the log
 // was pruned past what it read or names many tasks. A task unchanged since
-// the last load keeps its row object (and its sort key). Each load has a generation
-// number; SubjectOrder gives that load's rows in subject order, kept up to
-// date across loads by placing only the rows that changed, so a list sorted
-// by subject after every change does not sort the whole store again.
+// the last load keeps its row object (and its sort key). Each load has a
+// generation number; SubjectOrder gives that load's rows in subject order,
+// kept up to date across loads by placing only the rows that changed, so a
+// list sorted by subject after every change does not sort the whole store
+// again.
 #pragma once
 #include <cstdint>
 #include <memory>
