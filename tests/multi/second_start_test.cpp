@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <fstream>
+
 #include "multi/device_processes.h"
 
 using namespace tivvel::test;
@@ -103,4 +105,19 @@ TEST_F(SecondStart, AKilledTivvelsLeftoversDoNotStopANewStart) {
   // And it is the one a further start hands over to.
   EXPECT_EQ(Run(TIVVEL_BIN).code, 0);
   EXPECT_EQ(Panes(Windows(next)).at(0), u"no cat.");
+}
+
+TEST_F(SecondStart, ARecordOfTheFrontNamingNoDeviceProcessCountsAsNone) {
+  pid_t first = StartTivvel();
+  // pid 1 runs, but is no process of this device; the others are no pids.
+  for (const char* record : {"1\n", "garbage\n", "-5\n", ""}) {
+    {
+      std::ofstream out(Runtime() + "/foreground", std::ios::trunc);
+      out << record;
+    }
+    EXPECT_EQ(Run(TIVVEL_BIN).code, 0) << record;
+    Value state = Windows(first);
+    EXPECT_EQ(Panes(state).at(0), u"all cat.") << record;
+    EXPECT_EQ(state.Get("foreground")->Integer(), HandleOf(FindWindowIn(state, u"TIVVEL", u"Tivvel"))) << record;
+  }
 }
