@@ -25,6 +25,7 @@
 #include "device/screen.h"
 #include "gdi/rect.h"
 #include "kernel/utf.h"
+#include "user/focus.h"
 #include "user/message_queue.h"
 #include "user/window.h"
 
@@ -68,8 +69,13 @@ class SdlDisplay {
   }
 
   void Present(const gdi::Surface& screen, const RECT& damage, const std::u16string& title) {
+    bool front = user::IsProcessInFront();
     {
       std::lock_guard lock(mutex_);
+      // Brought forward by the device (a second start, SetForegroundWindow):
+      // the desktop window comes up too, un-minimised.
+      if (front && !wasInFront_) raisePending_ = true;
+      wasInFront_ = front;
       RECT area = gdi::Intersect(damage, screen.bounds());
       if (screen.width() != width_ || screen.height() != height_) {
         width_ = screen.width();
@@ -231,6 +237,11 @@ class SdlDisplay {
         SDL_SetWindowTitle(window_, kernel::ToUtf8(title_).c_str());
         titleChanged_ = false;
       }
+      if (raisePending_) {
+        SDL_RestoreWindow(window_);
+        SDL_RaiseWindow(window_);
+        raisePending_ = false;
+      }
     }
     Show();
   }
@@ -250,6 +261,9 @@ class SdlDisplay {
       case SDL_WINDOWEVENT_EXPOSED: Show(); break;
       case SDL_WINDOWEVENT_SIZE_CHANGED: Resized(e.data1, e.data2); break;
       case SDL_WINDOWEVENT_CLOSE: RequestClose(); break;
+      // The device is in front while its desktop window has the input focus.
+      case SDL_WINDOWEVENT_FOCUS_GAINED: ui_->RunSent([] { user::SetProcessInFront(true); }); break;
+      case SDL_WINDOWEVENT_FOCUS_LOST: ui_->RunSent([] { user::SetProcessInFront(false); }); break;
       default: break;
     }
   }
@@ -463,6 +477,8 @@ class SdlDisplay {
   RECT dirty_{};
   std::u16string title_;
   bool titleChanged_ = false;
+  bool wasInFront_ = false;
+  bool raisePending_ = false;
   bool wakePending_ = false;
 
   // The SDL thread's own.
