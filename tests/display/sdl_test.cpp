@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kZoom = 2;
 
+
 // The program: one window that fills the screen and notes what reaches it.
 struct Probe {
   static inline HWND window = nullptr;
@@ -92,6 +93,8 @@ class SdlDisplay : public testing::Test {
     setenv("DISPLAY", x_.name().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     setenv("TIVVEL_SCALE", std::to_string(kZoom).c_str(), 1);
+    // Xvfb has no GPU: SDL's own software renderer, not a GL driver loaded for nothing.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
     std::string error;
     ASSERT_TRUE(d_.Run([&] { return device::StartDisplay("sdl", error); })) << error;
     started_ = true;
