@@ -2,6 +2,7 @@
 // thousand LB_ADDSTRING and LB_SETITEMDATA, then LB_SETCURSEL), against the
 // cheapest container fill of the same rows: clearing and refilling a
 // vector of strings. Prints each case's time per rebuild and its ratio.
+#include "common/measure.h"
 #include <windows.h>
 
 #include <algorithm>
@@ -13,23 +14,7 @@
 
 namespace {
 
-// The best of several rounds, in microseconds per call.
-double Measure(const std::function<void()>& work) {
-  using Clock = std::chrono::steady_clock;
-  double best = 1e300;
-  for (int round = 0; round < 7; ++round) {
-    int calls = 0;
-    const auto start = Clock::now();
-    auto now = start;
-    do {
-      work();
-      ++calls;
-      now = Clock::now();
-    } while (now - start < std::chrono::milliseconds(40));
-    best = std::min(best, std::chrono::duration<double, std::micro>(now - start).count() / calls);
-  }
-  return best;
-}
+using tivvel::bench::Measure;
 
 LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(hwnd, message, wParam, lParam);

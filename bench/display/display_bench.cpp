@@ -2,6 +2,7 @@
 // cost: one copy of the framebuffer. A screen of a 1000-row list box and a
 // status bar on the headless display; prints each case's time per frame and
 // its ratio to that copy, all measured in this run.
+#include "common/measure.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,23 +21,7 @@ using namespace tivvel;
 
 namespace {
 
-// The best of several rounds, in microseconds per call.
-double Measure(const std::function<void()>& work) {
-  using Clock = std::chrono::steady_clock;
-  double best = 1e300;
-  for (int round = 0; round < 7; ++round) {
-    int calls = 0;
-    const auto start = Clock::now();
-    auto now = start;
-    do {
-      work();
-      ++calls;
-      now = Clock::now();
-    } while (now - start < std::chrono::milliseconds(40));
-    best = std::min(best, std::chrono::duration<double, std::micro>(now - start).count() / calls);
-  }
-  return best;
-}
+using tivvel::bench::Measure;
 
 volatile uint32_t sink;
 
