@@ -19,6 +19,7 @@
 #include "device/json.h"
 #include "objbase.h"
 #include "pimstore.h"
+#include "program/connect_and_answer.h"
 #include "store/task_store.h"
 #include "trust/process.h"
 
@@ -26,7 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 std::string ReadBytes(const std::string& path) {
   if (!fs::is_regular_file(path)) return "(not a file)";
@@ -73,11 +73,6 @@ void MakeStore(const std::string& path, int tasks) {
   fs::remove(path + "-shm");
 }
 
-LRESULT CALLBACK ConnectingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_CREATE) ConnectTaskStore(hwnd);
-  return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 // The user the restricted cases run as: nobody when we are root (whom modes
 // do not stop), else ourselves.
 struct User {
@@ -90,41 +85,13 @@ std::optional<User> RestrictedUser() {
   return std::nullopt;
 }
 
-// In the child: becomes user (when it is another one), creates a window
-// that connects in its creation as the main window does, prints what the box
-// says on stderr and taps its OK. Returning is a failure: the process should
-// have ended.
-void ConnectAndAnswer(std::optional<User> user) {
+// In the child: becomes user (when it is another one), then connects and
+// answers the box (program/connect_and_answer.h).
+void ConnectAndAnswerAs(std::optional<User> user) {
   if (user && user->uid != geteuid()) {
     if (setgroups(0, nullptr) != 0 || setgid(user->gid) != 0 || setuid(user->uid) != 0) return;
   }
-  tivvel::device::Driver d;
-  d.Start([] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = ConnectingProc;
-    wc.lpszClassName = u"Connecting";
-    RegisterClassW(&wc);
-    CreateWindowExW(0, u"Connecting", u"Tivvel", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                    CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-    MSG msg;
-    while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
-    return 0;
-  });
-  if (!d.WaitFor([] { return tivvel::device::TakeSnapshot().FindClass(u"#32770") != nullptr; })) return;
-  auto snapshot = d.Windows();
-  auto boxes = snapshot.All(u"#32770");
-  const auto* box = boxes.front();
-  std::u16string text;
-  const tivvel::device::WindowInfo* ok = nullptr;
-  for (const auto& window : snapshot.windows) {
-    if (window.parent != box->hwnd) continue;
-    if (window.className == u"STATIC" && !window.text.empty()) text = window.text;
-    if (window.className == u"BUTTON") ok = &window;
-  }
-  std::fprintf(stderr, "boxes=%zu caption=[%s] text=[%s]\n", boxes.size(), Narrow(box->text).c_str(),
-               Narrow(text).c_str());
-  if (ok) d.Tap(ok->Center());
-  d.WaitExit(std::chrono::seconds(5));
+  tivvel::test::ConnectAndAnswer();
 }
 
 struct BadStore {
@@ -240,8 +207,8 @@ class BadStoreDeathTest : public BadStoreFiles {};
 TEST_P(BadStoreDeathTest, LogonFailsAndTheFileStaysAsItWas) {
   std::optional<User> user;
   if (!Make(GetParam(), &user)) GTEST_SKIP() << "no second user to be refused by the file's modes";
-  EXPECT_EXIT(ConnectAndAnswer(user), ::testing::ExitedWithCode(0),
-              "boxes=1 caption=\\[Warning\\] text=\\[Logon failed\\.\\]");
+  EXPECT_EXIT(ConnectAndAnswerAs(user), ::testing::ExitedWithCode(0),
+              "boxes=1 caption=\\[Warning\\] text=\\[Logon failed\\.\\] owner=none");
   ExpectUnchanged();
 }
 
