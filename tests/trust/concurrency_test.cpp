@@ -17,10 +17,10 @@
 #include "core/filters.h"
 #include "core/task_list.h"
 #include "core/task_list_view.h"
-#include "device/json.h"
 #include "program/program_fixture.h"
 #include "trust/ledger.h"
 #include "trust/process.h"
+#include "trust/tivvel_rows.h"
 
 namespace program_test {
 namespace {
@@ -35,18 +35,7 @@ LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
   return CallWindowProcW(programProc, hwnd, message, wParam, lParam);
 }
 
-// The number of rows of Tivvel's task list, as tivvel-spy reports it; -1
-// when it does not answer.
-int TivvelRows(pid_t tivvel, const std::string& scratch) {
-  trust::Output spy = trust::Run({TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel), "windows"}, scratch);
-  std::string error;
-  auto state = tivvel::device::json::Parse(spy.out, error);
-  if (spy.code != 0 || !state) return -1;
-  for (const auto& w : state->Get("windows")->array)
-    if (w.Get("class")->string == u"LISTBOX" && w.Get("id")->Integer() == 4)
-      return static_cast<int>(w.Get("items")->array.size());
-  return -1;
-}
+using trust::TivvelRows;
 
 class ConcurrencyTest : public ProgramTest {
  protected:

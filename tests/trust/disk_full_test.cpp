@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "store/store_fixture.h"
-#include "device/json.h"
 #include "trust/ledger.h"
 #include "trust/process.h"
+#include "trust/tivvel_rows.h"
 
 namespace {
 
@@ -94,18 +94,7 @@ TEST_F(DiskFullTest, TheChangeThatDoesNotFitFailsAndTheRestStays) {
   std::printf("%zu tasks acknowledged before the disk was full\n", acknowledged.size());
 }
 
-// Rows of Tivvel's task list as tivvel-spy reports them; -1 when it does
-// not answer.
-int TivvelRows(pid_t tivvel, const std::string& scratch) {
-  trust::Output spy = trust::Run({TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel), "windows"}, scratch);
-  std::string error;
-  auto state = tivvel::device::json::Parse(spy.out, error);
-  if (spy.code != 0 || !state) return -1;
-  for (const auto& w : state->Get("windows")->array)
-    if (w.Get("class")->string == u"LISTBOX" && w.Get("id")->Integer() == 4)
-      return static_cast<int>(w.Get("items")->array.size());
-  return -1;
-}
+using trust::TivvelRows;
 
 TEST_F(DiskFullTest, TivvelKeepsRunningWhenItsAddDoesNotFit) {
   setenv("TIVVEL_DISPLAY", "headless", 1);
