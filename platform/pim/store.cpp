@@ -29,6 +29,20 @@ void BindDay(Statement& s, int index, DATE day) {
   else s.Bind(index, static_cast<int64_t>(day));
 }
 
+// The insert and the update of a task take the same ten parameters.
+void BindTask(Statement& s, LONG oid, const TaskFields& f, DATE completed) {
+  s.Bind(1, int64_t{oid});
+  s.Bind(2, std::u16string_view(f.subject));
+  s.Bind(3, std::u16string_view(f.categories));
+  s.Bind(4, std::u16string_view(f.note));
+  s.Bind(5, int64_t{f.importance});
+  BindDay(s, 6, f.start);
+  BindDay(s, 7, f.due);
+  s.Bind(8, int64_t{f.complete});
+  BindDay(s, 9, completed);
+  s.Bind(10, int64_t{f.recurrence});
+}
+
 DATE ColumnDay(const Statement& s, int column) {
   return s.IsNull(column) ? NO_DATE : static_cast<DATE>(s.Int(column));
 }
@@ -233,18 +247,8 @@ HRESULT Store::Log(UINT message, LONG record, LONG database) {
 
 HRESULT Store::InsertTask(LONG oid, const TaskFields& f, DATE completed) {
   Use insert(sql_->insertTask);
-  Statement& s = insert.s;
-  s.Bind(1, int64_t{oid});
-  s.Bind(2, std::u16string_view(f.subject));
-  s.Bind(3, std::u16string_view(f.categories));
-  s.Bind(4, std::u16string_view(f.note));
-  s.Bind(5, int64_t{f.importance});
-  BindDay(s, 6, f.start);
-  BindDay(s, 7, f.due);
-  s.Bind(8, int64_t{f.complete});
-  BindDay(s, 9, completed);
-  s.Bind(10, int64_t{f.recurrence});
-  return HresultFromSqlite(s.Step());
+  BindTask(insert.s, oid, f, completed);
+  return HresultFromSqlite(insert.s.Step());
 }
 
 HRESULT Store::ForEachTask(const std::function<void(const TaskView&)>& visit) {
@@ -331,18 +335,8 @@ HRESULT Store::UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, Tas
     }
     {
       Use update(sql_->updateTask);
-      Statement& s = update.s;
-      s.Bind(1, int64_t{oid});
-      s.Bind(2, std::u16string_view(merged.subject));
-      s.Bind(3, std::u16string_view(merged.categories));
-      s.Bind(4, std::u16string_view(merged.note));
-      s.Bind(5, int64_t{merged.importance});
-      BindDay(s, 6, merged.start);
-      BindDay(s, 7, merged.due);
-      s.Bind(8, int64_t{merged.complete});
-      BindDay(s, 9, completed);
-      s.Bind(10, int64_t{merged.recurrence});
-      step = HresultFromSqlite(s.Step());
+      BindTask(update.s, oid, merged, completed);
+      step = HresultFromSqlite(update.s.Step());
     }
     if (SUCCEEDED(step)) step = Log(DB_CEOID_CHANGED, oid, tasksDatabase_);
     result = TaskRecord{oid, merged, completed};
