@@ -19,8 +19,10 @@ function(tivvel_add_resources target)
     get_filename_component(dir ${abs} DIRECTORY)
     set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}.res)
     file(GLOB inputs ${dir}/*.h ${dir}/*.ico ${dir}/*.bmp)
+    # "--" because llvm-rc also takes options spelt with "/": a script under
+    # /check/... would otherwise read as its /C option.
     add_custom_command(OUTPUT ${out}
-      COMMAND ${LLVM_RC} -C 65001 -I ${TIVVEL_API_INCLUDE} -I ${dir} ${include_flags} -fo ${out} ${abs}
+      COMMAND ${LLVM_RC} -C 65001 -I ${TIVVEL_API_INCLUDE} -I ${dir} ${include_flags} -fo ${out} -- ${abs}
       DEPENDS ${abs} ${inputs} ${TIVVEL_API_INCLUDE}/resdefs.h ${R_DEPENDS}
       WORKING_DIRECTORY ${dir}
       COMMENT "Compiling resources ${rc}" VERBATIM)
