@@ -453,7 +453,7 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
 }
 
 // A session reads again only what the change log names since its last load,
-// or everything when the log names many tasks: either way its collections
+// or everything when the log names many tasks or lost entries: either way its collections
 // hold exactly what a new session reads.
 TEST_F(PoomTest, ItemsHoldEveryCommittedChangeAcrossLoads) {
   auto app = LogOn();
@@ -513,6 +513,15 @@ TEST_F(PoomTest, ItemsHoldEveryCommittedChangeAcrossLoads) {
          edit(other.Get(), oids[7], [](ITask* t) { t->put_Subject(u"first"); });
          edit(other.Get(), oids[7], [](ITask* t) { t->put_Subject(u"second"); });
          ASSERT_EQ(TaskOf(other.Get(), oids[7])->Delete(), S_OK);
+       }},
+      {"an edit whose log entry was pruned before it was read",
+       [&] {
+         edit(other.Get(), oids[1], [](ITask* t) { t->put_Subject(u"pruned"); });
+         sqlite3* db = nullptr;
+         ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+         EXPECT_EQ(sqlite3_exec(db, "DELETE FROM changes", nullptr, nullptr, nullptr), SQLITE_OK);
+         sqlite3_close(db);
+         edit(other.Get(), oids[2], [](ITask* t) { t->put_Subject(u"logged"); });
        }},
       {"many edits at once",
        [&] {
