@@ -2,15 +2,11 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
-
 #include "shell/application.h"
 
 namespace tivvel::test {
 
 void AppTest::SetUp() {
-  char pattern[] = "/tmp/tivvel-app-XXXXXX";
-  folder = mkdtemp(pattern);
   setenv("TIVVEL_STORE", (folder + "/pim.sqlite").c_str(), 1);
   setenv("TIVVEL_RUNTIME", (folder + "/run").c_str(), 1);
   setenv("TIVVEL_CLOCK", "2026-12-22T09:00", 1);
@@ -23,7 +19,6 @@ void AppTest::SetUp() {
 
 void AppTest::TearDown() {
   store.reset();
-  std::filesystem::remove_all(folder);
 }
 
 LONG AppTest::AddTask(const std::u16string& subject, LONG importance, const std::u16string& categories,

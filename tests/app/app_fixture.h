@@ -9,6 +9,7 @@
 
 #include "device/driver.h"
 #include "pim/store.h"
+#include "temp_folder.h"
 
 namespace tivvel::test {
 
@@ -39,8 +40,9 @@ class AppTest : public ::testing::Test {
   void TapRow(int row);
   POINT RowCenter(int row);
 
+  TempFolder temp;   // first in, last out: the device may hold files in it until it stops
   device::Driver d;
-  std::string folder;
+  const std::string& folder = temp.Path();
   std::shared_ptr<pim::Store> store;
 };
 

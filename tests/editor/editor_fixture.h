@@ -18,6 +18,7 @@
 #include "pim/task_editor_form.h"
 #include "pimstore.h"
 #include "shell/shell.h"
+#include "temp_folder.h"
 
 namespace pim {
 // Readable failures for whole tasks.
@@ -68,10 +69,7 @@ inline POINT Center(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top
 class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tivvel-editor-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-    path_ = folder_ + "/pim.sqlite";
+    path_ = folder_.Path() + "/pim.sqlite";
     setenv("TIVVEL_STORE", path_.c_str(), 1);
     HRESULT hr = E_FAIL;
     store_ = pim::Store::Open(path_, &hr, nullptr);
@@ -107,8 +105,6 @@ class EditorTest : public ::testing::Test {
       });
       driver_.reset();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   tivvel::device::Driver& d() { return *driver_; }
@@ -208,7 +204,8 @@ class EditorTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  std::string folder_, path_;
+  TempFolder folder_;
+  std::string path_;
   std::shared_ptr<pim::Store> store_;
   std::unique_ptr<tivvel::device::Driver> driver_;
   HWND host_ = nullptr;

@@ -2,7 +2,6 @@
 // tables of what users type, and the names it offers from a real store.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "pim/task_editor_categories.h"
 #include "pim/task_editor_dates.h"
 #include "pimstore.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -90,11 +90,9 @@ TEST(EditorCategories, AChosenNameIsAddedOnce) {
 }
 
 TEST(EditorCategories, TheStoreOffersEveryNameInUseOnceInReadingOrder) {
-  char pattern[] = "/tmp/tivvel-editor-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string folder = pattern;
+  TempFolder folder;
   HRESULT hr = E_FAIL;
-  auto store = pim::Store::Open(folder + "/pim.sqlite", &hr, nullptr);
+  auto store = pim::Store::Open(folder.Path() + "/pim.sqlite", &hr, nullptr);
   ASSERT_TRUE(store);
   std::vector<std::u16string> names{u"stale"};
   EXPECT_EQ(pim::UsedCategories(*store, &names), S_OK);
@@ -108,8 +106,6 @@ TEST(EditorCategories, TheStoreOffersEveryNameInUseOnceInReadingOrder) {
   }
   EXPECT_EQ(pim::UsedCategories(*store, &names), S_OK);
   EXPECT_EQ(names, (std::vector<std::u16string>{u"Ecole", u"école", u"Home", u"home", u"Work", u"Zebra"}));
-  std::error_code ignored;
-  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

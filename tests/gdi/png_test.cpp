@@ -11,6 +11,7 @@
 #include "gdi/dialog_font.h"
 #include "gdi/png_writer.h"
 #include "gdi/text.h"
+#include "temp_folder.h"
 
 using namespace tivvel::gdi;
 
@@ -37,19 +38,10 @@ Decoded ReadPng(const std::string& path) {
   return out;
 }
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char name[] = "/tmp/gdi-png-XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-};
-
 }  // namespace
 
 TEST(Png, ScreenAndPartsRoundTrip) {
-  TempDir dir;
+  TempFolder dir;
   Surface surface(240, 320);
   Canvas canvas(surface);
   canvas.FillRect(surface.bounds(), RGB(255, 255, 255));
@@ -57,14 +49,14 @@ TEST(Png, ScreenAndPartsRoundTrip) {
   for (int i = 0; i < 240; ++i) surface.row(100)[i] = static_cast<uint32_t>(i * 0x010203);
   DrawTextInRect(canvas, *DialogFont(), u"Buy milk", {4, 30, 200, 50}, kTextVCenter, RGB(0, 0, 0));
 
-  const std::string whole = (dir.path / "screen.png").string();
+  const std::string whole = dir.Path() + "/screen.png";
   ASSERT_TRUE(WritePng(surface, whole));
   Decoded d = ReadPng(whole);
   ASSERT_EQ(d.width, 240);
   ASSERT_EQ(d.height, 320);
   EXPECT_TRUE(std::equal(d.pixels.begin(), d.pixels.end(), surface.data()));
 
-  const std::string part = (dir.path / "part.png").string();
+  const std::string part = dir.Path() + "/part.png";
   ASSERT_TRUE(WritePng(surface, RECT{200, 90, 400, 110}, part));  // cut to the surface
   d = ReadPng(part);
   ASSERT_EQ(d.width, 40);
@@ -74,10 +66,10 @@ TEST(Png, ScreenAndPartsRoundTrip) {
 }
 
 TEST(Png, FailuresAreReportedAndLeaveNoFile) {
-  TempDir dir;
+  TempFolder dir;
   Surface surface(10, 10);
-  EXPECT_FALSE(WritePng(surface, (dir.path / "missing" / "x.png").string()));
-  EXPECT_FALSE(WritePng(surface, RECT{20, 20, 30, 30}, (dir.path / "empty.png").string()));
-  EXPECT_FALSE(std::filesystem::exists(dir.path / "empty.png"));
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+  EXPECT_FALSE(WritePng(surface, dir.Path() + "/missing/x.png"));
+  EXPECT_FALSE(WritePng(surface, RECT{20, 20, 30, 30}, dir.Path() + "/empty.png"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/empty.png"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "device/json.h"
-#include "spy/temp_folder.h"
+#include "temp_folder.h"
 
 namespace tivvel::test {
 

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "objbase.h"
 #include "program/connect_and_answer.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -18,17 +18,11 @@ class ConnectionDeathTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    char pattern[] = "/tmp/tivvel-connection-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     setenv("TIVVEL_STORE", (folder_ + "/pim.sqlite").c_str(), 1);
     setenv("TIVVEL_DISPLAY", "headless", 1);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  std::string folder_;
+  TempFolder temp_;
+  const std::string& folder_ = temp_.Path();
 };
 
 TEST_F(ConnectionDeathTest, ADamagedStoreFailsTheLogon) {

@@ -4,7 +4,6 @@
 #include <windbase.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "core/category_table.h"
 #include "core/filters.h"
@@ -95,9 +94,6 @@ bool SentinelRowPresent() {
 }
 
 void ProgramTest::SetUp() {
-  char pattern[] = "/tmp/tivvel-program-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  folder_ = pattern;
   setenv("TIVVEL_STORE", (folder_ + "/pim.sqlite").c_str(), 1);
   setenv("TIVVEL_CLOCK", "2026-12-22T10:00", 1);
   setenv("TIVVEL_DISPLAY", "headless", 1);
@@ -127,8 +123,6 @@ void ProgramTest::TearDown() {
     seeder_->Release();
   }
   CoUninitialize();
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 LONG ProgramTest::Seed(const TaskSpec& spec) {

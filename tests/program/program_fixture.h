@@ -19,6 +19,7 @@
 #include "device/driver.h"
 #include "objbase.h"
 #include "pimstore.h"
+#include "temp_folder.h"
 
 namespace program_test {
 
@@ -90,7 +91,8 @@ class ProgramTest : public ::testing::Test {
   // Taps the button with this text in the message box in front.
   void Answer(const std::u16string& button);
 
-  std::string folder_;
+  TempFolder temp_;
+  const std::string& folder_ = temp_.Path();
   IPOutlookApp* seeder_ = nullptr;
   std::optional<tivvel::device::Driver> driver_;
   tivvel::device::Driver& d() { return *driver_; }

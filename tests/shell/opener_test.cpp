@@ -19,6 +19,7 @@
 #include "device/automation.h"
 #include "objbase.h"
 #include "pimstore.h"
+#include "temp_folder.h"
 #include "winbase.h"
 
 namespace fs = std::filesystem;
@@ -30,9 +31,6 @@ namespace {
 class OpenerTest : public ::testing::Test {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/tivvel-opener-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     fs::create_directory(folder_ / "calls");
     opener_ = folder_ / "record-opener";
     std::ofstream script(opener_);
@@ -45,11 +43,6 @@ class OpenerTest : public ::testing::Test {
     fs::permissions(opener_, fs::perms::owner_all);
     setenv("TIVVEL_OPENER", opener_.c_str(), 1);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   // The argument vectors of the calls so far, once `count` of them are done.
   std::vector<std::vector<std::string>> Calls(size_t count) {
     std::vector<std::vector<std::string>> calls;
@@ -100,7 +93,8 @@ class OpenerTest : public ::testing::Test {
     return done;
   }
 
-  fs::path folder_;
+  TempFolder temp_;
+  const fs::path folder_{temp_.Path()};
   fs::path opener_;
 };
 

@@ -14,7 +14,7 @@
 
 #include "device/json.h"
 #include "kernel/utf.h"
-#include "spy/temp_folder.h"
+#include "temp_folder.h"
 
 using tivvel::device::json::Value;
 

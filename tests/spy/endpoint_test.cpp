@@ -20,7 +20,7 @@
 #include "device/driver.h"
 #include "device/json.h"
 #include "kernel/utf.h"
-#include "spy/temp_folder.h"
+#include "temp_folder.h"
 
 using namespace tivvel::device;
 using namespace tivvel::device::automation;

@@ -14,7 +14,7 @@
 
 #include "device/automation.h"
 #include "device/automation_socket.h"
-#include "spy/temp_folder.h"
+#include "temp_folder.h"
 
 using namespace tivvel::device;
 using namespace tivvel::device::automation;

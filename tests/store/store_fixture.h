@@ -10,24 +10,16 @@
 #include "com/com_object.h"
 #include "objbase.h"
 #include "pimstore.h"
+#include "temp_folder.h"
 #include "winbase.h"
 
 class StoreTest : public ::testing::Test {
  public:
   void SetUp() override {
-    char pattern[] = "/tmp/tivvel-store-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     path_ = folder_ + "/pim.sqlite";
     setenv("TIVVEL_STORE", path_.c_str(), 1);
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(folder_, ignored);
-  }
-
   com::ComPtr<IPOutlookApp> LogOn(HWND window = nullptr) {
     com::ComPtr<IPOutlookApp> app;
     EXPECT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp, app.OutVoid()),
@@ -94,6 +86,7 @@ class StoreTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::string folder_;
+  TempFolder temp_;
+  const std::string& folder_ = temp_.Path();
   std::string path_;
 };

@@ -21,6 +21,7 @@
 #include "pimstore.h"
 #include "program/connect_and_answer.h"
 #include "store/task_store.h"
+#include "temp_folder.h"
 #include "trust/process.h"
 
 namespace {
@@ -144,20 +145,12 @@ class BadStoreFiles : public ::testing::TestWithParam<BadStore> {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    char pattern[] = "/tmp/tivvel-badstore-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    base_ = pattern;
     folder_ = base_ + "/data";
     path_ = folder_ + "/pim.sqlite";
     ASSERT_TRUE(fs::create_directory(folder_));
     setenv("TIVVEL_STORE", path_.c_str(), 1);
     setenv("TIVVEL_DISPLAY", "headless", 1);
     setenv("TIVVEL_RUNTIME", (base_ + "/run").c_str(), 1);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(folder_, fs::perms::owner_all, ignored);
-    fs::remove_all(base_, ignored);
   }
   // Hands the folders, and the store if there is one, to user.
   void GiveTo(const User& user) {
@@ -198,7 +191,9 @@ class BadStoreFiles : public ::testing::TestWithParam<BadStore> {
     EXPECT_FALSE(fs::exists(path_ + "-wal"));
     EXPECT_FALSE(fs::exists(path_ + "-journal"));
   }
-  std::string base_, folder_, path_, before_;
+  TempFolder temp_;
+  const std::string& base_ = temp_.Path();
+  std::string folder_, path_, before_;
   struct stat was_{};
 };
 

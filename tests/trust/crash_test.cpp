@@ -10,17 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "objbase.h"
+#include "temp_folder.h"
 #include "trust/ledger.h"
 #include "trust/process.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
 int OkLines(const std::string& log) {
   std::ifstream in(log);
@@ -41,9 +40,6 @@ std::u16string Wide(const std::string& text) { return std::u16string(text.begin(
 class CrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tivvel-crash-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     path_ = folder_ + "/pim.sqlite";
     setenv("TIVVEL_STORE", path_.c_str(), 1);
     setenv("TIVVEL_DISPLAY", "headless", 1);
@@ -53,8 +49,6 @@ class CrashTest : public ::testing::Test {
   }
   void TearDown() override {
     CoUninitialize();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
 
   trust::Output Spy(pid_t tivvel, std::vector<std::string> args) {
@@ -82,7 +76,9 @@ class CrashTest : public ::testing::Test {
     return -1;
   }
 
-  std::string folder_, path_;
+  TempFolder temp_;
+  const std::string& folder_ = temp_.Path();
+  std::string path_;
 };
 
 TEST_F(CrashTest, EveryAcknowledgedChangeSurvivesSigkill) {

@@ -43,7 +43,6 @@ class DiskFullTest : public StoreTest {
   }
   void TearDown() override {
     if (mounted_) umount2(mount_.c_str(), MNT_DETACH);
-    StoreTest::TearDown();
   }
   std::string mount_;
   bool mounted_ = false;
