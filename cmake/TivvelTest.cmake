@@ -10,5 +10,6 @@ function(tivvel_add_test name)
   if(T_RESOURCES)
     tivvel_add_resources(${name} ${T_RESOURCES})
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # A person's hold is half a second; a test's need not wait that long.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ENVIRONMENT TIVVEL_HOLD_MS=40)
 endfunction()

@@ -56,7 +56,9 @@ class Driver {
   // Input. Each returns once the device is idle again.
   void Tap(int x, int y);
   void Tap(POINT p) { Tap(p.x, p.y); }
-  void Hold(int x, int y, int ms = 1000);
+  // Holds the stylus down for at least ms and until the device has answered
+  // the hold (a hold being recognised keeps the device busy).
+  void Hold(int x, int y, int ms = 0);
   void DoubleTap(int x, int y);
   void Drag(int x1, int y1, int x2, int y2);
   // A key by name: a character ("a", "+"), or Enter, Space, Tab, Backspace,

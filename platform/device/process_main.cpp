@@ -27,6 +27,7 @@ void PrintHelp(const char* program) {
       "  TIVVEL_CLOCK     a fixed local date and time, YYYY-MM-DDTHH:MM\n"
       "  TIVVEL_OPENER    the program that opens web addresses and help pages (default xdg-open)\n"
       "  TIVVEL_HELP      the folder of the help pages (default ../share/tivvel beside the binary)\n"
+      "  TIVVEL_HOLD_MS   how long a tap-and-hold lasts, in milliseconds (default 500)\n"
       "tivvel-spy looks at and drives a running device; tivvel-pim reads and changes the store.\n",
       program);
 }

@@ -12,6 +12,7 @@
 
 #include "controls/paint.h"
 #include "gdi/look.h"
+#include "kernel/settings.h"
 #include "shell/classes.h"
 #include "user/input_routing.h"
 #include "user/message_queue.h"
@@ -26,8 +27,6 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 namespace look = gdi::look;
 
-constexpr milliseconds kHoldTime{500};
-constexpr milliseconds kLongHoldTime{750};
 constexpr milliseconds kFrame{40};
 constexpr int kSlop = 5;         // the stylus may wander this far and still hold
 constexpr int kRingSize = 33;    // the feedback window, centred on the point
@@ -101,6 +100,12 @@ class Feedback {
   HWND hwnd_ = nullptr;
 };
 
+// How long the stylus must stay down; the long delay is half as long again.
+milliseconds HoldTime(bool longDelay) {
+  static const milliseconds hold = kernel::MillisecondsSetting("TIVVEL_HOLD_MS", milliseconds{500});
+  return longDelay ? hold * 3 / 2 : hold;
+}
+
 bool Near(POINT a, POINT b) { return std::abs(a.x - b.x) <= kSlop && std::abs(a.y - b.y) <= kSlop; }
 
 // Whether the raw input waiting so far ends the hold: small moves are
@@ -119,7 +124,7 @@ bool Recognise(const SHRGINFO& info) {
   if (&queue != user::MessageQueue::InputQueue() || !user::IsStylusDown()) return false;
   POINT down = info.ptDown;
   ClientToScreen(info.hwndClient, &down);
-  const milliseconds holdTime = (info.dwFlags & SHRG_LONGDELAY) ? kLongHoldTime : kHoldTime;
+  const milliseconds holdTime = HoldTime(info.dwFlags & SHRG_LONGDELAY);
   const auto start = Clock::now();
   const auto deadline = start + holdTime;
   Feedback feedback(down, !(info.dwFlags & SHRG_NOANIMATION));
@@ -140,7 +145,8 @@ bool Recognise(const SHRGINFO& info) {
       DispatchMessageW(&msg);
       continue;
     }
-    queue.WaitForInput(std::min(deadline, Clock::now() + kFrame));
+    // Busy, not idle: whoever waits for the device waits for the answer.
+    queue.WaitForInput(std::min(deadline, Clock::now() + kFrame), true);
   }
 }
 

@@ -215,14 +215,14 @@ void MessageQueue::DropInput() {
   if (!input_.empty()) input_.pop_front();
 }
 
-bool MessageQueue::WaitForInput(std::chrono::steady_clock::time_point deadline) {
+bool MessageQueue::WaitForInput(std::chrono::steady_clock::time_point deadline, bool busy) {
   for (;;) {
     HandleSent();
     BeforeWait();
     std::unique_lock lock(mutex_);
     if (!input_.empty()) return true;
     if (!posted_.empty() || quit_ || std::chrono::steady_clock::now() >= deadline) return false;
-    waiting_ = true;
+    waiting_ = !busy;
     idleChanged_.notify_all();
     wake_.wait_until(lock, deadline, [&] { return HasWorkLocked(); });
     waiting_ = false;

@@ -51,8 +51,9 @@ class MessageQueue {
   void DropInput();   // removes the first raw input event
   // Waits until input or a posted message arrives or the deadline passes,
   // handling sent work; posted messages are left for the caller. Returns true
-  // if input is there.
-  bool WaitForInput(std::chrono::steady_clock::time_point deadline);
+  // if input is there. A busy wait does not count as idle: the owner is
+  // timing something the input decides (a hold being recognised).
+  bool WaitForInput(std::chrono::steady_clock::time_point deadline, bool busy = false);
 
   // Timers (owner thread).
   void SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);

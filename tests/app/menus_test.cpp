@@ -120,7 +120,7 @@ TEST_F(CommandTest, EveryContextMenuItemReachesItsCommand) {
   for (const Case& c : cases) {
     ShowAll();
     POINT p = RowCenter(0);
-    d.Hold(p.x, p.y, 1000);
+    d.Hold(p.x, p.y);
     device::Snapshot held = Screen();
     const device::WindowInfo* menu = MenuOf(held, 12);
     ASSERT_NE(menu, nullptr) << c.item;

@@ -41,7 +41,7 @@ TEST_F(AppTest, ATapSelectsADoubleTapOpensAHoldShowsTheContextMenu) {
   EXPECT_EQ(SelectedRow(), 1);
   EXPECT_EQ(Screen().All(u"#32768").size(), 0u);
   POINT p = RowCenter(0);
-  d.Hold(p.x, p.y, 1000);
+  d.Hold(p.x, p.y);
   device::Snapshot s = Screen();
   EXPECT_EQ(TaskList(s).selected, 0);
   auto menus = s.All(u"#32768");
@@ -69,7 +69,7 @@ TEST_F(AppTest, ContextSubmenusReachTheFilterCommands) {
   AddTask(u"First");
   StartTivvel();
   POINT p = RowCenter(0);
-  d.Hold(p.x, p.y, 1000);
+  d.Hold(p.x, p.y);
   device::Snapshot held = Screen();
   auto menu = held.All(u"#32768");
   ASSERT_EQ(menu.size(), 1u);

@@ -97,7 +97,7 @@ void Post(device::InputEvent::Kind kind, int x, int y) { test::PostStylus(kind, 
 TEST(Gesture, HoldingTheStylusStillIsRecognised) {
   device::Driver d;
   d.Run([] { MakeList(SHRG_RETURNCMD); });
-  d.Hold(100, 100, 1000);
+  d.Hold(100, 100);
   d.Run([] {
     EXPECT_EQ(record.result, DWORD{GN_CONTEXTMENU});
     // While it waited, posted messages were handled and the ring was shown.
@@ -157,7 +157,7 @@ TEST(Gesture, WithoutTheStylusDownTheAnswerIsNoGestureAtOnce) {
 TEST(Gesture, NotifyParentSendsTheParentTheGesture) {
   device::Driver d;
   HWND list = d.Run([] { return MakeList(SHRG_NOTIFYPARENT); });
-  d.Hold(50, 60, 1000);
+  d.Hold(50, 60);
   d.Run([&] {
     EXPECT_EQ(record.result, DWORD{GN_CONTEXTMENU});
     ASSERT_TRUE(record.notified.has_value());
@@ -175,7 +175,7 @@ TEST(Gesture, AQuitMessageEndsTheWaitAndReachesTheOuterLoop) {
     MakeList(SHRG_RETURNCMD);
     record.quitWhileWaiting = true;
   });
-  d.Hold(100, 100, 1000);
+  d.Hold(100, 100);
   EXPECT_EQ(d.WaitExit(), 7);
   d.Run([] {
     EXPECT_EQ(record.result, DWORD{0});
