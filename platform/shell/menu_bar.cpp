@@ -135,7 +135,7 @@ int ButtonAt(const MenuBarState& s, LPARAM lParam) {
 }
 
 void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, bool down) {
-  if (IsHidden(b) || IsSeparator(b)) return;
+  if (IsHidden(b) || IsSeparator(b) || IsOverflowed(b)) return;
   RECT r = b.rect;
   if (down) {
     canvas.FillRect(r, look::kEdgeLight);
