@@ -36,14 +36,20 @@ static void FillCategoryList(bool moveMode) {
   SendMessageW(categoryList, LB_SETCURSEL, found, 0);
 }
 
-// A tap on a row applies it at once.
+// A tap on a row applies it at once. A tap on the scroll bar (right of the
+// rows) only scrolls, and the rows in view are those from the top index on.
 static LRESULT CALLBACK CategoryListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LBUTTONDOWN) {
     LRESULT rows = SendMessageW(hwnd, LB_GETCOUNT, 0, 0);
     LRESULT rowHeight = SendMessageW(hwnd, LB_GETITEMHEIGHT, 0, 0);
+    LRESULT top = SendMessageW(hwnd, LB_GETTOPINDEX, 0, 0);
+    RECT rowsArea;
+    GetClientRect(hwnd, &rowsArea);
     CallWindowProcW(categoryListDefaultProc, hwnd, message, wParam, lParam);
+    int x = (short)LOWORD(lParam);
     int y = HIWORD(lParam);
-    if (rows * rowHeight >= y) SendMessageW(categoriesWindow, WM_COMMAND, IDOK, 0);
+    if (x < rowsArea.right && (rows - top) * rowHeight >= y)
+      SendMessageW(categoriesWindow, WM_COMMAND, IDOK, 0);
     return 0;
   }
   return CallWindowProcW(categoryListDefaultProc, hwnd, message, wParam, lParam);
@@ -87,7 +93,11 @@ INT_PTR CALLBACK CategoriesDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM
       int width = (main.right - main.left) + 2;
       int height = (main.bottom - main.top) + 1;
       MoveWindow(hwnd, -1, main.top, width, height, FALSE);
-      MoveWindow(categoryList, 0, 0, width, height, FALSE);
+      // The list fills what lies below the dialog's title, so that its last
+      // rows and the end of its scroll bar are on the screen.
+      RECT inside;
+      GetClientRect(hwnd, &inside);
+      MoveWindow(categoryList, 0, 0, inside.right, inside.bottom, FALSE);
       LRESULT rowHeight = SendMessageW(categoryList, LB_GETITEMHEIGHT, 0, 0);
       SendMessageW(categoryList, LB_SETITEMHEIGHT, 0, rowHeight + 2);
       moveOid = (LONG)lParam;

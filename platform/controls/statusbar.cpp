@@ -21,6 +21,7 @@ namespace {
 constexpr int kMaxParts = 256;
 constexpr int kBorderY = 2;      // above and below the panes
 constexpr int kPaneGap = 2;      // between two panes
+constexpr int kSmallestTextPixels = 7;   // a narrow pane's text shrinks down to this size
 
 
 struct Pane {
@@ -69,10 +70,23 @@ void AlignToParent(HWND hwnd, const StatusBarState& s) {
   MoveWindow(hwnd, 0, top, p.right, height, TRUE);
 }
 
+// The bar's font, or a smaller size of the same face that fits text into
+// width: on a narrow screen the panes are too narrow for their texts, and a
+// smaller text reads better than one cut after its first letter.
+const gdi::Font& FontToFit(const gdi::Font& font, std::u16string_view text, int width) {
+  for (int size = font.pixelSize(); size >= kSmallestTextPixels; --size) {
+    const gdi::Font* smaller = size == font.pixelSize() ? &font : gdi::GetFont(font.weight(), size);
+    if (!smaller) break;
+    if (gdi::TextWidth(*smaller, text) <= width || size == kSmallestTextPixels) return *smaller;
+  }
+  return font;
+}
+
 // Grey, each pane sunken (raised with SBT_POPOUT, flat with
-// SBT_NOBORDERS) with its text cut with "..." when it does not fit. The
-// text sits at the bottom of its pane: the program lets the window above
-// cover the bar's top few pixels.
+// SBT_NOBORDERS) with its text, in a smaller size if that makes it fit, cut
+// with "..." when even the smallest does not fit. The text sits at the
+// bottom of its pane: the program lets the window above cover the bar's top
+// few pixels.
 void Paint(HWND hwnd, const StatusBarState& s) {
   PaintScope paint(hwnd);
   TextMetrics metrics(s.font);
@@ -87,8 +101,8 @@ void Paint(HWND hwnd, const StatusBarState& s) {
     if (p.flags & SBT_POPOUT) r = canvas->DrawEdge(r, gdi::Edge::RaisedThin);
     else if (!(p.flags & SBT_NOBORDERS)) r = canvas->DrawEdge(r, gdi::Edge::SunkenThin);
     RECT t{r.left + 2, r.top, r.right - 1, r.bottom};
-    gdi::DrawTextInRect(*canvas, *metrics.font(), p.text, t, gdi::kTextBottom | gdi::kTextEndEllipsis,
-                        gdi::look::kWindowText);
+    const gdi::Font& font = FontToFit(*metrics.font(), p.text, t.right - t.left);
+    gdi::DrawTextInRect(*canvas, font, p.text, t, gdi::kTextBottom | gdi::kTextEndEllipsis, gdi::look::kWindowText);
   }
 }
 

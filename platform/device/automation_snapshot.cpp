@@ -78,6 +78,8 @@ void ReadButtons(HWND h, WindowInfo& info) {
     OffsetRect(&rect, client.left, client.top);
     info.buttons.push_back(ButtonInfo{button.idCommand, rect, tooltip});
   }
+  info.overflow = shell::MenuBarOverflowButton(h);
+  if (!IsRectEmpty(&info.overflow)) OffsetRect(&info.overflow, client.left, client.top);
 }
 
 int64_t Handle(HWND h) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(h)); }
@@ -130,6 +132,10 @@ void WriteWindow(json::Writer& w, const WindowInfo& info) {
         w.Key("tooltip").String(b.tooltip).EndObject();
       }
       w.EndArray();
+      if (!IsRectEmpty(&info.overflow)) {
+        w.Key("overflow");
+        WriteRect(w, info.overflow);
+      }
       break;
     case WindowInfo::Kind::PopupMenu:
       w.Key("items").BeginArray();

@@ -55,6 +55,7 @@ struct WindowInfo {
   std::optional<std::pair<int, int>> selection;
   // Menu bars (and the taskbar, for its ok button); open popup menus.
   std::vector<ButtonInfo> buttons;
+  RECT overflow{};   // the menu bar's overflow button, screen coordinates; empty when all fit
   std::vector<MenuItemInfo> menuItems;
 
   POINT Center() const { return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2}; }

@@ -14,4 +14,10 @@ void RegisterTaskbarClass();
 void RegisterMenuBarClass();
 void RegisterGestureFeedbackClass();
 
+// The menu bar's overflow button in its client coordinates: what shows when
+// the buttons are wider than the bar (those left out have an empty
+// TB_GETITEMRECT); empty while every button fits. For the test driver and
+// tivvel-spy.
+RECT MenuBarOverflowButton(HWND bar);
+
 }  // namespace tivvel::shell

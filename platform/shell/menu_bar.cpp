@@ -2,7 +2,8 @@
 // screen, owned by the program's window. Text buttons with a submenu open it
 // on the stylus's press; the other buttons show pressed while the stylus is
 // down on them and post their command to the program's window when it comes
-// up on them.
+// up on them. On a screen too narrow for every button, an overflow button at
+// the right end opens a menu of the buttons that do not fit.
 #include <aygshell.h>
 #include <commctrl.h>
 
@@ -18,6 +19,7 @@
 #include "gdi/text.h"
 #include "shell/classes.h"
 #include "shell/menu_bar_resource.h"
+#include "user/menu_object.h"
 #include "user/system_class.h"
 #include "user/text.h"
 #include "user/window.h"
@@ -31,6 +33,8 @@ constexpr int kImageSize = 16;
 constexpr int kPadding = 4;         // either side of a button's picture or text
 constexpr int kSeparatorWidth = 6;
 constexpr int kTooltipUnits = 80;   // TB_GETTOOLTIPTEXT's buffer
+constexpr int kOverflowWidth = 18;
+constexpr WCHAR kOverflowMark[] = u"\u00BB";
 
 struct MenuOwner {
   HMENU menu = nullptr;
@@ -68,6 +72,8 @@ struct MenuBarState : user::WindowState {
   int tracking = -1;   // the button the stylus went down on
   bool pressed = false;
   int open = -1;       // the button whose dropdown is open
+  RECT overflow{};     // the overflow button; empty while every button fits
+  bool overflowOpen = false;
 };
 
 MenuBarState* StateOf(HWND hwnd) { return user::StateOf<MenuBarState>(hwnd); }
@@ -94,18 +100,30 @@ int WidthOf(const Button& b) {
 }
 
 // Buttons side by side from the left, in resource order, the bar's height.
-void LayOut(MenuBarState& s, int height) {
+// When they are wider than the bar, the overflow button takes its right end
+// and the buttons from the first that no longer fits on are left out (an
+// empty rectangle), to be reached through the overflow menu.
+void LayOut(MenuBarState& s, int width, int height) {
+  int total = 0;
+  for (const Button& b : s.buttons)
+    if (!IsHidden(b)) total += WidthOf(b);
+  const bool overflows = total > width;
+  const int room = overflows ? width - kOverflowWidth : width;
   int x = 0;
+  bool fits = true;
   for (Button& b : s.buttons) {
-    if (IsHidden(b)) {
-      b.rect = RECT{};
-      continue;
-    }
-    int width = WidthOf(b);
-    b.rect = RECT{x, 0, x + width, height};
-    x += width;
+    b.rect = RECT{};
+    if (IsHidden(b)) continue;
+    int buttonWidth = WidthOf(b);
+    fits = fits && x + buttonWidth <= room;
+    if (!fits) continue;
+    b.rect = RECT{x, 0, x + buttonWidth, height};
+    x += buttonWidth;
   }
+  s.overflow = overflows ? RECT{width - kOverflowWidth, 0, width, height} : RECT{};
 }
+
+bool IsOverflowed(const Button& b) { return !IsHidden(b) && IsRectEmpty(&b.rect); }
 
 int ButtonAt(const MenuBarState& s, LPARAM lParam) {
   POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -117,7 +135,7 @@ int ButtonAt(const MenuBarState& s, LPARAM lParam) {
 }
 
 void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, bool down) {
-  if (IsHidden(b) || IsSeparator(b)) return;
+  if (IsHidden(b) || IsSeparator(b) || IsOverflowed(b)) return;
   RECT r = b.rect;
   if (down) {
     canvas.FillRect(r, look::kEdgeLight);
@@ -149,6 +167,18 @@ void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, boo
   }
 }
 
+void DrawOverflowButton(gdi::Canvas& canvas, const MenuBarState& s) {
+  if (IsRectEmpty(&s.overflow)) return;
+  RECT r = s.overflow;
+  if (s.overflowOpen) {
+    canvas.FillRect(r, look::kEdgeLight);
+    canvas.DrawEdge(r, gdi::Edge::SunkenThin);
+    OffsetRect(&r, 1, 1);
+  }
+  if (const gdi::Font* font = TextFont())
+    gdi::DrawTextInRect(canvas, *font, kOverflowMark, r, gdi::kTextCenter | gdi::kTextVCenter, look::kMenuText);
+}
+
 void Paint(HWND hwnd) {
   controls::PaintScope paint(hwnd);
   gdi::Canvas* canvas = paint.canvas();
@@ -163,6 +193,7 @@ void Paint(HWND hwnd) {
     bool down = index == s->open || (index == s->tracking && s->pressed);
     DrawButton(*canvas, *s, s->buttons[i], down);
   }
+  DrawOverflowButton(*canvas, *s);
 }
 
 void FitToScreen(HWND hwnd) {
@@ -191,7 +222,72 @@ void OpenDropdown(HWND hwnd, int index) {
   }
 }
 
+// A copy of a menu with its submenus, for a menu of the bar's own to hold
+// (a menu has one parent).
+HMENU CopyOfMenu(HMENU menu) {
+  HMENU copy = CreatePopupMenu();
+  for (int i = 0; copy && i < GetMenuItemCount(menu); ++i) {
+    auto item = user::MenuItemAt(menu, i);
+    if (!item) continue;
+    if (item->submenu) {
+      if (HMENU sub = CopyOfMenu(item->submenu);
+          sub && !AppendMenuW(copy, item->flags, reinterpret_cast<UINT_PTR>(sub), item->text.c_str()))
+        DestroyMenu(sub);
+    } else {
+      AppendMenuW(copy, item->flags, item->id, item->text.c_str());
+    }
+  }
+  return copy;
+}
+
+// The buttons that do not fit, in bar order, each under its tooltip (or
+// its text): a button's item sends its command, a dropdown's opens its menu.
+HMENU OverflowMenu(const MenuBarState& s) {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return nullptr;
+  for (const Button& b : s.buttons) {
+    if (!IsOverflowed(b)) continue;
+    if (IsSeparator(b)) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    const std::u16string& label = b.tooltip.empty() ? b.text : b.tooltip;
+    const UINT state = IsEnabled(b) ? 0 : MF_GRAYED;
+    HMENU submenu = IsDropdown(b) && s.menu ? GetSubMenu(s.menu->menu, b.entry.submenu) : nullptr;
+    HMENU copy = submenu ? CopyOfMenu(submenu) : nullptr;
+    if (!copy || !AppendMenuW(menu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(copy), label.c_str())) {
+      if (copy) DestroyMenu(copy);
+      AppendMenuW(menu, MF_STRING | state, b.entry.command, label.c_str());
+    }
+  }
+  return menu;
+}
+
+// The overflow menu opens above the bar's right end and sends its choice to
+// the program's window, as the button would.
+void OpenOverflow(HWND hwnd) {
+  MenuBarState* s = StateOf(hwnd);
+  MenuOwner menu;
+  menu.menu = OverflowMenu(*s);
+  if (!menu.menu) return;
+  POINT at{s->overflow.right, 0};
+  ClientToScreen(hwnd, &at);
+  HWND parent = s->parent;
+  s->overflowOpen = true;
+  InvalidateRect(hwnd, nullptr, FALSE);
+  TrackPopupMenuEx(menu.menu, TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_NONOTIFY, at.x, at.y, parent, nullptr);
+  if (MenuBarState* after = StateOf(hwnd)) {
+    after->overflowOpen = false;
+    InvalidateRect(hwnd, nullptr, FALSE);
+  }
+}
+
 void StylusDown(HWND hwnd, MenuBarState& s, LPARAM lParam) {
+  POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  if (PtInRect(&s.overflow, p)) {
+    OpenOverflow(hwnd);
+    return;
+  }
   int index = ButtonAt(s, lParam);
   if (index < 0 || !IsEnabled(s.buttons[index])) return;
   if (IsDropdown(s.buttons[index])) {
@@ -269,7 +365,7 @@ LRESULT CALLBACK MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
-      LayOut(*s, HIWORD(lParam));
+      LayOut(*s, LOWORD(lParam), HIWORD(lParam));
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_SETTINGCHANGE:
@@ -383,8 +479,13 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   tivvel::user::SetWindowState(bar, std::move(state));
   RECT client;
   GetClientRect(bar, &client);
-  LayOut(*StateOf(bar), client.bottom);
+  LayOut(*StateOf(bar), client.right, client.bottom);
   if (!(info->dwFlags & SHCMBF_HIDDEN)) ShowWindow(bar, SW_SHOWNA);
   info->hwndMB = bar;
   return TRUE;
+}
+
+RECT tivvel::shell::MenuBarOverflowButton(HWND bar) {
+  const MenuBarState* s = StateOf(bar);
+  return s ? s->overflow : RECT{};
 }

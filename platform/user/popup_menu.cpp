@@ -35,7 +35,17 @@ struct MenuWindowState : WindowState {
   Session* session = nullptr;
   std::vector<LaidOutItem> items;
   int highlighted = -1;
+  int itemWidth = 0;
+  // A menu taller than the screen shows an arrow strip at its top and its
+  // bottom and the items from first on that fit whole between them.
+  bool scrolls = false;
+  int first = 0;
+  int heldArrow = 0;   // -1 up, 1 down: the arrow the stylus holds
 };
+
+constexpr UINT_PTR kScrollTimer = 1;
+constexpr UINT kScrollDelayMs = 400;
+constexpr UINT kScrollIntervalMs = 80;
 
 // One TrackPopupMenuEx call: its open levels, first the menu given, then
 // each open submenu.
@@ -47,31 +57,81 @@ struct Session {
   bool ownCaptureRelease = false;
   bool stylusDownSeen = false;  // a release of an earlier press chooses nothing
   std::optional<UINT> chosen;
+  POINT stylus{};  // screen coordinates of the stylus's last report
 };
 
 MenuWindowState* MenuOf(HWND hwnd) { return StateOf<MenuWindowState>(hwnd); }
 
-// Items stacked top to bottom inside a one-pixel border, all as wide as the
-// widest text.
-std::vector<LaidOutItem> LayOut(HMENU menu, SIZE& size) {
+int HeightOf(const MenuItem& item) { return IsSeparator(item) ? kMenuSeparatorHeight : kMenuItemHeight; }
+
+// The menu's items, all as wide as the widest text (but no wider than the
+// screen), and the size that shows them all inside a one-pixel border.
+std::vector<LaidOutItem> LayOut(HMENU menu, SIZE& size, int& itemWidth) {
   std::vector<LaidOutItem> items;
   const int count = GetMenuItemCount(menu);
   int width = kMenuMinWidth;
+  int height = 0;
   for (int i = 0; i < count; ++i) {
     auto item = MenuItemAt(menu, i);
     if (!item) continue;
     const int textWidth = IsSeparator(*item) ? 0 : TextWidth(item->text);
     width = std::max(width, 2 * kMenuTextMargin + kMenuSubmenuArrow + textWidth);
+    height += HeightOf(*item);
     items.push_back(LaidOutItem{std::move(*item), {}});
   }
-  int y = kMenuBorder;
-  for (auto& laid : items) {
-    const int height = IsSeparator(laid.item) ? kMenuSeparatorHeight : kMenuItemHeight;
-    laid.rect = RECT{kMenuBorder, y, kMenuBorder + width, y + height};
+  itemWidth = std::min<int>(width, device::ScreenSize().cx - 2 * kMenuBorder);
+  size = SIZE{itemWidth + 2 * kMenuBorder, height + 2 * kMenuBorder};
+  return items;
+}
+
+RECT ArrowRect(HWND hwnd, int arrow) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  InflateRect(&client, -kMenuBorder, -kMenuBorder);
+  if (arrow < 0) client.bottom = client.top + kMenuScrollArrowHeight;
+  else client.top = client.bottom - kMenuScrollArrowHeight;
+  return client;
+}
+
+// Stacks the items from first on top to bottom; an item that is scrolled
+// away, or does not fit whole, gets an empty rectangle.
+void PlaceItems(HWND hwnd, MenuWindowState& state) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  int y = kMenuBorder + (state.scrolls ? kMenuScrollArrowHeight : 0);
+  const int bottom = client.bottom - kMenuBorder - (state.scrolls ? kMenuScrollArrowHeight : 0);
+  bool room = true;
+  for (size_t i = 0; i < state.items.size(); ++i) {
+    LaidOutItem& laid = state.items[i];
+    const int height = HeightOf(laid.item);
+    room = room && y + height <= bottom;
+    if (static_cast<int>(i) < state.first || !room) {
+      laid.rect = RECT{};
+      continue;
+    }
+    laid.rect = RECT{kMenuBorder, y, kMenuBorder + state.itemWidth, y + height};
     y += height;
   }
-  size = SIZE{width + 2 * kMenuBorder, y + kMenuBorder};
-  return items;
+}
+
+bool CanScroll(const MenuWindowState& state, int step) {
+  if (!state.scrolls || state.items.empty()) return false;
+  return step < 0 ? state.first > 0 : IsRectEmpty(&state.items.back().rect);
+}
+
+void Scroll(HWND hwnd, MenuWindowState& state, int step) {
+  if (!CanScroll(state, step)) return;
+  state.first += step;
+  PlaceItems(hwnd, state);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// Scrolls until item index is shown whole.
+void ScrollToShow(HWND hwnd, MenuWindowState& state, int index) {
+  if (index < 0 || index >= static_cast<int>(state.items.size())) return;
+  while (index < state.first) Scroll(hwnd, state, -1);
+  while (IsRectEmpty(&state.items[static_cast<size_t>(index)].rect) && CanScroll(state, 1))
+    Scroll(hwnd, state, 1);
 }
 
 // Moves a rectangle of the given size so that it lies on the screen.
@@ -86,8 +146,12 @@ POINT KeepOnScreen(POINT topLeft, SIZE size) {
 template <class Place>
 HWND OpenMenuWindow(Session& session, HMENU menu, Place place) {
   SIZE size{};
-  auto items = LayOut(menu, size);
+  int itemWidth = 0;
+  auto items = LayOut(menu, size, itemWidth);
   if (items.empty()) return nullptr;
+  const LONG screenHeight = device::ScreenSize().cy;
+  const bool scrolls = size.cy > screenHeight;
+  if (scrolls) size.cy = screenHeight;
   const POINT at = KeepOnScreen(place(size), size);
   HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, kPopupMenuClassName, u"", WS_POPUP, at.x, at.y,
                               size.cx, size.cy, session.owner, nullptr, nullptr, nullptr);
@@ -99,6 +163,9 @@ HWND OpenMenuWindow(Session& session, HMENU menu, Place place) {
   }
   state->session = &session;
   state->items = std::move(items);
+  state->itemWidth = itemWidth;
+  state->scrolls = scrolls;
+  PlaceItems(hwnd, *state);
   SetNeverActivate(hwnd, true);
   SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -115,7 +182,9 @@ RECT ScreenRectOf(HWND hwnd, const RECT& client) {
 
 void SetHighlight(HWND level, int index) {
   auto* state = MenuOf(level);
-  if (!state || state->highlighted == index) return;
+  if (!state) return;
+  ScrollToShow(level, *state, index);
+  if (state->highlighted == index) return;
   auto invalidate = [&](int i) {
     if (i >= 0 && i < static_cast<int>(state->items.size()))
       InvalidateRect(level, &state->items[static_cast<size_t>(i)].rect, TRUE);
@@ -195,6 +264,7 @@ void Choose(Session& session, const MenuItem& item) {
 struct Hit {
   size_t depth = 0;
   int index = -1;  // -1: on the level but on no item
+  int arrow = 0;   // -1, 1: on the level's up or down scroll arrow
 };
 std::optional<Hit> HitTest(const Session& session, POINT screen) {
   for (size_t d = session.levels.size(); d-- > 0;) {
@@ -207,6 +277,12 @@ std::optional<Hit> HitTest(const Session& session, POINT screen) {
     const auto* state = MenuOf(level);
     POINT client = screen;
     ScreenToClient(level, &client);
+    if (state && state->scrolls) {
+      for (int arrow : {-1, 1}) {
+        const RECT r = ArrowRect(level, arrow);
+        if (PtInRect(&r, client)) return Hit{d, -1, arrow};
+      }
+    }
     for (size_t i = 0; state && i < state->items.size(); ++i) {
       const RECT& r = state->items[i].rect;
       if (client.x >= r.left && client.x < r.right && client.y >= r.top && client.y < r.bottom)
@@ -223,12 +299,49 @@ const MenuItem* ItemAt(const Session& session, const Hit& hit) {
   return &state->items[static_cast<size_t>(hit.index)].item;
 }
 
+// The stylus on a scroll arrow scrolls one item, and goes on scrolling
+// while it stays there.
+void HoldArrow(HWND level, int arrow) {
+  auto* state = MenuOf(level);
+  if (!state) return;
+  Scroll(level, *state, arrow);
+  state->heldArrow = arrow;
+  SetTimer(level, kScrollTimer, kScrollDelayMs, nullptr);
+}
+
+void ReleaseArrows(const Session& session) {
+  for (HWND level : session.levels) {
+    auto* state = MenuOf(level);
+    if (!state || !state->heldArrow) continue;
+    state->heldArrow = 0;
+    KillTimer(level, kScrollTimer);
+  }
+}
+
+void RepeatScroll(HWND level, MenuWindowState& state) {
+  const Session* session = state.session;
+  const auto hit = session ? HitTest(*session, session->stylus) : std::nullopt;
+  const bool still = hit && session->levels[hit->depth] == level && hit->arrow == state.heldArrow;
+  if (!still || !CanScroll(state, state.heldArrow)) {
+    state.heldArrow = 0;
+    KillTimer(level, kScrollTimer);
+    return;
+  }
+  Scroll(level, state, state.heldArrow);
+  SetTimer(level, kScrollTimer, kScrollIntervalMs, nullptr);
+}
+
 void OnStylus(Session& session, UINT message, POINT screen) {
+  session.stylus = screen;
   const auto hit = HitTest(session, screen);
   if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
     session.stylusDownSeen = true;
     if (!hit) {
       CloseAll(session);  // a tap outside dismisses the menu
+      return;
+    }
+    if (hit->arrow) {
+      HoldArrow(session.levels[hit->depth], hit->arrow);
       return;
     }
     const MenuItem* item = ItemAt(session, *hit);
@@ -249,6 +362,7 @@ void OnStylus(Session& session, UINT message, POINT screen) {
     return;
   }
   // WM_LBUTTONUP: a release on a command chooses it.
+  ReleaseArrows(session);
   if (item && !IsSeparator(*item) && !IsSubmenu(*item) && IsEnabled(*item)) Choose(session, *item);
 }
 
@@ -321,6 +435,12 @@ LRESULT CALLBACK PopupMenuProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     case WM_PAINT:
       PaintPopupMenu(hwnd);
       return 0;
+    case WM_TIMER:
+      if (auto* state = MenuOf(hwnd); state && wParam == kScrollTimer) {
+        RepeatScroll(hwnd, *state);
+        return 0;
+      }
+      break;
     case WM_CAPTURECHANGED:
     case WM_CANCELMODE:
       // Losing the stylus to someone else ends the menu without a command.
@@ -358,13 +478,20 @@ std::vector<PopupMenuItemInfo> PopupMenuItems(HWND menuWindow) {
     PopupMenuItemInfo info;
     info.id = laid.item.id;
     info.text = laid.item.text;
-    info.rect = ScreenRectOf(menuWindow, laid.rect);
+    info.rect = IsRectEmpty(&laid.rect) ? RECT{} : ScreenRectOf(menuWindow, laid.rect);
     info.separator = IsSeparator(laid.item);
     info.submenu = IsSubmenu(laid.item);
     info.highlighted = state->highlighted == static_cast<int>(i);
     result.push_back(std::move(info));
   }
   return result;
+}
+
+std::optional<PopupMenuArrows> PopupMenuScrollArrows(HWND menuWindow) {
+  const auto* state = MenuOf(menuWindow);
+  if (!state || !state->scrolls) return std::nullopt;
+  return PopupMenuArrows{ArrowRect(menuWindow, -1), ArrowRect(menuWindow, 1), CanScroll(*state, -1),
+                         CanScroll(*state, 1)};
 }
 
 void RegisterPopupMenuClass() {

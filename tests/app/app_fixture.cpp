@@ -47,7 +47,8 @@ int AppTest::StoredTaskCount() {
   return n;
 }
 
-void AppTest::StartTivvel() {
+void AppTest::StartTivvel(const char* screen) {
+  if (screen) setenv("TIVVEL_SCREEN", screen, 1);
   d.Start([] {
     static WCHAR commandLine[1] = {0};
     return WinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOW);

@@ -24,8 +24,9 @@ class AppTest : public ::testing::Test {
   pim::TaskRecord StoredTask(LONG oid);
   int StoredTaskCount();
 
-  // Runs WinMain on the UI thread and waits for the main window.
-  void StartTivvel();
+  // Runs WinMain on the UI thread and waits for the main window; on a
+  // screen of that size ("WxH", as TIVVEL_SCREEN takes it) when given.
+  void StartTivvel(const char* screen = nullptr);
   device::Snapshot Screen() { return d.Windows(); }
   const device::WindowInfo& TaskList(const device::Snapshot& s);
   const device::WindowInfo& StatusBar(const device::Snapshot& s);

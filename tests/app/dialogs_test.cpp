@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "app/app_fixture.h"
+#include "device/screen.h"
 #include "kernel/utf.h"
 #include "shell/shell.h"
 
@@ -256,4 +257,91 @@ TEST_F(AppTest, OnlyTheFullScreenDialogsShowTheOkButton) {
   // The ok of the Categories dialog applied its preselected row.
   EXPECT_EQ(Panes()[0], u"all cat.");
   EXPECT_EQ(StoredTaskCount(), 1);
+}
+
+// With more categories than the list shows, its scroll bar scrolls without
+// applying anything, every row can be brought into view inside the dialog,
+// and a tap on a row scrolled into view applies that row.
+TEST_F(AppTest, CategoriesScrollBarScrollsAndEveryRowFitsInTheDialog) {
+  for (int i = 1; i <= 24; ++i) {
+    std::u16string name = u"Cat" + std::u16string(i < 10 ? u"0" : u"") + kernel::FromUtf8(std::to_string(i));
+    AddTask(u"Task " + name, olImportanceNormal, name);
+  }
+  StartTivvel();
+  d.Key("ctrl+c");
+  device::Snapshot s = Screen();
+  const device::WindowInfo* dialog = Dialog(s, u"Categories");
+  ASSERT_NE(dialog, nullptr);
+  HWND dialogWindow = dialog->hwnd;
+  HWND list = s.FindChild(dialogWindow, 1001)->hwnd;
+  ASSERT_EQ(s.FindChild(dialogWindow, 1001)->items.size(), 26u);
+  struct Geometry {
+    RECT dialogClient, listClient, bar;   // screen coordinates
+    int top;
+  };
+  auto geometry = [&] {
+    return d.Run([&] {
+      auto onScreen = [](HWND h, RECT r) {
+        POINT origin{0, 0};
+        ClientToScreen(h, &origin);
+        OffsetRect(&r, origin.x, origin.y);
+        return r;
+      };
+      RECT dc{}, lc{};
+      GetClientRect(dialogWindow, &dc);
+      GetClientRect(list, &lc);
+      Geometry g{onScreen(dialogWindow, dc), onScreen(list, lc), {}, 0};
+      g.bar = RECT{g.listClient.right, g.listClient.top, g.listClient.right + 13, g.listClient.bottom};
+      g.top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
+      return g;
+    });
+  };
+  Geometry g = geometry();
+  // The list, its scroll bar included, lies inside the dialog and above the
+  // menu bar.
+  EXPECT_LE(g.listClient.bottom, g.dialogClient.bottom);
+  EXPECT_LE(g.bar.right, g.dialogClient.right);
+  EXPECT_LE(g.listClient.bottom, 320 - device::kMenuBarHeight);
+  ASSERT_EQ(g.top, 0);
+  int barX = (g.bar.left + g.bar.right) / 2;
+
+  // The down arrow steps one row, the up arrow one back, the lower track
+  // pages down, the thumb dragged to the end shows the last rows: the
+  // dialog stays open throughout.
+  d.Tap(barX, g.bar.bottom - 5);
+  ASSERT_NE(Dialog(Screen(), u"Categories"), nullptr) << "down arrow";
+  EXPECT_EQ(geometry().top, 1);
+  d.Tap(barX, g.bar.top + 5);
+  ASSERT_NE(Dialog(Screen(), u"Categories"), nullptr) << "up arrow";
+  EXPECT_EQ(geometry().top, 0);
+  d.Tap(barX, g.bar.bottom - 13 - 3);
+  ASSERT_NE(Dialog(Screen(), u"Categories"), nullptr) << "lower track";
+  EXPECT_GT(geometry().top, 1);
+  d.Key("Home");
+  d.Drag(barX, g.bar.top + 13 + 2, barX, g.bar.bottom);
+  ASSERT_NE(Dialog(Screen(), u"Categories"), nullptr) << "thumb";
+  int dragged = geometry().top;
+  EXPECT_GT(dragged, 0);
+
+  // End selects the last row and shows it inside the list.
+  d.Key("End");
+  s = Screen();
+  ASSERT_EQ(s.FindChild(dialogWindow, 1001)->selected, 25);
+  RECT last = d.Run([&] {
+    RECT r{};
+    SendMessageW(list, LB_GETITEMRECT, 25, reinterpret_cast<LPARAM>(&r));
+    POINT origin{0, 0};
+    ClientToScreen(list, &origin);
+    OffsetRect(&r, origin.x, origin.y);
+    return r;
+  });
+  g = geometry();
+  EXPECT_EQ(g.top, dragged);   // the thumb had reached the end
+  EXPECT_GE(last.top, g.listClient.top);
+  EXPECT_LE(last.bottom, g.listClient.bottom);
+
+  // A tap on that row applies it.
+  d.Tap(last.left + 20, (last.top + last.bottom) / 2);
+  EXPECT_EQ(Dialog(Screen(), u"Categories"), nullptr);
+  EXPECT_EQ(Panes()[0], u"Cat24");
 }

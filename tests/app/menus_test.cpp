@@ -4,6 +4,7 @@
 
 #include "app/app_fixture.h"
 #include "shell/application.h"
+#include "user/popup_menu.h"
 
 using namespace tivvel;
 using namespace tivvel::test;
@@ -136,9 +137,43 @@ TEST_F(CommandTest, EveryContextMenuItemReachesItsCommand) {
   EXPECT_EQ(StoredTaskCount(), 1);
 }
 
+// The screens the program runs on, and how many of the eight picture
+// buttons do not fit on each one's menu bar.
+struct ScreenCase {
+  const char* size;
+  SIZE pixels;
+  int overflowed;
+};
+std::ostream& operator<<(std::ostream& out, const ScreenCase& s) { return out << s.size; }
+
+class ScreenCommandTest : public CommandTest, public ::testing::WithParamInterface<ScreenCase> {
+ protected:
+  void StartOnTheScreen() {
+    first = AddTask(u"First");
+    StartTivvel(GetParam().size);
+  }
+  bool OnScreen(const RECT& r) {
+    const SIZE screen = GetParam().pixels;
+    return !IsRectEmpty(&r) && r.left >= 0 && r.top >= 0 && r.right <= screen.cx && r.bottom <= screen.cy;
+  }
+  // Taps the down arrow of a menu that scrolls until its item k is shown.
+  void ScrollToItem(HWND menu, size_t k) {
+    for (int taps = 0; taps < 20; ++taps) {
+      device::Snapshot s = Screen();
+      const device::WindowInfo* w = s.Find(menu);
+      ASSERT_NE(w, nullptr);
+      if (!IsRectEmpty(&w->menuItems.at(k).rect)) return;
+      d.Tap((w->rect.left + w->rect.right) / 2, w->rect.bottom - 1 - user::kMenuScrollArrowHeight / 2);
+    }
+    FAIL() << "item " << k << " never came into view";
+  }
+};
+
 // Buttons act on release, with the stylus up: Open opens the task at once.
-TEST_F(CommandTest, EveryMenuBarButtonReachesItsCommand) {
-  StartWithOneTask();
+// Those that do not fit the screen's bar are items of the overflow button's
+// menu, under their tooltips, and do the same.
+TEST_P(ScreenCommandTest, EveryMenuBarButtonReachesItsCommand) {
+  StartOnTheScreen();
   const std::vector<std::u16string> tooltips = {u"",
                                                 u"New (ins, ctrl-n)",
                                                 u"Open (enter, double click)",
@@ -149,7 +184,9 @@ TEST_F(CommandTest, EveryMenuBarButtonReachesItsCommand) {
                                                 u"Move (change category) (ctrl-m)",
                                                 u"Rename (F2)"};
   const int commands[] = {40001, 40005, 40013, 40006, 40014, 40011, 40012, 40023, 40019};
+  int overflowed = 0;
   for (int button = 1; button < 9; ++button) {
+    SCOPED_TRACE(button);
     ShowAll();
     device::Snapshot s = Screen();
     const device::WindowInfo* bar = nullptr;
@@ -159,11 +196,72 @@ TEST_F(CommandTest, EveryMenuBarButtonReachesItsCommand) {
     ASSERT_EQ(bar->buttons.size(), 9u);
     EXPECT_EQ(bar->buttons[button].tooltip, tooltips[button]);
     EXPECT_EQ(bar->buttons[button].command, commands[button]);
-    d.Tap(Middle(bar->buttons[button].rect));
+    EXPECT_TRUE(OnScreen(bar->buttons[0].rect));   // Tools
+    const RECT shown = bar->buttons[button].rect;
+    if (!IsRectEmpty(&shown)) {
+      EXPECT_TRUE(OnScreen(shown));
+      d.Tap(Middle(shown));
+    } else {
+      ++overflowed;
+      ASSERT_TRUE(OnScreen(bar->overflow));
+      d.Tap(Middle(bar->overflow));
+      device::Snapshot open = Screen();
+      std::vector<const device::WindowInfo*> menus = open.All(u"#32768");
+      ASSERT_EQ(menus.size(), 1u);
+      EXPECT_TRUE(OnScreen(menus[0]->rect));
+      const device::MenuItemInfo* item = nullptr;
+      for (const auto& i : menus[0]->menuItems)
+        if (i.id == commands[button]) item = &i;
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->text, tooltips[button]);
+      d.Tap(Middle(item->rect));
+    }
     Expect(commands[button]);
   }
+  EXPECT_EQ(overflowed, GetParam().overflowed);
   EXPECT_EQ(StoredTaskCount(), 1);
 }
+
+// The context menu lies on the screen, and a stylus reaches each of its
+// items, scrolling where the screen is lower than the menu.
+TEST_P(ScreenCommandTest, TheContextMenuReachesEveryItemOnTheScreen) {
+  StartOnTheScreen();
+  auto hold = [&] {
+    POINT p = RowCenter(0);
+    d.Hold(p.x, p.y, 600);
+    device::Snapshot s = Screen();
+    const device::WindowInfo* menu = MenuOf(s, 12);
+    EXPECT_NE(menu, nullptr);
+    return menu ? menu->hwnd : nullptr;
+  };
+  HWND menu = hold();
+  ASSERT_NE(menu, nullptr);
+  for (size_t k = 0; k < 12; ++k) {
+    ScrollToItem(menu, k);
+    device::Snapshot s = Screen();
+    EXPECT_TRUE(OnScreen(s.Find(menu)->rect));
+    const RECT item = s.Find(menu)->menuItems[k].rect;
+    EXPECT_TRUE(OnScreen(item)) << k;
+  }
+  d.Tap(Middle(Screen().Find(menu)->menuItems[8].rect));   // Rename, in view after the last
+  Expect(40019);
+
+  menu = hold();
+  ASSERT_NE(menu, nullptr);
+  ScrollToItem(menu, 11);
+  d.Tap(Middle(Screen().Find(menu)->menuItems[11].rect));   // Date
+  device::Snapshot s = Screen();
+  const device::WindowInfo* sub = MenuOf(s, 3);
+  ASSERT_NE(sub, nullptr);
+  EXPECT_TRUE(OnScreen(sub->rect));
+  d.Tap(Middle(sub->menuItems[2].rect));
+  Expect(40035);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenCommandTest,
+                         ::testing::Values(ScreenCase{"240x320", {240, 320}, 0}, ScreenCase{"320x240", {320, 240}, 0},
+                                           ScreenCase{"160x160", {160, 160}, 4}, ScreenCase{"120x160", {120, 160}, 6}),
+                         [](const auto& info) { return std::string("w") + info.param.size; });
 
 TEST_F(AppTest, EveryToolsMenuItemReachesItsCommand) {
   AddTask(u"First");

@@ -6,6 +6,7 @@
 
 #include "dialogs/dialog_ids.h"
 #include "dialogs/fixture.h"
+#include "device/screen.h"
 #include "user/popup_menu.h"
 
 using namespace dialogs_test;
@@ -307,6 +308,93 @@ TEST_F(PopupMenuTest, GreyedItemsAreNotChosenAndOtherMessagesFlow) {
   EXPECT_FALSE(Result().has_value());
   driver.Tap(Center(items[1].rect));
   EXPECT_EQ(Commands(), std::vector<WORD>{502});
+  driver.Run([=] { DestroyMenu(built); });
+}
+
+// A menu taller than the screen fits the screen and scrolls: taps on its
+// arrow strips bring every item into view whole, keys scroll the
+// highlighted item into view, and holding an arrow goes on scrolling.
+TEST_F(PopupMenuTest, AMenuTallerThanTheScreenScrollsWithinIt) {
+  constexpr int kItems = 12;   // 12 x 20 pixels and the border: 242
+  const UINT lastId = 600 + kItems;
+  struct Case {
+    SIZE screen;
+    bool scrolls;
+  } cases[] = {{{240, 320}, false}, {{320, 240}, true}, {{160, 160}, true}, {{120, 160}, true}};
+  HMENU built = driver.Run([] {
+    HMENU m = CreatePopupMenu();
+    for (int i = 1; i <= kItems; ++i) {
+      std::u16string text = u"A long item text number " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+      AppendMenuW(m, MF_STRING, 600 + i, text.c_str());
+    }
+    return m;
+  });
+  HWND owner = host;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screen.cx) + "x" + std::to_string(c.screen.cy));
+    driver.Run([&] { tivvel::device::SetScreenSize(c.screen); });
+    auto open = [&] {
+      Open([=] {
+        return static_cast<INT_PTR>(TrackPopupMenuEx(built, 0, 10, c.screen.cy - 10, owner, nullptr));
+      });
+      return Levels().at(0);
+    };
+    auto arrows = [&](HWND menuWindow) {
+      return driver.Run([=] { return tivvel::user::PopupMenuScrollArrows(menuWindow); });
+    };
+    OpenLevel level = open();
+    EXPECT_GE(level.rect.left, 0);
+    EXPECT_GE(level.rect.top, 0);
+    EXPECT_LE(level.rect.right, c.screen.cx);
+    EXPECT_LE(level.rect.bottom, c.screen.cy);
+    auto strips = arrows(level.hwnd);
+    ASSERT_EQ(strips.has_value(), c.scrolls);
+    if (!c.scrolls) {
+      for (const auto& item : level.items) EXPECT_FALSE(IsRectEmpty(&item.rect));
+      driver.Key("Escape");
+      continue;
+    }
+    EXPECT_FALSE(strips->canUp);
+    EXPECT_TRUE(strips->canDown);
+    POINT down = Center(strips->down), up = Center(strips->up);
+    for (POINT* p : {&down, &up}) {
+      p->x += level.rect.left;
+      p->y += level.rect.top;
+    }
+    // Each item comes into view whole, between the strips, by taps on the
+    // down arrow.
+    for (int k = 0; k < kItems; ++k) {
+      for (int taps = 0; taps < kItems && IsRectEmpty(&level.items[k].rect); ++taps) {
+        driver.Tap(down);
+        level = Levels().at(0);
+      }
+      const RECT r = level.items[k].rect;
+      ASSERT_FALSE(IsRectEmpty(&r)) << k;
+      EXPECT_GE(r.top, level.rect.top + strips->up.bottom) << k;
+      EXPECT_LE(r.bottom, level.rect.top + strips->down.top) << k;
+    }
+    EXPECT_FALSE(arrows(level.hwnd)->canDown);
+    // The up arrow scrolls back one item; the last item is chosen by a tap.
+    driver.Tap(up);
+    EXPECT_TRUE(arrows(level.hwnd)->canDown);
+    level = Levels().at(0);
+    driver.Tap(Center(level.items[kItems - 2].rect));
+    EXPECT_EQ(Commands().back(), lastId - 1);
+    // Up from nothing highlights the last item and scrolls it into view.
+    level = open();
+    driver.Key("Up");
+    level = Levels().at(0);
+    EXPECT_TRUE(level.items[kItems - 1].highlighted);
+    EXPECT_FALSE(IsRectEmpty(&level.items[kItems - 1].rect));
+    driver.Key("Enter");
+    EXPECT_EQ(Commands().back(), lastId);
+    // Holding the down arrow scrolls more than one item.
+    level = open();
+    driver.Hold(down.x, down.y, 700);
+    level = Levels().at(0);
+    EXPECT_TRUE(IsRectEmpty(&level.items[1].rect));
+    driver.Key("Escape");
+  }
   driver.Run([=] { DestroyMenu(built); });
 }
 

@@ -138,6 +138,51 @@ TEST(ControlsOnScreen, EachPaneTextIsDrawnWithinItsPart) {
   }
 }
 
+// On a 120-pixel screen the program's panes are 28 to 32 pixels wide: each
+// caption shows whole where a smaller size of the font makes it fit, and
+// otherwise at least its first three characters (not "a..."). A character
+// shows when changing it changes the pane's pixels.
+TEST(ControlsOnScreen, NarrowPanesShowTheirCaptionsWholeOrNearlySo) {
+  device::Driver d;
+  StartHeadless(d);
+  HWND bar = d.Run([] {
+    HWND host = CreateHost();
+    HWND sb = CreateWindowExW(0, STATUSCLASSNAMEW, u"", WS_CHILD | WS_VISIBLE | CCS_NOPARENTALIGN, -1, 200, 122,
+                              20, host, reinterpret_cast<HMENU>(105), nullptr, nullptr);
+    int parts[] = {32, 62, 92, 122};   // the program's edges for a client width of 120
+    SendMessageW(sb, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(parts));
+    return sb;
+  });
+  struct Case {
+    int pane;
+    std::u16string text;
+    size_t shown;   // this character and those before it show
+  } cases[] = {
+      {0, u"all cat.", 7}, {0, u"no cat.", 6},   {1, u"active", 5},   {2, u"future", 5},
+      {1, u"complet.", 2}, {1, u"all stat.", 2}, {2, u"current", 2},  {2, u"all date", 2},
+      {3, u"no filter", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+    auto show = [&](const std::u16string& text) {
+      RECT part = d.Run([&] {
+        SendMessageW(bar, SB_SETTEXTW, c.pane, reinterpret_cast<LPARAM>(text.c_str()));
+        RECT r{};
+        SendMessageW(bar, SB_GETRECT, c.pane, reinterpret_cast<LPARAM>(&r));
+        return ToScreen(bar, r);
+      });
+      return std::make_pair(Screenshot(d), part);
+    };
+    auto [shown, part] = show(c.text);
+    std::u16string changed = c.text;
+    changed[c.shown] = changed[c.shown] == u'x' ? u'o' : u'x';
+    auto [other, samePart] = show(changed);
+    Difference diff = Compare(shown, other, part);
+    EXPECT_GT(diff.count, 0) << "character " << c.shown << " is not shown";
+    EXPECT_EQ(diff.outside, 0);
+  }
+}
+
 TEST(ControlsOnScreen, APopupMenuDrawsEachItemInItsRectAndHighlightsOnlyTheChosenOne) {
   device::Driver d;
   StartHeadless(d);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "device/driver.h"
+#include "device/screen.h"
 #include "display/screen_image.h"
 #include "gdi/look.h"
 #include "shell/classes.h"
@@ -74,4 +75,34 @@ TEST(ShellLook, TaskbarAndMenuBarAsTheUserSeesThem) {
   });
   screen = Screenshot(d);
   EXPECT_GT(CountColor(screen, okArea, look::kTaskbarText), 30);
+}
+
+// On a bar too narrow for its buttons only those that fit are drawn, and
+// the overflow button shows its mark. The strip's image 2 is the only one
+// with colour 13 (magenta) in its right half; each picture has one row of
+// eight magenta pixels in its left half.
+TEST(ShellLook, ALeftOutButtonIsNotDrawn) {
+  constexpr COLORREF kMagenta = RGB(255, 0, 255);
+  device::Driver d;
+  StartHeadless(d);
+  d.Run([] {
+    device::SetScreenSize(SIZE{160, 160});
+    SHMENUBARINFO info{};
+    info.cbSize = 36;
+    info.hwndParent = MakeTopLevel(u"Tivvel");
+    info.nToolBarId = 110;   // six pictures (image 2 the last) and Tools
+    info.hInstRes = GetModuleHandleW(nullptr);
+    info.nBmpId = 108;
+    SHCreateMenuBar(&info);
+  });
+  auto s = d.Windows();
+  const device::WindowInfo* bar = s.FindClass(shell::kMenuBarClassName);
+  ASSERT_NE(bar, nullptr);
+  const RECT leftOut = ButtonRect(s, 40019);
+  ASSERT_TRUE(IsRectEmpty(&leftOut));
+  auto screen = Screenshot(d);
+  EXPECT_EQ(CountColor(screen, bar->rect, kMagenta), 5 * 8);
+  const RECT overflow = bar->overflow;
+  const int area = (overflow.right - overflow.left) * (overflow.bottom - overflow.top);
+  EXPECT_GT(area - CountColor(screen, overflow, look::kMenuBar), 10);
 }

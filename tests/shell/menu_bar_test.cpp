@@ -137,6 +137,65 @@ TEST(MenuBar, TooltipsAreCopiedInButtonOrder) {
   });
 }
 
+// Buttons past the bar's right end are left out, and the overflow button at
+// that end opens a menu of them: a disabled one greyed, a dropdown as its
+// submenu (the bar's own menu stays whole). A wider screen shows them all.
+TEST(MenuBar, ButtonsThatDoNotFitAreReachedThroughTheOverflowMenu) {
+  device::Driver d;
+  HWND main = nullptr, bar = nullptr;
+  d.Run([&] {
+    device::SetScreenSize(SIZE{160, 160});
+    main = MakeTopLevel(u"Main");
+    bar = MakeMenuBar(main, 110);
+    LPCWSTR tooltips[] = {u"New", u"Open", u"Delete", u"Completed", u"Raise", u"Rename", u""};
+    SendMessageW(bar, TB_SETTOOLTIPS, 7, reinterpret_cast<LPARAM>(tooltips));
+  });
+  ASSERT_NE(bar, nullptr);
+  auto s = d.Windows();
+  const device::WindowInfo* info = s.Find(bar);
+  ASSERT_EQ(info->buttons.size(), 7u);
+  for (size_t i = 0; i < 5; ++i) EXPECT_LE(info->buttons[i].rect.right, info->overflow.left) << i;
+  EXPECT_TRUE(IsRectEmpty(&info->buttons[5].rect));
+  EXPECT_TRUE(IsRectEmpty(&info->buttons[6].rect));
+  EXPECT_EQ(info->overflow.right, 160);
+  EXPECT_EQ(info->overflow.bottom, 160);
+
+  auto openOverflow = [&] {
+    d.Tap(CentreOf(d.Windows().Find(bar)->overflow));
+    auto open = d.Windows();
+    const auto menus = open.All(u"#32768");
+    EXPECT_EQ(menus.size(), 1u);
+    return menus.empty() ? std::vector<device::MenuItemInfo>{} : menus[0]->menuItems;
+  };
+  for (int round = 0; round < 2; ++round) {
+    auto items = openOverflow();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, u"Rename");
+    EXPECT_EQ(items[0].id, 40019);
+    EXPECT_EQ(items[1].text, u"Tools");
+    EXPECT_TRUE(items[1].submenu);
+    d.Tap(CentreOf(items[0].rect));   // greyed: chooses nothing
+    EXPECT_EQ(d.Windows().All(u"#32768").size(), 1u);
+    d.Tap(CentreOf(items[1].rect));
+    auto open = d.Windows();
+    const device::WindowInfo* tools = nullptr;
+    for (const auto* m : open.All(u"#32768"))
+      if (m->menuItems.size() == 4) tools = m;
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->menuItems[0].text, u"Show all");
+    d.Tap(CentreOf(tools->menuItems[3].rect));   // Exit
+  }
+  EXPECT_EQ(CommandsTo(main), (std::vector<WPARAM>{40004, 40004}));
+  EXPECT_TRUE(d.Windows().All(u"#32768").empty());
+
+  d.Run([] { device::SetScreenSize(SIZE{240, 320}); });
+  info = nullptr;
+  s = d.Windows();
+  info = s.Find(bar);
+  EXPECT_TRUE(IsRectEmpty(&info->overflow));
+  for (const auto& b : info->buttons) EXPECT_FALSE(IsRectEmpty(&b.rect));
+}
+
 TEST(MenuBar, ATapOnAnImageButtonPostsItsCommandToTheWindow) {
   device::Driver d;
   HWND main = nullptr, bar = nullptr;
