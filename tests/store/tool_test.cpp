@@ -161,6 +161,10 @@ TEST_F(ToolTest, ICalendarRoundTripKeepsEveryFieldAsAnOutsideReaderSeesIt) {
   Add({"Done already", "--complete", "--categories", "Work"});
   Add({"Done and recurring", "--complete", "--recurrence", "weekly", "--due", "9999-12-31", "--categories", "A, B"});
   Add({""});
+  std::string longSubject, manyCategories;   // folded lines, never inside a character
+  for (int i = 0; i < 40; ++i) longSubject += "\u00e9\xF0\x9F\x93\xAE";
+  for (int i = 0; i < 20; ++i) manyCategories += (i ? ", Cat\u00e9gorie " : "Cat\u00e9gorie ") + std::to_string(i) + ";x";
+  Add({longSubject, "--categories", manyCategories, "--note", longSubject});
   // Every day the store keeps comes back as that day: both ends of its
   // range, the days around the one that means "none", and past libical's
   // own limit of the year 3000.
@@ -177,7 +181,7 @@ TEST_F(ToolTest, ICalendarRoundTripKeepsEveryFieldAsAnOutsideReaderSeesIt) {
     SetZone(zone);
     std::string exported = folder_ + "/tasks.ics", other = folder_ + "/other" + std::to_string(++round) + ".sqlite";
     Export(exported);
-    EXPECT_EQ(Ok({"--store", other, "import", exported}), "imported 20 tasks\n");
+    EXPECT_EQ(Ok({"--store", other, "import", exported}), "imported 21 tasks\n");
     EXPECT_EQ(WithoutOids(Ok({"--store", other, "tasks", "list", "--json"})), WithoutOids(original));
     Export(folder_ + "/again.ics", other);
     // One CATEGORIES line, its names escaped as TEXT is (RFC 5545 3.3.11).
