@@ -17,17 +17,18 @@ struct ToolResult {
   std::string out, err;
 };
 
-// Starts the tool with args; its stdout and stderr go to the given files (or
-// /dev/null). The child's pid, or -1.
-inline pid_t SpawnTool(const std::vector<std::string>& args, const std::string& out = "/dev/null",
-                       const std::string& err = "/dev/null") {
-  std::vector<std::string> all = {TIVVEL_PIM_PATH};
+// Starts program (a path) with args; its stdin is read from in, its stdout
+// and stderr go to out and err. The child's pid, or -1.
+inline pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& args, const std::string& out,
+                          const std::string& err, const std::string& in = "/dev/null") {
+  std::vector<std::string> all = {program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = -1;
@@ -36,21 +37,35 @@ inline pid_t SpawnTool(const std::vector<std::string>& args, const std::string& 
   return pid;
 }
 
+// Starts the tool with args; its stdout and stderr go to the given files (or
+// /dev/null). The child's pid, or -1.
+inline pid_t SpawnTool(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+                       const std::string& err = "/dev/null") {
+  return SpawnProgram(TIVVEL_PIM_PATH, args, out, err);
+}
+
 inline int WaitTool(pid_t pid) {
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-inline ToolResult RunTool(const std::vector<std::string>& args, const std::string& scratch) {
+// Runs program to its end, its output kept in scratch (a folder).
+inline ToolResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& scratch, const std::string& in = "/dev/null") {
   ToolResult result;
   std::string out = scratch + "/tool.out", err = scratch + "/tool.err";
-  result.exit = WaitTool(SpawnTool(args, out, err));
+  result.exit = WaitTool(SpawnProgram(program, args, out, err, in));
   auto slurp = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
   };
   result.out = slurp(out);
   result.err = slurp(err);
   return result;
+}
+
+inline ToolResult RunTool(const std::vector<std::string>& args, const std::string& scratch,
+                          const std::string& in = "/dev/null") {
+  return RunProgram(TIVVEL_PIM_PATH, args, scratch, in);
 }

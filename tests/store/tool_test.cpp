@@ -1,12 +1,22 @@
 // tivvel-pim, run as a user runs it: commands, output, errors, exit codes.
 #include <sqlite3.h>
+#include <algorithm>
 #include "run_tool.h"
 #include "store_fixture.h"
 #include "windbase.h"
 
+// The day the tests' clock says it is: complete tasks were completed on it.
+constexpr const char* kToday = "2026-12-24";
+
 class ToolTest : public StoreTest {
  public:
-  ToolResult Run(std::vector<std::string> args) { return RunTool(args, folder_); }
+  void SetUp() override {
+    StoreTest::SetUp();
+    setenv("TIVVEL_CLOCK", "2026-12-24T23:30", 1);   // late: a day off in UTC shows
+  }
+  ToolResult Run(std::vector<std::string> args, const std::string& in = "/dev/null") {
+    return RunTool(args, folder_, in);
+  }
   // Runs a command that must succeed; its output.
   std::string Ok(std::vector<std::string> args) {
     ToolResult r = Run(args);
@@ -19,6 +29,29 @@ class ToolTest : public StoreTest {
     return out.substr(0, out.find('\n'));
   }
   void Write(const std::string& name, const std::string& text) { std::ofstream(folder_ + "/" + name) << text; }
+  // Exports the store to path and has python3-icalendar, a reader no one here
+  // wrote, judge the file against the store's own listing of its tasks.
+  void Export(const std::string& path, const std::string& store = "") {
+    std::vector<std::string> onStore = store.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--store", store};
+    auto with = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), onStore.begin(), onStore.end());
+      return args;
+    };
+    Ok(with({"export", "--output", path}));
+    std::string listing = folder_ + "/listing.json";
+    std::ofstream(listing) << Ok(with({"tasks", "list", "--json"}));
+    ToolResult judged = RunProgram("/usr/bin/python3", {TIVVEL_ICAL_JUDGE, path, listing, kToday}, folder_);
+    EXPECT_EQ(judged.exit, 0) << judged.out << judged.err;
+  }
+  static std::string WithoutOids(std::string json) {
+    for (size_t at = json.find("\"oid\": "); at != std::string::npos; at = json.find("\"oid\": ", at))
+      json.erase(at, json.find(',', at) - at);
+    return json;
+  }
+  static void SetZone(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+  }
 };
 
 TEST_F(ToolTest, AddShowSetAndDeleteATask) {
@@ -117,39 +150,50 @@ TEST_F(ToolTest, HelpAndABusyStore) {
   EXPECT_EQ(busy.out, "");
 }
 
-TEST_F(ToolTest, ICalendarRoundTripKeepsEveryField) {
-  Add({"Renew passport", "--importance", "high", "--categories", "Personal, Travel", "--start", "2024-02-10",
-       "--due", "2024-03-01", "--note", "Photos first; two copies,\nthen the form"});
+TEST_F(ToolTest, ICalendarRoundTripKeepsEveryFieldAsAnOutsideReaderSeesIt) {
+  Add({"Renew passport", "--importance", "high", "--categories", "Personal, Travel;abroad, C:\\ drive", "--start",
+       "2024-02-10", "--due", "2024-03-01", "--note", "Photos first; two copies,\nthen the form"});
   Add({"Pay rent", "--categories", "Home", "--due", "2024-03-05", "--recurrence", "monthly"});
   Add({"\u00c9crire \u00e0 Zo\u00eb \xF0\x9F\x93\xAE", "--importance", "low", "--recurrence", "daily", "--start",
        "2024-01-01"});
   Add({"Weekly review", "--recurrence", "weekly"});
   Add({"Birthday", "--recurrence", "yearly", "--due", "2024-02-29"});
   Add({"Done already", "--complete", "--categories", "Work"});
+  Add({"Done and recurring", "--complete", "--recurrence", "weekly", "--due", "9999-12-31", "--categories", "A, B"});
   Add({""});
-  std::string exported = folder_ + "/tasks.ics";
-  Ok({"export", "--output", exported});
-  std::string other = folder_ + "/other.sqlite";
-  EXPECT_EQ(Ok({"--store", other, "import", exported}), "imported 7 tasks\n");
-  auto withoutOids = [](std::string json) {
-    for (size_t at = json.find("\"oid\": "); at != std::string::npos; at = json.find("\"oid\": ", at))
-      json.erase(at, json.find(',', at) - at);
-    return json;
-  };
+  std::string longSubject, manyCategories;   // folded lines, never inside a character
+  for (int i = 0; i < 40; ++i) longSubject += "\u00e9\xF0\x9F\x93\xAE";
+  for (int i = 0; i < 20; ++i) manyCategories += (i ? ", Cat\u00e9gorie " : "Cat\u00e9gorie ") + std::to_string(i) + ";x";
+  Add({longSubject, "--categories", manyCategories, "--note", longSubject});
+  // Every day the store keeps comes back as that day: both ends of its
+  // range, the days around the one that means "none", and past libical's
+  // own limit of the year 3000.
+  for (const char* day : {"0100-01-01", "0100-01-02", "1899-12-29", "1899-12-30", "1970-01-01", "2038-01-19",
+                          "3000-12-31", "3001-01-01", "4500-12-31", "4501-01-02", "9999-12-30", "9999-12-31"})
+    Add({std::string("on ") + day, "--start", day, "--due", day});
   std::string original = Ok({"tasks", "list", "--json"});
-  EXPECT_EQ(withoutOids(Ok({"--store", other, "tasks", "list", "--json"})), withoutOids(original));
-  // And the export is what other programs read: one VTODO per task, dates as DATE values.
-  std::string text = ReadBytes(exported);
-  EXPECT_NE(text.find("DTSTART;VALUE=DATE:20240210"), std::string::npos);
-  EXPECT_NE(text.find("PRIORITY:1"), std::string::npos);
-  EXPECT_NE(text.find("STATUS:COMPLETED"), std::string::npos);
-  EXPECT_NE(text.find("RRULE:FREQ=MONTHLY"), std::string::npos);
+
+  // COMPLETED is the moment the local day began, in UTC: in a zone far east
+  // of UTC that is the day before, in one far west the same day.
+  int round = 0;
+  for (const char* zone : {"UTC", "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+    SCOPED_TRACE(zone);
+    SetZone(zone);
+    std::string exported = folder_ + "/tasks.ics", other = folder_ + "/other" + std::to_string(++round) + ".sqlite";
+    Export(exported);
+    EXPECT_EQ(Ok({"--store", other, "import", exported}), "imported 21 tasks\n");
+    EXPECT_EQ(WithoutOids(Ok({"--store", other, "tasks", "list", "--json"})), WithoutOids(original));
+    Export(folder_ + "/again.ics", other);
+    // One CATEGORIES line, its names escaped as TEXT is (RFC 5545 3.3.11).
+    std::string text = ReadBytes(exported);
+    EXPECT_NE(text.find("\r\nCATEGORIES:Personal,Travel\\;abroad,C:\\\\ drive\r\n"), std::string::npos) << text;
+  }
 }
 
 TEST_F(ToolTest, ImportMapsPrioritiesAndCategoriesOfOtherPrograms) {
   Write("in.ics",
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\n"
-        "BEGIN:VTODO\r\nUID:1\r\nSUMMARY:p3\r\nPRIORITY:3\r\nCATEGORIES:A,B\r\nCATEGORIES:C\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:1\r\nSUMMARY:p3\r\nPRIORITY:3\r\nCATEGORIES:A,B\r\nCATEGORIES:C\\;D,E\\\\F\r\nEND:VTODO\r\n"
         "BEGIN:VTODO\r\nUID:2\r\nSUMMARY:p5 with a long folded\r\n  summary\r\nPRIORITY:5\r\nEND:VTODO\r\n"
         "BEGIN:VTODO\r\nUID:3\r\nSUMMARY:p7\r\nPRIORITY:7\r\nDUE:20240305T120000Z\r\n"
         "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nEND:VTODO\r\n"
@@ -158,10 +202,69 @@ TEST_F(ToolTest, ImportMapsPrioritiesAndCategoriesOfOtherPrograms) {
         "END:VCALENDAR\r\n");
   EXPECT_EQ(Ok({"import", folder_ + "/in.ics"}), "imported 4 tasks\n");
   std::string list = Ok({"tasks", "list"});
-  EXPECT_NE(list.find("\topen\thigh\t-\t-\tonce\tp3\tA, B, C\n"), std::string::npos) << list;
+  EXPECT_NE(list.find("\topen\thigh\t-\t-\tonce\tp3\tA, B, C;D, E\\F\n"), std::string::npos) << list;
   EXPECT_NE(list.find("\topen\tnormal\t-\t-\tonce\tp5 with a long folded summary\t\n"), std::string::npos) << list;
   EXPECT_NE(list.find("\topen\tlow\t-\t2024-03-05\tonce\tp7\t\n"), std::string::npos) << list;
   EXPECT_NE(list.find("\tdone\tnormal\t-\t-\tonce\tp0\t\n"), std::string::npos) << list;
+}
+
+TEST_F(ToolTest, ImportPutsATimeOnTheDayItFallsOnHere) {
+  struct Case {
+    const char* zone;
+    const char* property;
+    const char* day;   // as tasks list shows start and due
+  } cases[] = {
+      {"Pacific/Auckland", "DUE:20261224T230000Z", "-\t2026-12-25"},         // UTC: the local day
+      {"America/Los_Angeles", "DUE:20261225T050000Z", "-\t2026-12-24"},
+      {"UTC", "DUE:20261224T230000Z", "-\t2026-12-24"},
+      {"Pacific/Auckland", "DTSTART:20260630T120000Z", "2026-07-01\t-"},     // winter there: +12
+      {"Pacific/Auckland", "DTSTART:20260630T115959Z", "2026-06-30\t-"},
+      {"Pacific/Auckland", "DUE:99991231T100000Z", "-\t9999-12-31"},
+      {"Pacific/Auckland", "DUE:20261224T230000", "-\t2026-12-24"},          // floating: its own day
+      {"Pacific/Auckland", "DUE;TZID=America/New_York:20261224T230000", "-\t2026-12-24"},
+      {"America/Los_Angeles", "DUE;VALUE=DATE:20261224", "-\t2026-12-24"},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.property);
+    SetZone(c.zone);
+    Write("in.ics", std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nSUMMARY:t\r\n") + c.property +
+                        "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    std::string store = folder_ + "/zone" + std::to_string(++round) + ".sqlite";
+    EXPECT_EQ(Ok({"--store", store, "import", folder_ + "/in.ics"}), "imported 1 task\n");
+    EXPECT_NE(Ok({"--store", store, "tasks", "list"}).find("\topen\tnormal\t" + std::string(c.day) + "\tonce\tt\t"),
+              std::string::npos);
+  }
+}
+
+TEST_F(ToolTest, ImportTakesAByteOrderMarkAndStandardInput) {
+  const std::string calendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nSUMMARY:one\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+  Write("bom.ics", "\xEF\xBB\xBF" + calendar);
+  EXPECT_EQ(Ok({"import", folder_ + "/bom.ics"}), "imported 1 task\n");
+  Write("plain.ics", calendar);
+  ToolResult piped = Run({"import", "-"}, folder_ + "/plain.ics");
+  EXPECT_EQ(piped.exit, 0) << piped.err;
+  EXPECT_EQ(piped.out, "imported 1 task\n");
+  Write("bad.ics", "BEGIN:VCALENDAR\r\nSUMMARY:x\r\n");
+  ToolResult bad = Run({"import", "-"}, folder_ + "/bad.ics");
+  EXPECT_EQ(bad.exit, 1);
+  EXPECT_EQ(bad.err.rfind("tivvel-pim: standard input: line 2: ", 0), 0u) << bad.err;
+  std::string list = Ok({"tasks", "list"});
+  EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 2) << list;
+}
+
+TEST_F(ToolTest, ALongFoldedLineImportsWhole) {
+  // Long enough to span many of libical's read buffers, with escapes and
+  // characters of several bytes at every position across their edges.
+  std::string summary, folded = "SUMMARY:";
+  for (int i = 0; i < 20000; ++i) summary += i % 3 ? "a\u00e9\xF0\x9F\x93\xAE;" : "b,\\";
+  std::string escaped;
+  for (char c : summary) escaped += c == ';' || c == ',' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+  for (size_t at = 0; at < escaped.size(); at += 60) folded += (at ? "\r\n " : "") + escaped.substr(at, 60);
+  Write("long.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\n" + folded + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+  EXPECT_EQ(Ok({"import", folder_ + "/long.ics"}), "imported 1 task\n");
+  std::string shown = Ok({"tasks", "list"});
+  EXPECT_EQ(shown.substr(shown.find('\t')), "\topen\tnormal\t-\t-\tonce\t" + summary + "\t\n");
 }
 
 TEST_F(ToolTest, ABadImportChangesNothingAndNamesTheLine) {

@@ -270,13 +270,20 @@ int Export(Command& c) {
 
 int Import(Command& c) {
   if (!c.Allow({}) || !c.Operands(1)) return c.Exit();
-  std::ifstream file(c.Operand(0), std::ios::binary);
-  if (!file) return Report(kFailed, "cannot read " + c.Operand(0));
+  // "-" is standard input, as for other tools ("./-" names a file called "-").
+  bool piped = c.Operand(0) == "-";
+  std::string source = piped ? "standard input" : c.Operand(0);
+  std::ifstream file;
+  if (!piped) {
+    file.open(c.Operand(0), std::ios::binary);
+    if (!file) return Report(kFailed, "cannot read " + source);
+  }
   std::stringstream text;
-  text << file.rdbuf();
+  text << (piped ? std::cin.rdbuf() : file.rdbuf());
+  if ((piped ? std::cin : file).bad()) return Report(kFailed, "cannot read " + source);
   std::vector<pim::TaskFields> tasks;
   std::string error;
-  if (!ParseTasks(text.str(), &tasks, &error)) return Report(kFailed, c.Operand(0) + ": " + error + "; nothing imported");
+  if (!ParseTasks(text.str(), &tasks, &error)) return Report(kFailed, source + ": " + error + "; nothing imported");
   auto store = c.Open();
   if (!store) return kFailed;
   HRESULT hr = store->InTransaction([&] {

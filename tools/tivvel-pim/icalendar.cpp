@@ -1,8 +1,11 @@
 #include "icalendar.h"
 #include <libical/ical.h>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <string_view>
+#include "content_lines.h"
 #include "kernel/utf.h"
 
 namespace tool {
@@ -12,30 +15,66 @@ using tivvel::kernel::ToUtf8;
 
 namespace {
 
-struct ComponentFree {
-  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
-};
-struct PropertyFree {
-  void operator()(icalproperty* p) const { icalproperty_free(p); }
-};
-using Property = std::unique_ptr<icalproperty, PropertyFree>;
-
-icaltimetype DateOf(DATE day) {
-  SYSTEMTIME t{};
-  VariantTimeToSystemTime(day, &t);
-  icaltimetype date = icaltime_null_date();
-  date.year = t.wYear;
-  date.month = t.wMonth;
-  date.day = t.wDay;
-  return date;
+// A property holding a value written as text. libical makes no DATE of a
+// year after 3000 (icalvalue_new_date gives 00000000T000000), but reads and
+// writes one it parsed; the store keeps days up to 9999.
+icalproperty* PropertyWith(icalproperty_kind kind, icalvalue_kind valueKind, const char* text) {
+  icalproperty* property = icalproperty_new(kind);
+  icalproperty_set_value(property, icalvalue_new_from_string(valueKind, text));
+  return property;
 }
 
+// DTSTART or DUE as a DATE value.
+icalproperty* DayProperty(icalproperty_kind kind, DATE day) {
+  SYSTEMTIME t{};
+  if (!VariantTimeToSystemTime(day, &t)) return nullptr;
+  char text[16];
+  std::snprintf(text, sizeof text, "%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
+  return PropertyWith(kind, ICAL_DATE_VALUE, text);
+}
+
+// COMPLETED, a UTC date-time: the store keeps only the local day, so the
+// moment that day began here, which a reader in this zone puts on that day.
+icalproperty* CompletedProperty(DATE day) {
+  SYSTEMTIME t{};
+  if (!VariantTimeToSystemTime(day, &t)) return nullptr;
+  std::tm local{};
+  local.tm_year = t.wYear - 1900;
+  local.tm_mon = t.wMonth - 1;
+  local.tm_mday = t.wDay;
+  local.tm_isdst = -1;
+  std::time_t moment = std::mktime(&local);
+  std::tm utc{};
+  if (moment == -1 || !gmtime_r(&moment, &utc)) return nullptr;
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return PropertyWith(ICAL_COMPLETED_PROPERTY, ICAL_DATETIME_VALUE, text);
+}
+
+// The day a DATE or DATE-TIME names: a UTC time falls on its local day here
+// (TZ applies); a floating time, or one with a TZID, on the day it reads.
 bool DayOf(const icaltimetype& time, DATE* day) {
   if (icaltime_is_null_time(time)) return false;
   SYSTEMTIME t{};
   t.wYear = static_cast<WORD>(time.year);
   t.wMonth = static_cast<WORD>(time.month);
   t.wDay = static_cast<WORD>(time.day);
+  if (!time.is_date && icaltime_is_utc(time)) {
+    std::tm fields{};
+    fields.tm_year = time.year - 1900;
+    fields.tm_mon = time.month - 1;
+    fields.tm_mday = time.day;
+    fields.tm_hour = time.hour;
+    fields.tm_min = time.minute;
+    fields.tm_sec = time.second;
+    std::time_t moment = timegm(&fields);
+    std::tm local{};
+    if (!localtime_r(&moment, &local) || local.tm_year + 1900 > 9999) return false;
+    t.wYear = static_cast<WORD>(local.tm_year + 1900);
+    t.wMonth = static_cast<WORD>(local.tm_mon + 1);
+    t.wDay = static_cast<WORD>(local.tm_mday);
+  }
   return SystemTimeToVariantTime(&t, day) && *day != NO_DATE;
 }
 
@@ -70,31 +109,6 @@ LONG ImportanceOf(int priority) {
   return olImportanceNormal;
 }
 
-// The content lines of text, unfolded, each with the number of its first line.
-struct Line {
-  int number;
-  std::string text;
-};
-
-std::vector<Line> Unfold(const std::string& text) {
-  std::vector<Line> lines;
-  int number = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ++number;
-    if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty())
-      lines.back().text += line.substr(1);
-    else if (!line.empty())
-      lines.push_back({number, line});
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::string Upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -107,39 +121,25 @@ std::string Trimmed(std::string text) {
   return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
-// The value of a content line: what follows the first colon that is not
-// inside a quoted parameter value.
-std::string RawValue(const std::string& line) {
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    else if (line[i] == ':' && !quoted) return line.substr(i + 1);
+// The names of the store's category text ("Home, Finance"): plain commas
+// part them, with no escapes.
+std::vector<std::string> CategoryNames(const std::string& text) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  for (;;) {
+    size_t comma = text.find(',', start);
+    std::string name = Trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (!name.empty()) names.push_back(name);
+    if (comma == std::string::npos) return names;
+    start = comma + 1;
   }
-  return "";
-}
-
-// A TEXT list value: split at unescaped commas, escapes undone.
-std::vector<std::string> TextList(const std::string& value) {
-  std::vector<std::string> items(1);
-  for (size_t i = 0; i < value.size(); ++i) {
-    char c = value[i];
-    if (c == '\\' && i + 1 < value.size()) {
-      char next = value[++i];
-      items.back() += next == 'n' || next == 'N' ? '\n' : next;
-    } else if (c == ',') {
-      items.emplace_back();
-    } else {
-      items.back() += c;
-    }
-  }
-  return items;
 }
 
 // Reads one property line of a VTODO into task; false with *why when it is wrong.
 bool ApplyProperty(const std::string& line, pim::TaskFields* task, std::vector<std::string>* categories,
                    std::string* why) {
-  Property property(icalproperty_new_from_string(line.c_str()));
-  if (!property || icalproperty_get_first_parameter(property.get(), ICAL_XLICERRORTYPE_PARAMETER)) {
+  Property property = ParseProperty(line);
+  if (!property) {
     *why = "malformed property";
     return false;
   }
@@ -193,6 +193,16 @@ bool ApplyProperty(const std::string& line, pim::TaskFields* task, std::vector<s
   }
 }
 
+// Appends property as libical writes it (folded, each line ended by CRLF),
+// and frees it; null appends nothing.
+void Append(std::string* text, icalproperty* property) {
+  Property owned(property);
+  if (!property) return;
+  char* line = icalproperty_as_ical_string_r(property);
+  if (line) *text += line;
+  std::free(line);
+}
+
 std::string Join(const std::vector<std::string>& names) {
   std::string text;
   for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
@@ -202,55 +212,47 @@ std::string Join(const std::vector<std::string>& names) {
 }  // namespace
 
 std::string ExportTasks(const std::vector<pim::TaskRecord>& tasks) {
-  std::unique_ptr<icalcomponent, ComponentFree> calendar(icalcomponent_new_vcalendar());
-  icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-  icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Tivvel//tivvel-pim//EN"));
+  std::string text = "BEGIN:VCALENDAR\r\n";
+  Append(&text, icalproperty_new_version("2.0"));
+  Append(&text, icalproperty_new_prodid("-//Tivvel//tivvel-pim//EN"));
   icaltimetype now = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
   for (const pim::TaskRecord& task : tasks) {
     const pim::TaskFields& f = task.fields;
-    icalcomponent* todo = icalcomponent_new_vtodo();
+    text += "BEGIN:VTODO\r\n";
     std::string uid = "tivvel-task-" + std::to_string(task.oid);
-    icalcomponent_add_property(todo, icalproperty_new_uid(uid.c_str()));
-    icalcomponent_add_property(todo, icalproperty_new_dtstamp(now));
-    if (!f.subject.empty()) icalcomponent_add_property(todo, icalproperty_new_summary(ToUtf8(f.subject).c_str()));
-    std::string categories = ToUtf8(f.categories);
-    size_t start = 0;
-    for (;;) {
-      size_t comma = categories.find(',', start);
-      std::string name = Trimmed(categories.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-      if (!name.empty()) icalcomponent_add_property(todo, icalproperty_new_categories(name.c_str()));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
+    Append(&text, icalproperty_new_uid(uid.c_str()));
+    Append(&text, icalproperty_new_dtstamp(now));
+    if (!f.subject.empty()) Append(&text, icalproperty_new_summary(ToUtf8(f.subject).c_str()));
+    // One line for all names, each escaped as TEXT: libical writes a list
+    // with its semicolons bare, and readers such as todoman take only the
+    // first of several CATEGORIES lines.
+    std::string names;
+    for (const std::string& name : CategoryNames(ToUtf8(f.categories)))
+      names += (names.empty() ? "" : ",") + EscapedText(name);
+    if (!names.empty()) text += Folded("CATEGORIES:" + names);
     int priority = f.importance == olImportanceHigh ? 1 : f.importance == olImportanceLow ? 9 : 5;
-    icalcomponent_add_property(todo, icalproperty_new_priority(priority));
-    if (f.start != NO_DATE) icalcomponent_add_property(todo, icalproperty_new_dtstart(DateOf(f.start)));
-    if (f.due != NO_DATE) icalcomponent_add_property(todo, icalproperty_new_due(DateOf(f.due)));
-    icalcomponent_add_property(todo, icalproperty_new_status(f.complete ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
-    if (f.complete && task.completed != NO_DATE) {
-      icaltimetype completed = DateOf(task.completed);
-      completed.is_date = 0;
-      completed.zone = icaltimezone_get_utc_timezone();
-      icalcomponent_add_property(todo, icalproperty_new_completed(completed));
-    }
+    Append(&text, icalproperty_new_priority(priority));
+    if (f.start != NO_DATE) Append(&text, DayProperty(ICAL_DTSTART_PROPERTY, f.start));
+    if (f.due != NO_DATE) Append(&text, DayProperty(ICAL_DUE_PROPERTY, f.due));
+    Append(&text, icalproperty_new_status(f.complete ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+    if (f.complete && task.completed != NO_DATE) Append(&text, CompletedProperty(task.completed));
     for (const Frequency& frequency : kFrequencies)
       if (f.recurrence == frequency.store) {
         icalrecurrencetype rule;
         icalrecurrencetype_clear(&rule);
         rule.freq = frequency.ical;
-        icalcomponent_add_property(todo, icalproperty_new_rrule(rule));
+        Append(&text, icalproperty_new_rrule(rule));
       }
-    if (!f.note.empty()) icalcomponent_add_property(todo, icalproperty_new_description(ToUtf8(f.note).c_str()));
-    icalcomponent_add_component(calendar.get(), todo);
+    if (!f.note.empty()) Append(&text, icalproperty_new_description(ToUtf8(f.note).c_str()));
+    text += "END:VTODO\r\n";
   }
-  char* text = icalcomponent_as_ical_string_r(calendar.get());
-  std::string result = text ? text : "";
-  std::free(text);
-  return result;
+  return text + "END:VCALENDAR\r\n";
 }
 
 bool ParseTasks(const std::string& text, std::vector<pim::TaskFields>* tasks, std::string* error) {
-  std::vector<Line> lines = Unfold(text);
+  std::string_view body = text;
+  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);   // a UTF-8 byte-order mark, as some programs write
+  std::vector<ContentLine> lines = Unfold(body);
   auto fail = [&](int number, const std::string& why) {
     *error = "line " + std::to_string(number) + ": " + why;
     return false;
@@ -261,12 +263,12 @@ bool ParseTasks(const std::string& text, std::vector<pim::TaskFields>* tasks, st
   pim::TaskFields task;
   std::vector<std::string> categories;
   bool ended = false;
-  for (const Line& line : lines) {
+  for (const ContentLine& line : lines) {
     if (ended) return fail(line.number, "text after END:VCALENDAR");
     size_t colon = line.text.find(':');
     if (colon == std::string::npos || colon == 0) return fail(line.number, "not an iCalendar content line");
     std::string name = Upper(line.text.substr(0, colon));
-    std::string value = Upper(line.text.substr(colon + 1));
+    std::string value = name == "BEGIN" || name == "END" ? Upper(line.text.substr(colon + 1)) : "";
     if (name == "BEGIN") {
       if (value.empty()) return fail(line.number, "BEGIN without a component name");
       if (value == "VTODO" && (open.size() != 1 || open[0] != "VCALENDAR"))

@@ -1,0 +1,3 @@
+add_executable(bench-import ${CMAKE_CURRENT_LIST_DIR}/import_bench.cpp)
+target_compile_definitions(bench-import PRIVATE TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>")
+add_dependencies(bench-import tivvel-pim)

@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""Reads an export of tivvel-pim with python3-icalendar, a reader written
+elsewhere, and checks it against the store's own account of its tasks.
+
+  ical_judge.py EXPORT.ics TASKS.json COMPLETED_DAY
+
+TASKS.json is what `tivvel-pim tasks list --json` printed, in the order of the
+export; COMPLETED_DAY (YYYY-MM-DD) is the local day on which the complete
+tasks were completed. Exit 0 when the reader takes the file and finds every
+field; otherwise each difference is printed and the exit status is 1.
+"""
+import datetime
+import json
+import sys
+
+import icalendar
+
+PRIORITIES = {"high": range(1, 5), "normal": (0, 5), "low": range(6, 10)}
+
+
+def store_categories(text):
+    return [name.strip() for name in text.split(",") if name.strip()]
+
+
+def judge_lines(data, problems):
+    if not data.endswith(b"\r\n"):
+        problems.append("the file does not end with CRLF")
+    for number, line in enumerate(data.split(b"\r\n")[:-1], 1):
+        if b"\n" in line or b"\r" in line:
+            problems.append(f"line {number} has a bare line break")
+        if len(line) > 75:
+            problems.append(f"line {number} has {len(line)} octets (at most 75, then folded)")
+
+
+def day_value(todo, name, problems, where):
+    """The DATE value of property name as YYYY-MM-DD, or None when absent."""
+    if name not in todo:
+        return None
+    value = todo.decoded(name)
+    if type(value) is not datetime.date:
+        problems.append(f"{where}: {name} is {value!r}, not a DATE")
+        return None
+    return f"{value.year:04d}-{value.month:02d}-{value.day:02d}"
+
+
+def judge_task(todo, task, completed_day, problems, where):
+    def same(what, found, expected):
+        if found != expected:
+            problems.append(f"{where}: {what} is {found!r}, expected {expected!r}")
+
+    for required in ("UID", "DTSTAMP"):
+        if required not in todo:
+            problems.append(f"{where}: {required} is missing")
+    same("SUMMARY", str(todo.get("SUMMARY", "")), task["subject"])
+    same("DESCRIPTION", str(todo.get("DESCRIPTION", "")), task["note"])
+
+    categories = todo.get("CATEGORIES")
+    if isinstance(categories, list):
+        problems.append(f"{where}: CATEGORIES is written on {len(categories)} lines, not one")
+        names = [str(name) for line in categories for name in line.cats]
+    else:
+        names = [str(name) for name in categories.cats] if categories is not None else []
+    same("CATEGORIES", names, store_categories(task["categories"]))
+
+    priority = int(todo.get("PRIORITY", 0))
+    if priority not in PRIORITIES[task["importance"]]:
+        problems.append(f"{where}: PRIORITY {priority} does not mean {task['importance']}")
+
+    same("DTSTART", day_value(todo, "DTSTART", problems, where), task["start"])
+    same("DUE", day_value(todo, "DUE", problems, where), task["due"])
+
+    same("STATUS", str(todo.get("STATUS", "")), "COMPLETED" if task["complete"] else "NEEDS-ACTION")
+    if task["complete"]:
+        if "COMPLETED" not in todo:
+            problems.append(f"{where}: COMPLETED is missing")
+        else:
+            completed = todo.decoded("COMPLETED")
+            if not isinstance(completed, datetime.datetime) or completed.utcoffset() != datetime.timedelta(0):
+                problems.append(f"{where}: COMPLETED is {completed!r}, not a UTC date-time")
+            else:
+                same("COMPLETED (local day)", completed.astimezone().date().isoformat(), completed_day)
+    elif "COMPLETED" in todo:
+        problems.append(f"{where}: COMPLETED on a task that is not complete")
+
+    rule = todo.get("RRULE")
+    frequency = None
+    if rule is not None:
+        same("RRULE parts", sorted(rule.keys()), ["FREQ"])
+        frequency = rule["FREQ"][0].lower()
+    same("RRULE FREQ", frequency, task["recurrence"])
+
+
+def main():
+    export, tasks_json, completed_day = sys.argv[1:4]
+    with open(export, "rb") as file:
+        data = file.read()
+    with open(tasks_json, encoding="utf-8") as file:
+        tasks = json.load(file)
+    problems = []
+    judge_lines(data, problems)
+    try:
+        calendar = icalendar.Calendar.from_ical(data)
+    except ValueError as error:
+        print(f"{export}: python3-icalendar refuses the file: {error}", file=sys.stderr)
+        return 1
+    if str(calendar.get("VERSION", "")) != "2.0":
+        problems.append("VERSION is not 2.0")
+    if "PRODID" not in calendar:
+        problems.append("PRODID is missing")
+    todos = calendar.walk("VTODO")
+    if len(todos) != len(tasks):
+        problems.append(f"{len(todos)} VTODOs for {len(tasks)} tasks")
+    for index, (todo, task) in enumerate(zip(todos, tasks), 1):
+        judge_task(todo, task, completed_day, problems, f"VTODO {index} ({task['subject']!r})")
+    for problem in problems:
+        print(f"{export}: {problem}", file=sys.stderr)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

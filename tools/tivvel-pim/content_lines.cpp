@@ -1,0 +1,128 @@
+#include "content_lines.h"
+#include <algorithm>
+#include <cstring>
+
+namespace tool {
+
+std::vector<ContentLine> Unfold(std::string_view text) {
+  std::vector<ContentLine> lines;
+  int number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    ++number;
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty())
+      lines.back().text.append(line.substr(1));
+    else if (!line.empty())
+      lines.push_back({number, std::string(line)});
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string Folded(std::string_view line) {
+  constexpr size_t kMaxOctets = 75;
+  std::string out;
+  out.reserve(line.size() + line.size() / 50 + 2);
+  size_t width = 0;
+  for (size_t at = 0; at < line.size();) {
+    size_t length = 1;   // a character: its lead byte and its continuation bytes
+    while (at + length < line.size() && (static_cast<unsigned char>(line[at + length]) & 0xC0) == 0x80) ++length;
+    if (width + length > kMaxOctets) {
+      out += "\r\n ";
+      width = 1;
+    }
+    out.append(line.substr(at, length));
+    width += length;
+    at += length;
+  }
+  return out + "\r\n";
+}
+
+std::string EscapedText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\\' || c == ';' || c == ',') out += '\\';
+    if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> TextList(std::string_view value) {
+  std::vector<std::string> items(1);
+  for (size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c == '\\' && i + 1 < value.size()) {
+      char next = value[++i];
+      items.back() += next == 'n' || next == 'N' ? '\n' : next;
+    } else if (c == ',') {
+      items.emplace_back();
+    } else {
+      items.back() += c;
+    }
+  }
+  return items;
+}
+
+std::string_view RawValue(std::string_view line) {
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    else if (line[i] == ':' && !quoted) return line.substr(i + 1);
+  }
+  return {};
+}
+
+namespace {
+
+// Hands libical's parser its text as its own string reader does, one piece
+// of at most size - 1 bytes, never past a line break, per call; but looks
+// for the line break only within the piece. (icalproperty_new_from_string
+// searches the whole rest of the line for every piece, which made a long
+// line cost the square of its length.)
+struct Source {
+  std::string text;
+  size_t at = 0;
+};
+
+char* NextPiece(char* out, size_t size, void* data) {
+  auto* source = static_cast<Source*>(data);
+  if (source->at >= source->text.size() || size < 2) return nullptr;
+  const char* from = source->text.data() + source->at;
+  size_t length = std::min(size - 1, source->text.size() - source->at);
+  if (const void* newline = std::memchr(from, '\n', length)) length = static_cast<const char*>(newline) - from + 1;
+  std::memcpy(out, from, length);
+  out[length] = '\0';
+  source->at += length;
+  return out;
+}
+
+struct ParserFree {
+  void operator()(icalparser* p) const { icalparser_free(p); }
+};
+struct ComponentFree {
+  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+
+}  // namespace
+
+Property ParseProperty(const std::string& line) {
+  Source source;
+  source.text.reserve(line.size() + 40);
+  source.text.append("BEGIN:VCALENDAR\r\n").append(line).append("\r\nEND:VCALENDAR\r\n");
+  std::unique_ptr<icalparser, ParserFree> parser(icalparser_new());
+  if (!parser) return nullptr;
+  icalparser_set_gen_data(parser.get(), &source);
+  std::unique_ptr<icalcomponent, ComponentFree> calendar(icalparser_parse(parser.get(), NextPiece));
+  if (!calendar || icalcomponent_count_errors(calendar.get()) > 0) return nullptr;
+  icalproperty* property = icalcomponent_get_first_property(calendar.get(), ICAL_ANY_PROPERTY);
+  if (!property || icalproperty_get_first_parameter(property, ICAL_XLICERRORTYPE_PARAMETER)) return nullptr;
+  icalcomponent_remove_property(calendar.get(), property);
+  return Property(property);
+}
+
+}  // namespace tool
