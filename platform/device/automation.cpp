@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "device/automation_commands.h"
-#include "device/automation_frame.h"
-#include "device/automation_socket.h"
+#include "ipc/frame.h"
+#include "ipc/socket.h"
 #include "device/foreground.h"
 #include "device/shared_device.h"
 #include "user/message_queue.h"

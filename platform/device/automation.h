@@ -10,7 +10,7 @@
 // tivvel-spy that finds it removes.
 //
 // The socket is <runtime>/<pid>.spy (mode 0600); connections from other
-// users are closed at once; frames are bounded (automation_frame.h) and a
+// users are closed at once; frames are bounded (ipc/frame.h) and a
 // connection that sends nothing for a few seconds, or a bad frame, is closed.
 // Commands run one at a time on the endpoint's own thread (see
 // automation_commands.h), so a slow client never blocks the program.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <commctrl.h>
 
-#include "device/json.h"
+#include "ipc/json.h"
 #include "device/screen.h"
 #include "shell/classes.h"
 #include "user/popup_menu.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "device/automation_socket.h"
+#include "ipc/socket.h"
 #include "device/shared_device.h"
 
 namespace tivvel::device {

@@ -7,7 +7,7 @@
 
 #include "device/automation_commands.h"
 #include "device/foreground.h"
-#include "device/json.h"
+#include "ipc/json.h"
 #include "device/shared_device.h"
 #include "kernel/utf.h"
 #include "user/focus.h"

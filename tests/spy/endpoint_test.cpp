@@ -14,11 +14,11 @@
 
 #include "device/automation.h"
 #include "device/automation_commands.h"
-#include "device/automation_frame.h"
-#include "device/automation_socket.h"
+#include "ipc/frame.h"
+#include "ipc/socket.h"
 #include "device/display.h"
 #include "device/driver.h"
-#include "device/json.h"
+#include "ipc/json.h"
 #include "kernel/utf.h"
 #include "temp_folder.h"
 

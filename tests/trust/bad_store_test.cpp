@@ -16,7 +16,7 @@
 #include <string>
 
 #include "device/driver.h"
-#include "device/json.h"
+#include "ipc/json.h"
 #include "objbase.h"
 #include "pimstore.h"
 #include "program/connect_and_answer.h"
