@@ -11,8 +11,8 @@
 
 #include "device/automation_commands.h"
 #include "device/foreground.h"
-#include "ipc/json.h"
 #include "device/shared_device.h"
+#include "ipc/json.h"
 #include "kernel/utf.h"
 #include "user/focus.h"
 #include "user/message_queue.h"

@@ -15,11 +15,11 @@
 
 #include "device/automation.h"
 #include "device/automation_commands.h"
-#include "ipc/frame.h"
-#include "ipc/socket.h"
 #include "device/display.h"
 #include "device/driver.h"
+#include "ipc/frame.h"
 #include "ipc/json.h"
+#include "ipc/socket.h"
 #include "kernel/utf.h"
 #include "temp_folder.h"
 
