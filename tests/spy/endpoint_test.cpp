@@ -307,9 +307,13 @@ TEST_F(EndpointTest, ClientsThatTrickleTheirRequestAreClosedAndStarveNobody) {
 }
 
 // A window whose commands 7 (a message box) and 8 (none) are sent to it from
-// other processes.
+// other processes; 9 keeps the device busy for a while.
 LRESULT CALLBACK AskingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   static int answered = 0;
+  if (message == WM_COMMAND && LOWORD(wParam) == 9) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return 0;
+  }
   if (message == WM_COMMAND && LOWORD(wParam) == 7) {
     MessageBoxW(hwnd, u"Sure?", u"Asking", MB_YESNO);
     return ++answered;
@@ -318,8 +322,8 @@ LRESULT CALLBACK AskingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-TEST_F(EndpointTest, AWindowCallWhoseHandlerRunsAModalLoopIsAnsweredAndTheEndpointServesOn) {
-  HWND asking = d_.Run([] {
+HWND MakeAskingWindow(Driver& d) {
+  return d.Run([] {
     WNDCLASSW wc{};
     wc.lpfnWndProc = AskingProc;
     wc.lpszClassName = u"Asking";
@@ -327,6 +331,10 @@ TEST_F(EndpointTest, AWindowCallWhoseHandlerRunsAModalLoopIsAnsweredAndTheEndpoi
     return CreateWindowExW(0, u"Asking", u"Asking", WS_POPUP | WS_VISIBLE, 0, 26, 240, 200, nullptr, nullptr,
                            nullptr, nullptr);
   });
+}
+
+TEST_F(EndpointTest, AWindowCallWhoseHandlerRunsAModalLoopIsAnsweredAndTheEndpointServesOn) {
+  HWND asking = MakeAskingWindow(d_);
   std::u16string handle = tivvel::kernel::FromUtf8(std::to_string(reinterpret_cast<uintptr_t>(asking)));
   auto send = [&](const char16_t* id) { return Ask({u"window.send", handle, u"273", id, u"0"}); };
 
@@ -372,4 +380,15 @@ TEST_F(EndpointTest, ScreenshotsNeedADisplayAndAnAbsolutePath) {
   png.read(signature, 8);
   EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n");
   d_.Run([] { StopDisplay(); });
+}
+
+TEST_F(EndpointTest, ACommandWaitsForIdleAsLongAsTheSettingSays) {
+  HWND asking = MakeAskingWindow(d_);
+  setenv("TIVVEL_IDLE_TIMEOUT_MS", "50", 1);
+  PostMessageW(asking, WM_COMMAND, 9, 0);
+  json::Value reply = Ask({u"idle"});
+  EXPECT_FALSE(Ok(reply));
+  EXPECT_EQ(Error(reply), "the device did not become idle within 50 ms");
+  unsetenv("TIVVEL_IDLE_TIMEOUT_MS");
+  EXPECT_TRUE(Ok(Ask({u"idle"})));
 }
