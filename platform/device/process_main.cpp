@@ -28,6 +28,9 @@ void PrintHelp(const char* program) {
       "  TIVVEL_OPENER    the program that opens web addresses and help pages (default xdg-open)\n"
       "  TIVVEL_HELP      the folder of the help pages (default ../share/tivvel beside the binary)\n"
       "  TIVVEL_HOLD_MS   how long a tap-and-hold lasts, in milliseconds (default 500)\n"
+      "  TIVVEL_IDLE_TIMEOUT_MS   how long a driving command waits for the device to be idle (10000)\n"
+      "  TIVVEL_FRAME_TIMEOUT_MS  how long a driving client may take to send a request (5000)\n"
+      "  TIVVEL_CALL_TIMEOUT_MS   how long a call to another device process may take (10000)\n"
       "tivvel-spy looks at and drives a running device; tivvel-pim reads and changes the store.\n",
       program);
 }

@@ -25,6 +25,9 @@ HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
 bool IsRemoteWindow(HWND hwnd);
 // Waits until the window's procedure has returned, and gives its result; 0
 // for a message that does not cross (last error ERROR_INVALID_PARAMETER).
+// A procedure that runs a modal loop (a dialog, a message box) answers 0 as
+// the loop starts, so that the caller is not held while the loop runs; a
+// peer that answers in no way within the call timeout gives 0.
 LRESULT SendRemoteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostRemoteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SetForegroundWindow in the window's process, the low bit passed on.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "device/json.h"
+#include "ipc/json.h"
 #include "temp_folder.h"
 
 namespace tivvel::test {

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "device/driver.h"
-#include "device/json.h"
+#include "ipc/json.h"
 #include "objbase.h"
 #include "pimstore.h"
 #include "program/connect_and_answer.h"
@@ -263,7 +263,8 @@ TEST_P(BadStoreEndToEnd, TivvelShowsOneWarningAndEndsWithZero) {
 
   auto enter = as;
   enter.insert(enter.end(), {TIVVEL_SPY_PATH, "key", "Enter"});
-  trust::Run(enter, base_);   // the process may end before the reply
+  // The key ends the program: the command succeeds as it ends.
+  EXPECT_EQ(trust::Run(enter, base_).code, 0);
   EXPECT_EQ(trust::WaitAtMost(tivvel, 10), 0);
   ExpectUnchanged();
 }

@@ -30,3 +30,7 @@ tivvel_add_test(trust-disk-full SOURCES ${CMAKE_CURRENT_LIST_DIR}/disk_full_test
 target_compile_definitions(trust-disk-full PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
                            TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
 add_dependencies(trust-disk-full tivvel tivvel-spy)
+tivvel_add_test(trust-ending SOURCES ${CMAKE_CURRENT_LIST_DIR}/ending_test.cpp LIBS trust_ledger)
+target_compile_definitions(trust-ending PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
+                           TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
+add_dependencies(trust-ending tivvel tivvel-spy)

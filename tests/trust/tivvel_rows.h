@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "device/json.h"
+#include "ipc/json.h"
 #include "trust/process.h"
 
 namespace trust {

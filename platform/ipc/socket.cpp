@@ -1,4 +1,4 @@
-#include "device/automation_socket.h"
+#include "ipc/socket.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "device/automation_frame.h"
 
 namespace tivvel::device::automation {
 namespace {
@@ -212,9 +211,15 @@ bool SendAll(int fd, std::string_view bytes, std::chrono::milliseconds timeout, 
 }
 
 std::optional<std::string> ReceiveFrame(int fd, size_t maxPayload, std::chrono::milliseconds timeout,
-                                        std::string& error) {
-  auto deadline = Clock::now() + timeout;
+                                        std::string& error, bool* closed) {
   FrameDecoder decoder(maxPayload);
+  return ReceiveFrame(fd, decoder, timeout, error, closed);
+}
+
+std::optional<std::string> ReceiveFrame(int fd, FrameDecoder& decoder, std::chrono::milliseconds timeout,
+                                        std::string& error, bool* closed) {
+  if (closed) *closed = false;
+  auto deadline = Clock::now() + timeout;
   char buffer[65536];
   for (;;) {
     if (auto frame = decoder.Next()) return frame;
@@ -226,11 +231,12 @@ std::optional<std::string> ReceiveFrame(int fd, size_t maxPayload, std::chrono::
       }
       continue;
     }
-    if (n == 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno == ECONNRESET) {
+      if (closed) *closed = true;
       error = "the connection was closed";
       return std::nullopt;
     }
-    if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
       error = "cannot receive: " + Errno();
       return std::nullopt;
