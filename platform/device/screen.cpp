@@ -1,24 +1,28 @@
 #include "device/screen.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 #include <aygshell.h>
 
+#include "device/screen_size.h"
 #include "user/paint.h"
 #include "user/window.h"
 
 namespace tivvel::device {
 namespace {
 
+// TIVVEL_SCREEN, or null when it is unset or empty.
+const char* ScreenSettingText() {
+  const char* env = std::getenv("TIVVEL_SCREEN");
+  return env && *env ? env : nullptr;
+}
+
 SIZE InitialSize() {
-  SIZE size{240, 320};
-  if (const char* env = std::getenv("TIVVEL_SCREEN")) {
-    int w = 0, h = 0;
-    if (std::sscanf(env, "%dx%d", &w, &h) == 2 && w >= 120 && h >= 160 && w <= 8192 && h <= 8192) size = SIZE{w, h};
-  }
-  return size;
+  // The process entry has refused a bad setting before the device started.
+  if (const char* text = ScreenSettingText())
+    if (auto size = ParseScreenSize(text)) return *size;
+  return SIZE{240, 320};
 }
 
 std::mutex sizeMutex;
@@ -30,6 +34,13 @@ SIZE& CurrentSize() {
 RECT WorkAreaFor(SIZE s) { return RECT{0, kTaskbarHeight, s.cx, s.cy}; }
 
 }  // namespace
+
+bool CheckScreenSetting(std::string& error) {
+  const char* text = ScreenSettingText();
+  if (!text || ParseScreenSize(text)) return true;
+  error = std::string("TIVVEL_SCREEN=") + text + " is not a screen size the device accepts: give WxH, " + ScreenSizeRange();
+  return false;
+}
 
 SIZE ScreenSize() {
   std::lock_guard lock(sizeMutex);

@@ -30,3 +30,7 @@ tivvel_add_test(trust-disk-full SOURCES ${CMAKE_CURRENT_LIST_DIR}/disk_full_test
 target_compile_definitions(trust-disk-full PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
                            TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
 add_dependencies(trust-disk-full tivvel tivvel-spy)
+tivvel_add_test(trust-screen-setting SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_setting_test.cpp LIBS trust_ledger)
+target_compile_definitions(trust-screen-setting PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
+                           TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
+add_dependencies(trust-screen-setting tivvel tivvel-spy)
