@@ -116,7 +116,9 @@ int ButtonAt(const MenuBarState& s, LPARAM lParam) {
   return -1;
 }
 
-void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, bool down) {
+// enabled: the button and its bar take taps (a bar is disabled while its
+// window waits for a modal dialog).
+void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, bool down, bool enabled) {
   if (IsHidden(b) || IsSeparator(b)) return;
   RECT r = b.rect;
   if (down) {
@@ -132,7 +134,7 @@ void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, boo
       RECT source{b.entry.image * kImageSize, 0, (b.entry.image + 1) * kImageSize, kImageSize};
       canvas.DrawImage(*strip, source, POINT{x, top});
       // A disabled button's picture shows through a fine grey screen.
-      if (!IsEnabled(b)) {
+      if (!enabled) {
         for (int dy = 0; dy < kImageSize; ++dy)
           for (int dx = dy % 2; dx < kImageSize; dx += 2)
             canvas.FillRect(RECT{x + dx, top + dy, x + dx + 1, top + dy + 1}, look::kMenuBar);
@@ -145,7 +147,7 @@ void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, boo
   if (const gdi::Font* font = TextFont(); font && !b.text.empty()) {
     RECT textRect{x, r.top + offset, r.right, r.bottom + offset};
     gdi::DrawTextInRect(canvas, *font, b.text, textRect, gdi::kTextVCenter,
-                        IsEnabled(b) ? look::kMenuText : look::kGrayText);
+                        enabled ? look::kMenuText : look::kGrayText);
   }
 }
 
@@ -158,10 +160,11 @@ void Paint(HWND hwnd) {
   GetClientRect(hwnd, &client);
   canvas->FillRect(client, look::kMenuBar);
   canvas->HLine(client.left, client.right, 0, look::kEdgeShadow);
+  const bool barEnabled = IsWindowEnabled(hwnd);
   for (size_t i = 0; i < s->buttons.size(); ++i) {
     int index = static_cast<int>(i);
     bool down = index == s->open || (index == s->tracking && s->pressed);
-    DrawButton(*canvas, *s, s->buttons[i], down);
+    DrawButton(*canvas, *s, s->buttons[i], down, barEnabled && IsEnabled(s->buttons[i]));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "device/screen.h"
 #include "gdi/dialog_font.h"
@@ -172,6 +173,33 @@ void PlaceDialog(HWND dialog, const resources::DialogTemplate& dialogTemplate, S
   MoveWindow(dialog, left, top, width, height, FALSE);
 }
 
+// The owner takes no input while its modal dialog runs, and neither do the
+// windows that are part of it without ever being activated (its menu bar and
+// toolbar): they would act on the owner behind the dialog's back. Gives what
+// this run disabled, for EnableOwner.
+std::vector<HWND> DisableOwner(HWND owner, HWND dialog) {
+  std::vector<HWND> disabled;
+  if (!owner) return disabled;
+  auto disable = [&](HWND h) {
+    if (!IsWindowEnabled(h)) return;
+    EnableWindow(h, FALSE);
+    disabled.push_back(h);
+  };
+  disable(owner);
+  for (HWND h : TopLevelWindows()) {
+    const Window* w = WindowOf(h);
+    if (h != dialog && w && w->owner == owner && w->neverActivate && !w->destroying) disable(h);
+  }
+  return disabled;
+}
+
+// The owner's parts come back before it, and it before the dialog goes, so
+// that activation returns to it.
+void EnableOwner(const std::vector<HWND>& disabled) {
+  for (auto it = disabled.rbegin(); it != disabled.rend(); ++it)
+    if (IsWindow(*it)) EnableWindow(*it, TRUE);
+}
+
 }  // namespace
 
 SIZE DialogBaseUnits(WORD pointSize) {
@@ -246,12 +274,9 @@ INT_PTR RunModalDialog(const resources::DialogTemplate& dialogTemplate, HINSTANC
   }
   state->modal = true;
 
-  bool ownerDisabled = false;
+  std::vector<HWND> disabled;
   if (!state->ended) {
-    if (top && IsWindowEnabled(top)) {
-      EnableWindow(top, FALSE);
-      ownerDisabled = true;
-    }
+    disabled = DisableOwner(top, dialog);
     ShowWindow(dialog, SW_SHOW);
     SetActiveWindow(dialog);
     RunModalLoop(
@@ -264,8 +289,7 @@ INT_PTR RunModalDialog(const resources::DialogTemplate& dialogTemplate, HINSTANC
 
   state = StateOf<DialogState>(dialog);
   const INT_PTR result = state && state->ended ? state->result : 0;
-  // The owner comes back before the dialog goes, so activation returns to it.
-  if (ownerDisabled && IsWindow(top)) EnableWindow(top, TRUE);
+  EnableOwner(disabled);
   if (IsWindow(dialog)) ShowWindow(dialog, SW_HIDE);
   if (top && IsWindow(top)) SetActiveWindow(top);
   if (IsWindow(dialog)) DestroyWindow(dialog);

@@ -257,3 +257,71 @@ TEST_F(AppTest, OnlyTheFullScreenDialogsShowTheOkButton) {
   EXPECT_EQ(Panes()[0], u"all cat.");
   EXPECT_EQ(StoredTaskCount(), 1);
 }
+
+namespace {
+
+const device::WindowInfo* ProgramMenuBar(const device::Snapshot& s) {
+  for (auto& w : s.windows)
+    if (w.kind == device::WindowInfo::Kind::MenuBar && w.className != u"HHTaskBar" && !w.buttons.empty()) return &w;
+  return nullptr;
+}
+
+POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+int VisibleDialogs(const device::Snapshot& s) {
+  int n = 0;
+  for (const device::WindowInfo* w : s.All(u"#32770")) n += w->visible;
+  return n;
+}
+
+}  // namespace
+
+// While a dialog is open the menu bar takes no taps: its buttons and Tools
+// menu act on the main window, which waits for the dialog. Once the dialog
+// is gone the bar works again.
+TEST_F(AppTest, AnOpenDialogDisablesTheMenuBar) {
+  AddTask(u"Call the plumber");
+  StartTivvel();
+  HWND main = Screen().FindText(u"TIVVEL", u"Tivvel")->hwnd;
+  struct Case {
+    std::function<void()> open;
+    const char16_t* caption;
+  } cases[] = {
+      {[&] { d.Key("ctrl+r"); }, u"Rename"},
+      {[&] { d.Key("ctrl+f"); }, u"Filter by string"},
+      {[&] { d.Key("ctrl+s"); }, u"Stats"},
+      {[&] { d.Type(u"buy milk"); }, u"Quick Insert"},
+      {[&] { d.Key("ctrl+c"); }, u"Categories"},
+      {[&] {
+         d.Run([&] { PostMessageW(main, WM_COMMAND, 40003, 0); });
+         d.WaitIdle();
+       },
+       u"About tivvel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tivvel::kernel::ToUtf8(c.caption));
+    c.open();
+    device::Snapshot s = Screen();
+    const device::WindowInfo* dialog = Dialog(s, c.caption);
+    ASSERT_NE(dialog, nullptr);
+    const device::WindowInfo* bar = ProgramMenuBar(s);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->enabled);
+    const RECT tools = bar->buttons[0].rect, remove = bar->buttons[3].rect;
+    d.Tap(Middle(remove));   // Delete would ask first
+    d.Tap(Middle(tools));    // Tools would open its menu, with Exit
+    s = Screen();
+    EXPECT_EQ(VisibleDialogs(s), 1);
+    EXPECT_EQ(s.All(u"#32768").size(), 0u);
+    EXPECT_EQ(s.foreground, dialog->hwnd);
+    EXPECT_EQ(StoredTaskCount(), 1);
+    d.Key("Escape");
+    ASSERT_EQ(Dialog(Screen(), c.caption), nullptr);
+    EXPECT_TRUE(ProgramMenuBar(Screen())->enabled);
+  }
+  // The bar works again: Delete asks about the selected task.
+  d.Tap(Middle(ProgramMenuBar(Screen())->buttons[3].rect));
+  EXPECT_NE(Dialog(Screen(), u"Call the plumber"), nullptr);
+  TapButton(u"Call the plumber", u"Yes");
+  EXPECT_EQ(StoredTaskCount(), 0);
+}
