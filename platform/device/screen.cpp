@@ -60,12 +60,17 @@ void SetScreenSize(SIZE size) {
   for (HWND h : tops) {
     RECT r;
     GetWindowRect(h, &r);
-    // Windows that filled the old work area (less what the program took off
-    // the bottom for the menu bar) follow the screen.
-    if (r.left == oldWork.left && r.top == oldWork.top && r.right == oldWork.right) {
-      int bottomGap = oldWork.bottom - r.bottom;
-      SetWindowPos(h, nullptr, newWork.left, newWork.top, newWork.right - newWork.left,
-                   newWork.bottom - newWork.top - bottomGap, SWP_NOZORDER | SWP_NOACTIVATE);
+    // Windows that spanned the old work area from its top (the program's
+    // window, less what it took off the bottom for the menu bar; full-screen
+    // dialogs, which may hang off it by their border) follow the screen,
+    // each edge as far from the work area's edge as it was. The others are
+    // their own: dialogs bring themselves onto the new screen on the
+    // WM_SETTINGCHANGE below, the shell's bars place themselves.
+    if (r.top == oldWork.top && r.left <= oldWork.left && r.right >= oldWork.right) {
+      RECT moved{newWork.left - (oldWork.left - r.left), newWork.top, newWork.right + (r.right - oldWork.right),
+                 newWork.bottom - (oldWork.bottom - r.bottom)};
+      SetWindowPos(h, nullptr, moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   user::InvalidateScreenRect(RECT{0, 0, size.cx, size.cy});

@@ -18,9 +18,11 @@ SIZE ScreenSize();
 // accepts; if not, error says so and gives the accepted range. The process
 // entry checks it before the device starts.
 bool CheckScreenSetting(std::string& error);
-// Changes the screen size: top-level windows that filled the old work area
-// are resized to the new one, then every top-level window gets
-// WM_SETTINGCHANGE with SETTINGCHANGE_RESET. UI thread only.
+// Changes the screen size: top-level windows that spanned the old work area
+// across from its top follow the new one, each edge as far from the work
+// area's edge as before; then every top-level window gets WM_SETTINGCHANGE
+// with SETTINGCHANGE_RESET (on which dialogs bring themselves onto the new
+// screen). UI thread only.
 void SetScreenSize(SIZE size);
 // The screen below the taskbar: where CW_USEDEFAULT places a top-level window.
 RECT WorkArea();

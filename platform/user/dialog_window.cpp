@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <aygshell.h>
+
 #include "device/screen.h"
 #include "gdi/dialog_font.h"
+#include "user/dialog_scroll.h"
 #include "user/dialog_state.h"
 #include "user/modal_loop.h"
 #include "user/system_class.h"
@@ -70,6 +73,16 @@ LRESULT DefaultDialogHandling(HWND hwnd, DialogState& state, UINT message, WPARA
       return 0;
     case WM_SETFOCUS:
       RestoreFocus(hwnd, state);
+      return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      if (lParam && (reinterpret_cast<HWND>(lParam) == state.verticalBar ||
+                     reinterpret_cast<HWND>(lParam) == state.horizontalBar))
+        ScrollDialog(hwnd, state, message == WM_VSCROLL, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+      return 0;
+    case WM_SETTINGCHANGE:
+      // A new screen size: centred again, and fitted to it.
+      if (wParam == SETTINGCHANGE_RESET) FitDialogToScreen(hwnd, state, true);
       return 0;
     case WM_CLOSE:
       SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
@@ -238,13 +251,16 @@ HWND CreateDialogWindow(const resources::DialogTemplate& dialogTemplate, HINSTAN
 
   DialogCreateParams params{
       proc, DialogBaseUnits((dialogTemplate.style & DS_SETFONT) ? dialogTemplate.pointSize : 0)};
-  const DWORD style = (dialogTemplate.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+  // A dialog's scroll bars are the dialog manager's, shown while it does
+  // not fit the screen (dialog_scroll.h).
+  const DWORD style = (dialogTemplate.style & ~(WS_VISIBLE | WS_CHILD | WS_VSCROLL | WS_HSCROLL)) | WS_POPUP;
   // Made screen-sized at first, so that its frame can be measured whole.
   const SIZE screen = device::ScreenSize();
   HWND dialog = CreateWindowExW(dialogTemplate.exStyle, kDialogClassName,
                                 dialogTemplate.caption.c_str(), style, 0, 0, screen.cx, screen.cy,
                                 TopLevelOf(owner), nullptr, instance, &params);
   if (!dialog) return nullptr;
+  if (auto* state = StateOf<DialogState>(dialog)) state->centred = (dialogTemplate.style & DS_CENTER) != 0;
   PlaceDialog(dialog, dialogTemplate, params.baseUnits);
   if (!CreateControls(dialog, dialogTemplate, instance, params.baseUnits)) {
     DestroyWindow(dialog);
@@ -258,6 +274,8 @@ HWND CreateDialogWindow(const resources::DialogTemplate& dialogTemplate, HINSTAN
   if (!IsWindow(dialog)) return nullptr;
   if (auto* state = StateOf<DialogState>(dialog)) state->initializing = false;
   if (setFocus && firstTab && IsWindow(firstTab)) SetFocus(firstTab);
+  // Where WM_INITDIALOG left it, brought onto the screen.
+  if (auto* state = StateOf<DialogState>(dialog)) FitDialogToScreen(dialog, *state, false);
   if (dialogTemplate.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
   return dialog;
 }
