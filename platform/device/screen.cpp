@@ -1,5 +1,6 @@
 #include "device/screen.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -63,15 +64,21 @@ void SetScreenSize(SIZE size) {
     // Windows that spanned the old work area from its top (the program's
     // window, less what it took off the bottom for the menu bar; full-screen
     // dialogs, which may hang off it by their border) follow the screen,
-    // each edge as far from the work area's edge as it was. The others are
-    // their own: dialogs bring themselves onto the new screen on the
-    // WM_SETTINGCHANGE below, the shell's bars place themselves.
+    // each edge as far from the work area's edge as it was. The others keep
+    // their size and are moved back onto the screen where they left it;
+    // dialogs then fit themselves to it on the WM_SETTINGCHANGE below, the
+    // shell's bars place themselves.
+    RECT moved = r;
     if (r.top == oldWork.top && r.left <= oldWork.left && r.right >= oldWork.right) {
-      RECT moved{newWork.left - (oldWork.left - r.left), newWork.top, newWork.right + (r.right - oldWork.right),
-                 newWork.bottom - (oldWork.bottom - r.bottom)};
+      moved = RECT{newWork.left - (oldWork.left - r.left), newWork.top, newWork.right + (r.right - oldWork.right),
+                   newWork.bottom - (oldWork.bottom - r.bottom)};
+    } else {
+      OffsetRect(&moved, std::min(LONG{0}, size.cx - r.right), std::min(LONG{0}, size.cy - r.bottom));
+      OffsetRect(&moved, std::max(LONG{0}, -moved.left), std::max(LONG{0}, -moved.top));
+    }
+    if (!EqualRect(&moved, &r))
       SetWindowPos(h, nullptr, moved.left, moved.top, moved.right - moved.left, moved.bottom - moved.top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-    }
   }
   user::InvalidateScreenRect(RECT{0, 0, size.cx, size.cy});
   for (HWND h : tops)
