@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "device/keys.h"
+#include "device/screen_size.h"
 #include "ipc/json.h"
 #include "kernel/utf.h"
 
@@ -14,7 +15,6 @@ namespace {
 constexpr int kMaxCoordinate = 100000;
 constexpr int kMaxHoldMs = 60000;
 constexpr int kDefaultHoldMs = 1000;
-constexpr int kMaxScreenSide = 4096;
 
 struct Form {
   const char16_t* name;
@@ -36,7 +36,7 @@ constexpr Form kForms[] = {
      "key KEY (a character, or Enter, Space, Tab, Backspace, Delete, Insert, Escape, Left, Right, Up, Down, "
      "Home, End, PageUp, PageDown, F1-F12, with ctrl+ / shift+ prefixes)"},
     {u"type", Command::Kind::Type, 0, 1, 1, "type TEXT"},
-    {u"screen", Command::Kind::Screen, 0, 1, 1, "screen WxH (each side from 1 to 4096)"},
+    {u"screen", Command::Kind::Screen, 0, 1, 1, "screen WxH"},   // and the accepted range
     {u"foreground", Command::Kind::Foreground, 0, 1, 1, "foreground none"},
     {u"ok", Command::Kind::Ok, 0, 0, 0, "ok"},
     {u"screenshot", Command::Kind::Screenshot, 0, 1, 1, "screenshot FILE.png (an absolute path)"},
@@ -76,13 +76,9 @@ bool ParseArguments(const Form& form, const std::vector<std::u16string>& args, C
       c.text = args[1];
       return !c.text.empty() && c.text[0] == u'/';
     case Command::Kind::Screen: {
-      std::u16string_view size = args[1];
-      size_t x = size.find(u'x');
-      if (x == std::u16string_view::npos) return false;
-      auto w = ParseInt(size.substr(0, x), 1, kMaxScreenSide);
-      auto h = ParseInt(size.substr(x + 1), 1, kMaxScreenSide);
-      if (!w || !h) return false;
-      c.screen = SIZE{*w, *h};
+      auto size = ParseScreenSize(kernel::ToUtf8(args[1]));
+      if (!size) return false;
+      c.screen = *size;
       return true;
     }
     case Command::Kind::Foreground: return args[1] == u"none";
@@ -101,6 +97,7 @@ std::optional<Command> ParseCommand(const std::vector<std::u16string>& args, std
       size_t n = args.size() - 1;
       if (n >= form.minArgs && n <= form.maxArgs && ParseArguments(form, args, c)) return c;
       usage = std::string("usage: ") + form.usage;
+      if (form.kind == Command::Kind::Screen) usage += " (" + ScreenSizeRange() + ")";
       return std::nullopt;
     }
   }

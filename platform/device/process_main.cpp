@@ -8,6 +8,8 @@
 
 #include "device/automation.h"
 #include "device/display.h"
+#include "device/screen.h"
+#include "device/screen_size.h"
 #include "shell/shell.h"
 #include "user/message_queue.h"
 
@@ -16,11 +18,12 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show
 namespace {
 
 void PrintHelp(const char* program) {
+  const std::string screenRange = tivvel::device::ScreenSizeRange();
   std::printf(
       "Usage: %s\n"
       "Runs on the device this user's session provides. Settings (environment):\n"
       "  TIVVEL_DISPLAY   sdl (a desktop window, the default when there is a display) or headless\n"
-      "  TIVVEL_SCREEN    the device's screen size, WxH (default 240x320)\n"
+      "  TIVVEL_SCREEN    the device's screen size, WxH, %s (default 240x320)\n"
       "  TIVVEL_SCALE     the desktop window's zoom (default: the largest that fits)\n"
       "  TIVVEL_STORE     the task store (default $XDG_DATA_HOME/tivvel/pim.sqlite)\n"
       "  TIVVEL_RUNTIME   the device's sockets (default $XDG_RUNTIME_DIR/tivvel)\n"
@@ -32,7 +35,7 @@ void PrintHelp(const char* program) {
       "  TIVVEL_FRAME_TIMEOUT_MS  how long a driving client may take to send a request (5000)\n"
       "  TIVVEL_CALL_TIMEOUT_MS   how long a call to another device process may take (10000)\n"
       "tivvel-spy looks at and drives a running device; tivvel-pim reads and changes the store.\n",
-      program);
+      program, screenRange.c_str());
 }
 
 }  // namespace
@@ -43,6 +46,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::string error;
+  // A bad setting is a bad start, as a bad option would be.
+  if (!tivvel::device::CheckScreenSetting(error)) {
+    std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
+    return 2;
+  }
   if (!tivvel::device::StartAutomation(error)) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 1;

@@ -457,6 +457,40 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 #define LB_GETITEMHEIGHT    0x01A1
 #define LB_FINDSTRINGEXACT  0x01A2
 
+// ---- scroll bar ------------------------------------------------------------------
+// WM_VSCROLL / WM_HSCROLL: LOWORD(wParam) one of these, HIWORD the position for
+// the thumb codes, lParam the scroll bar control.
+#define SB_LINEUP           0
+#define SB_LINELEFT         0
+#define SB_LINEDOWN         1
+#define SB_LINERIGHT        1
+#define SB_PAGEUP           2
+#define SB_PAGELEFT         2
+#define SB_PAGEDOWN         3
+#define SB_PAGERIGHT        3
+#define SB_THUMBPOSITION    4
+#define SB_THUMBTRACK       5
+#define SB_TOP              6
+#define SB_BOTTOM           7
+#define SB_ENDSCROLL        8
+#define SIF_RANGE           0x0001
+#define SIF_PAGE            0x0002
+#define SIF_POS             0x0004
+#define SIF_TRACKPOS        0x0010
+#define SIF_ALL             (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+typedef struct tagSCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+} SCROLLINFO, *LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+#define SBM_SETSCROLLINFO   0x00E9   // wParam: redraw; lParam: the SCROLLINFO; returns the position
+#define SBM_GETSCROLLINFO   0x00EA   // lParam: the SCROLLINFO, fMask says what to fill
+
 // ---- edit ----------------------------------------------------------------------
 #define EN_SETFOCUS         0x0100
 #define EN_KILLFOCUS        0x0200

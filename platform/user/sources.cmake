@@ -19,6 +19,7 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dialog_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_keys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_scroll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp

@@ -208,6 +208,7 @@ TEST_F(EndpointTest, BadCommandsGetAnErrorAndTheConnectionStaysUsable) {
       {{u"key", u"ctrl+nothing"}, "usage: key KEY"},
       {{u"screen", u"320"}, "usage: screen WxH"},
       {{u"screen", u"0x240"}, "usage: screen WxH"},
+      {{u"screen", u"119x240"}, "usage: screen WxH (each side from 120 to 4096)"},
       {{u"foreground", u"yes"}, "usage: foreground none"},
       {{u"ok"}, "no ok button is shown"},
       {{u"reboot"}, "unknown command"},

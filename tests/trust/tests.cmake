@@ -34,3 +34,7 @@ tivvel_add_test(trust-ending SOURCES ${CMAKE_CURRENT_LIST_DIR}/ending_test.cpp L
 target_compile_definitions(trust-ending PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
                            TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
 add_dependencies(trust-ending tivvel tivvel-spy)
+tivvel_add_test(trust-screen-setting SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_setting_test.cpp LIBS trust_ledger)
+target_compile_definitions(trust-screen-setting PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
+                           TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
+add_dependencies(trust-screen-setting tivvel tivvel-spy)

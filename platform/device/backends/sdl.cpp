@@ -26,6 +26,7 @@
 #include "device/backends/backend.h"
 #include "device/input.h"
 #include "device/screen.h"
+#include "device/screen_size.h"
 #include "gdi/rect.h"
 #include "kernel/utf.h"
 #include "user/focus.h"
@@ -159,7 +160,7 @@ class SdlDisplay {
     if (!window_ || !renderer_ || wakeEvent_ == static_cast<Uint32>(-1))
       return std::string("the desktop window cannot be made (") + SDL_GetError() +
              "): run headless with TIVVEL_DISPLAY=headless";
-    SDL_SetWindowMinimumSize(window_, kMinWidth * zoom_, kMinHeight * zoom_);
+    SDL_SetWindowMinimumSize(window_, kMinScreenSide * zoom_, kMinScreenSide * zoom_);
     SDL_StartTextInput();
     return {};
   }
@@ -278,7 +279,8 @@ class SdlDisplay {
 
   // The device's screen becomes as large as the window at the zoom.
   void Resized(int pixelsWide, int pixelsHigh) {
-    SIZE size{std::max(kMinWidth, pixelsWide / zoom_), std::max(kMinHeight, pixelsHigh / zoom_)};
+    SIZE size{std::clamp(pixelsWide / zoom_, kMinScreenSide, kMaxScreenSide),
+              std::clamp(pixelsHigh / zoom_, kMinScreenSide, kMaxScreenSide)};
     if (size.cx == screen_.cx && size.cy == screen_.cy) return;
     screen_ = size;
     ui_->RunSent([size] { SetScreenSize(size); });
@@ -468,8 +470,6 @@ class SdlDisplay {
     }
   }
 
-  static constexpr int kMinWidth = 120;
-  static constexpr int kMinHeight = 160;
 
   user::MessageQueue* ui_ = nullptr;
   std::thread thread_;
