@@ -11,6 +11,7 @@ namespace tivvel::user {
 
 struct MessageQueue::SentWork {
   std::function<void()> work;
+  bool started = false;
   bool done = false;
 };
 
@@ -84,7 +85,10 @@ bool MessageQueue::RunSent(std::function<void()> work) {
   sent_.push_back(item);
   wake_.notify_all();
   idleChanged_.notify_all();
-  idleChanged_.wait(lock, [&] { return item->done || closed_; });
+  // Work the owner has begun is waited for even when the queue closes: it
+  // uses what the caller holds. Work not begun is taken back.
+  idleChanged_.wait(lock, [&] { return item->done || (closed_ && !item->started); });
+  if (!item->done) std::erase(sent_, item);
   return item->done;
 }
 
@@ -96,6 +100,7 @@ void MessageQueue::HandleSent() {
       if (sent_.empty()) return;
       item = sent_.front();
       sent_.pop_front();
+      item->started = true;
     }
     item->work();
     {
