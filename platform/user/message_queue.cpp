@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "device/window_claims.h"
 #include "user/input_routing.h"
 #include "user/paint.h"
 #include "user/window.h"
@@ -22,6 +23,13 @@ bool InFilter(const MSG& m, HWND filter, UINT min, UINT max) {
   if (filter && !IsDescendant(filter, m.hwnd)) return false;
   if (min == 0 && max == 0) return true;
   return m.message >= min && m.message <= max;
+}
+
+// The thread is about to block: what it painted goes on the screen, and the
+// window names it looked for and did not go on to make are free again.
+void BeforeBlocking() {
+  BeforeWait();
+  device::GiveUpThreadClaims();
 }
 }  // namespace
 
@@ -193,7 +201,7 @@ bool MessageQueue::Take(MSG& msg, HWND filter, UINT min, UINT max, bool remove, 
     if (TakePaint(msg, filter, min, max)) return true;
     if (TakeTimer(msg, filter, min, max, remove)) return true;
     if (!wait) return false;
-    BeforeWait();
+    BeforeBlocking();
     bool inputEligible = includeInput && this == InputQueue() && !filter && !min && !max && remove;
     auto ready = [&] { return !sent_.empty() || !posted_.empty() || quit_ || (inputEligible && !input_.empty()); };
     std::unique_lock lock(mutex_);
@@ -223,7 +231,7 @@ void MessageQueue::DropInput() {
 bool MessageQueue::WaitForInput(std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     HandleSent();
-    BeforeWait();
+    BeforeBlocking();
     std::unique_lock lock(mutex_);
     if (!input_.empty()) return true;
     if (!posted_.empty() || quit_ || std::chrono::steady_clock::now() >= deadline) return false;
@@ -273,7 +281,7 @@ void MessageQueue::Close() {
 }
 
 void MessageQueue::WaitForWork() {
-  BeforeWait();
+  BeforeBlocking();
   std::unique_lock lock(mutex_);
   if (HasWorkLocked()) return;
   waiting_ = true;
