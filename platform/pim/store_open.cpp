@@ -25,6 +25,16 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 
+// How long a statement waits for another connection's lock: TIVVEL_BUSY_TIMEOUT_MS
+// (0 to 600000 milliseconds), else kBusyTimeoutMs.
+int BusyTimeoutMs() {
+  const char* setting = std::getenv("TIVVEL_BUSY_TIMEOUT_MS");
+  if (!setting || !*setting) return kBusyTimeoutMs;
+  char* end = nullptr;
+  long ms = std::strtol(setting, &end, 10);
+  return *end == 0 && ms >= 0 && ms <= 600000 ? static_cast<int>(ms) : kBusyTimeoutMs;
+}
+
 uint32_t BigEndian32(const unsigned char* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
@@ -154,7 +164,7 @@ std::optional<Failure> CheckFile(const std::string& path, int* version) {
 void ConfigureConnection(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, BusyTimeoutMs());
   Execute(db, "PRAGMA trusted_schema = OFF; PRAGMA cell_size_check = ON;");
 }
 
