@@ -27,6 +27,13 @@ bool IsTasksDatabase(LONG oid);
 // list when the record is a task. The window procedure answers 0 for them.
 void HandleStoreNotification(UINT message, WPARAM wParam, LPARAM lParam);
 
+// For the result of a store call that changes tasks (Save, Delete, the
+// editor's Display): on failure tells the user, in a "Warning" box over the
+// window in front (the dialog the change came from, or the main window),
+// that the change was not saved and the store's reason, and answers true.
+// The caller keeps what the user typed.
+bool ReportStoreFailure(HRESULT result);
+
 // The task with this oid (released by the caller), or null when none.
 ITask* GetTaskByOid(LONG oid);
 

@@ -1,0 +1,17 @@
+#include "core/task_list_view.h"
+#include "core/text.h"
+#include "store/task_store.h"
+
+bool ReportStoreFailure(HRESULT result) {
+  if (SUCCEEDED(result)) return false;
+  WCHAR reason[2 * TextUnits];
+  if (!FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, (DWORD)result, 0, reason,
+                      2 * TextUnits, NULL))
+    swprintf(reason, 2 * TextUnits, TEXT("Error 0x%08X."), (unsigned)result);
+  WCHAR text[3 * TextUnits];
+  swprintf(text, 3 * TextUnits, TEXT("The change was not saved. %s"), reason);
+  // Over the dialog the change came from, if one is open.
+  HWND owner = GetActiveWindow();
+  MessageBoxW(owner ? owner : mainWindow, text, TEXT("Warning"), MB_OK | MB_ICONEXCLAMATION);
+  return true;
+}
