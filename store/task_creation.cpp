@@ -30,7 +30,7 @@ void NewTask() {
   ITask* task = AddTaskToFolder(&folder, &items);
   if (!task) return;
   // Nothing typed yet: a refused first save ends here, before the editor.
-  if (ReportStoreFailure(task->Save())) {
+  if (!SaveTask(task)) {
     task->Release();
     items->Release();
     folder->Release();
@@ -42,7 +42,7 @@ void NewTask() {
   BSTR subject = nullptr;
   // A subject that cannot be read is no reason to throw the user's task away.
   bool dropped = task->get_Subject(&subject) == S_OK && IsBlankSubject(subject);
-  if (dropped) ReportStoreFailure(task->Delete());
+  if (dropped) DeleteStoredTask(task);
   RebuildTaskList(oid, dropped);
   SysFreeString(subject);
   task->Release();
@@ -57,7 +57,7 @@ bool QuickAddTask(LPCWSTR subject) {
   ITask* task = AddTaskToFolder(&folder, &items);
   if (!task) return true;
   task->put_Subject(subject);
-  bool saved = !ReportStoreFailure(task->Save());
+  bool saved = SaveTask(task);
   LONG oid = 0;
   task->get_Oid(&oid);
   task->Release();

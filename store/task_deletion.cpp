@@ -15,7 +15,7 @@ void DeleteTask(LONG oid) {
   // rebuild the list; the task and its oid were taken before.
   int answer = MessageBoxW(mainWindow, u"Are you sure you want to delete this item?", subject ? subject : u"",
                            MB_YESNO);
-  if (answer == IDYES && !ReportStoreFailure(task->Delete())) RebuildTaskList(oid, true);
+  if (answer == IDYES && DeleteStoredTask(task)) RebuildTaskList(oid, true);
   SysFreeString(subject);
   task->Release();
 }
@@ -29,9 +29,9 @@ void DeleteListedTasks() {
   for (int index = 0; index < listedCount; ++index) {
     ITask* task = GetTaskByOid(ListedTasks[index]);
     if (!task) continue;
-    HRESULT result = task->Delete();
+    bool deleted = DeleteStoredTask(task);
     task->Release();
-    if (ReportStoreFailure(result)) break;
+    if (!deleted) break;
   }
   RebuildTaskList(-1, false);
 }

@@ -20,7 +20,7 @@ void ToggleTaskComplete(LONG oid) {
     return;
   }
   task->put_Complete(complete ? VARIANT_FALSE : VARIANT_TRUE);
-  bool saved = !ReportStoreFailure(task->Save());
+  bool saved = SaveTask(task);
   task->Release();
   if (saved) RebuildTaskList(oid, true);
 }
@@ -37,7 +37,7 @@ void ChangeTaskPriority(LONG oid, LONG delta) {
   if (importance < 0) importance = 0;
   if (importance > 2) importance = 2;
   task->put_Importance(importance);
-  bool saved = !ReportStoreFailure(task->Save());
+  bool saved = SaveTask(task);
   task->Release();
   if (saved) RebuildTaskList(oid, false);
 }
@@ -46,7 +46,7 @@ bool SetTaskCategories(LONG oid, LPCWSTR categories) {
   ITask* task = GetTaskByOid(oid);
   if (!task) return true;
   task->put_Categories(categories);
-  bool saved = !ReportStoreFailure(task->Save());
+  bool saved = SaveTask(task);
   task->Release();
   return saved;
 }
@@ -55,7 +55,7 @@ bool RenameTask(LONG oid, LPCWSTR subject) {
   ITask* task = GetTaskByOid(oid);
   if (!task) return true;
   task->put_Subject(subject);
-  bool saved = !ReportStoreFailure(task->Save());
+  bool saved = SaveTask(task);
   task->Release();
   if (saved) RebuildTaskList(oid, false);
   return saved;

@@ -5,7 +5,9 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "app/app_fixture.h"
 #include "shell/ids.h"
@@ -115,7 +117,9 @@ TEST_F(SaveFailureTest, ARefusedChangeIsToldAndWhatWasTypedStaysToRetry) {
         ASSERT_NE(dialog, nullptr) << c.name << ": the dialog closed";
         EXPECT_EQ(s.foreground, dialog->hwnd) << c.name;
       }
-      if (c.kept) EXPECT_EQ(s.FindChild(dialog->hwnd, c.editId)->text, c.kept) << c.name;
+      if (c.kept) {
+        EXPECT_EQ(s.FindChild(dialog->hwnd, c.editId)->text, c.kept) << c.name;
+      }
     }
     // The store is free: the same change goes through, from the open dialog
     // if there is one.
@@ -127,4 +131,29 @@ TEST_F(SaveFailureTest, ARefusedChangeIsToldAndWhatWasTypedStaysToRetry) {
     EXPECT_EQ(Screen().All(u"#32770").size(), 0u) << c.name;
     EXPECT_NE(StoredTasks(), before) << c.name;
   }
+}
+
+TEST_F(SaveFailureTest, WhileTheStoreWaitsForAnotherProgramTheWaitCursorShows) {
+  setenv("TIVVEL_BUSY_TIMEOUT_MS", "60000", 1);   // the hold ends well before
+  LONG oid = AddTask(u"Call the plumber");
+  StartTivvel();
+  const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  ASSERT_NE(wait, nullptr);
+  EXPECT_NE(GetCursor(), wait);
+  StoreHold hold(folder + "/pim.sqlite");
+  ASSERT_TRUE(hold.Held());
+  std::thread press([&] { d.Key("Space"); });
+  bool shown = false;
+  for (int tries = 0; tries < 2000 && !shown; ++tries) {
+    shown = GetCursor() == wait;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(shown) << "no wait cursor while the store waits";
+  EXPECT_FALSE(StoredTask(oid).fields.complete);
+  hold.Release();
+  press.join();
+  // Saved once the hold ended; no box, no wait cursor left.
+  EXPECT_TRUE(StoredTask(oid).fields.complete);
+  EXPECT_NE(GetCursor(), wait);
+  EXPECT_EQ(WarningText(), u"");
 }

@@ -1,3 +1,5 @@
+// Changes to stored tasks as the user meets them: the wait cursor while the
+// store works, and a box saying why when it refuses.
 #include "core/task_list_view.h"
 #include "core/text.h"
 #include "store/task_store.h"
@@ -15,3 +17,16 @@ bool ReportStoreFailure(HRESULT result) {
   MessageBoxW(owner ? owner : mainWindow, text, TEXT("Warning"), MB_OK | MB_ICONEXCLAMATION);
   return true;
 }
+
+// The store may wait for another program's hold on it: the wait cursor shows
+// the user that the program is busy meanwhile.
+static bool ChangeStoredTask(ITask* task, bool remove) {
+  HCURSOR previous = SetCursor(LoadCursorW(NULL, IDC_WAIT));
+  HRESULT result = remove ? task->Delete() : task->Save();
+  SetCursor(previous);
+  return !ReportStoreFailure(result);
+}
+
+bool SaveTask(ITask* task) { return ChangeStoredTask(task, false); }
+
+bool DeleteStoredTask(ITask* task) { return ChangeStoredTask(task, true); }
