@@ -30,3 +30,9 @@ static bool ChangeStoredTask(ITask* task, bool remove) {
 bool SaveTask(ITask* task) { return ChangeStoredTask(task, false); }
 
 bool DeleteStoredTask(ITask* task) { return ChangeStoredTask(task, true); }
+
+void DisplayTask(ITask* task) {
+  // The edits stay with the task: the editor opens on them again.
+  while (ReportStoreFailure(task->Display())) {
+  }
+}

@@ -38,7 +38,7 @@ void NewTask() {
   }
   LONG oid = 0;
   task->get_Oid(&oid);
-  ReportStoreFailure(task->Display());
+  DisplayTask(task);
   BSTR subject = nullptr;
   // A subject that cannot be read is no reason to throw the user's task away.
   bool dropped = task->get_Subject(&subject) == S_OK && IsBlankSubject(subject);

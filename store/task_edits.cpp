@@ -5,7 +5,7 @@
 void OpenTask(LONG oid) {
   ITask* task = GetTaskByOid(oid);
   if (!task) return;
-  ReportStoreFailure(task->Display());
+  DisplayTask(task);
   task->Release();
   RebuildTaskList(oid, false);
 }

@@ -11,6 +11,7 @@
 
 #include "app/app_fixture.h"
 #include "shell/ids.h"
+#include "shell/shell.h"
 
 using namespace tivvel;
 using namespace tivvel::test;
@@ -156,4 +157,41 @@ TEST_F(SaveFailureTest, WhileTheStoreWaitsForAnotherProgramTheWaitCursorShows) {
   EXPECT_TRUE(StoredTask(oid).fields.complete);
   EXPECT_NE(GetCursor(), wait);
   EXPECT_EQ(WarningText(), u"");
+}
+
+TEST_F(SaveFailureTest, ARefusedEditReopensTheEditorOnWhatWasTyped) {
+  LONG oid = AddTask(u"Call the plumber");
+  StartTivvel();
+  auto editorText = [&](std::u16string_view text) {
+    device::Snapshot s = Screen();
+    const device::WindowInfo* editor = Dialog(s, u"Task");
+    if (!editor) return false;
+    for (const auto& w : s.windows)
+      if (w.parent == editor->hwnd && w.className == u"EDIT" && w.text == text) return true;
+    return false;
+  };
+  {
+    StoreHold hold(folder + "/pim.sqlite");
+    ASSERT_TRUE(hold.Held());
+    // A new task is saved before the editor opens: refused, nothing is typed yet.
+    d.Key("Insert");
+    EXPECT_EQ(WarningText(), kRefusal);
+    d.Key("Enter");
+    EXPECT_EQ(Screen().All(u"#32770").size(), 0u);
+    EXPECT_EQ(StoredTaskCount(), 1);
+
+    d.Key("Enter");   // opens the selected task
+    d.Type(u"Call the electrician");
+    EXPECT_TRUE(d.Run([] { return tivvel::shell::PressOkButton(); }));
+    d.WaitIdle();
+    EXPECT_EQ(WarningText(), kRefusal);
+    d.Key("Enter");
+    EXPECT_TRUE(editorText(u"Call the electrician")) << "the editor did not come back with the text";
+    EXPECT_EQ(StoredTask(oid).fields.subject, u"Call the plumber");
+  }
+  EXPECT_TRUE(d.Run([] { return tivvel::shell::PressOkButton(); }));
+  d.WaitIdle();
+  EXPECT_EQ(Screen().All(u"#32770").size(), 0u);
+  EXPECT_EQ(StoredTask(oid).fields.subject, u"Call the electrician");
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"   Call the electrician"}));
 }
