@@ -28,10 +28,10 @@ bool IsTasksDatabase(LONG oid);
 void HandleStoreNotification(UINT message, WPARAM wParam, LPARAM lParam);
 
 // For the result of a store call that changes tasks (SaveTask,
-// DeleteStoredTask and DisplayTask below): on failure tells the user, in a "Warning" box over the
-// window in front (the dialog the change came from, or the main window),
-// that the change was not saved and the store's reason, and answers true.
-// The caller keeps what the user typed.
+// DeleteStoredTask and DisplayTask below): on failure tells the user, in a
+// "Warning" box over the window in front (the dialog the change came from,
+// or the main window), that the change was not saved and the store's
+// reason, and answers true. The caller keeps what the user typed.
 bool ReportStoreFailure(HRESULT result);
 
 // Save and Delete of a task, with the wait cursor up while the store works
