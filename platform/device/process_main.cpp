@@ -28,6 +28,7 @@ void PrintHelp(const char* program) {
       "  TIVVEL_STORE     the task store (default $XDG_DATA_HOME/tivvel/pim.sqlite)\n"
       "  TIVVEL_RUNTIME   the device's sockets (default $XDG_RUNTIME_DIR/tivvel)\n"
       "  TIVVEL_CLOCK     a fixed local date and time, YYYY-MM-DDTHH:MM\n"
+      "  TIVVEL_BUSY_TIMEOUT_MS  how long a change waits while another program holds the store (default 5000)\n"
       "  TIVVEL_OPENER    the program that opens web addresses and help pages (default xdg-open)\n"
       "  TIVVEL_HELP      the folder of the help pages (default ../share/tivvel beside the binary)\n"
       "  TIVVEL_HOLD_MS   how long a tap-and-hold lasts, in milliseconds (default 500)\n"

@@ -12,6 +12,7 @@
 #include "device/automation_commands.h"
 #include "device/foreground.h"
 #include "device/shared_device.h"
+#include "device/window_claims.h"
 #include "ipc/json.h"
 #include "kernel/utf.h"
 #include "user/focus.h"
@@ -166,10 +167,17 @@ std::optional<std::string> ServeMessage(const std::vector<std::u16string>& r, bo
 bool CrossesProcesses(UINT message) { return message == WM_NULL || message == WM_CLOSE || message == WM_COMMAND; }
 
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName) {
+  // Claimed before looking, so that a process looking at the same moment
+  // waits until this one has found the window or made it.
+  bool claimed = ClaimWindowName(className, windowName);
   std::vector<std::u16string> request{kFind, className ? u"1" : u"0", className ? className : u"",
                                       windowName ? u"1" : u"0", windowName ? windowName : u""};
-  for (int pid : OtherDeviceProcesses())
-    if (HWND hwnd = HandleOfProcess(CallDeviceProcess(pid, request), pid)) return hwnd;
+  for (int pid : OtherDeviceProcesses()) {
+    if (HWND hwnd = HandleOfProcess(CallDeviceProcess(pid, request), pid)) {
+      if (claimed) GiveUpWindowName(className, windowName);
+      return hwnd;
+    }
+  }
   return nullptr;
 }
 

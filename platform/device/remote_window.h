@@ -20,7 +20,8 @@ namespace tivvel::device {
 bool CrossesProcesses(UINT message);
 
 // The first top-level window with exactly this class and title (null: any)
-// among the other processes, in pid order, or null.
+// among the other processes, in pid order, or null. Null leaves the name
+// claimed for this process (device/window_claims.h).
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
 bool IsRemoteWindow(HWND hwnd);
 // Waits until the window's procedure has returned, and gives its result; 0

@@ -14,6 +14,7 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/remote_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shared_device.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window_claims.cpp
 )
 pkg_check_modules(TIVVEL_SDL REQUIRED IMPORTED_TARGET sdl2)
 target_link_libraries(device PUBLIC PkgConfig::TIVVEL_SDL)

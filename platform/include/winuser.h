@@ -313,6 +313,21 @@ BOOL DestroyIcon(HICON icon);
 #define LoadIcon LoadIconW
 #define LoadBitmap LoadBitmapW
 
+// ---- cursors -------------------------------------------------------------------
+// The device has no pointer: its one cursor is the wait cursor, a busy wheel
+// in the middle of the screen. LoadCursorW gives the system's cursors
+// (instance null: IDC_WAIT, IDC_ARROW), null for any other. SetCursor shows
+// the wheel from the call on while the wait cursor is set, drawn at once, so
+// that it shows while the thread then works without looking at its queue;
+// any other cursor (null included) hides it. It returns the previous cursor.
+// GetCursor answers on any thread.
+#define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define IDC_WAIT  MAKEINTRESOURCEW(32514)
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor(void);
+#define LoadCursor LoadCursorW
+
 // ---- menus -------------------------------------------------------------------
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
 #define LoadMenu LoadMenuW

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include "kernel/settings.h"
 #include "pim/schema.h"
 #include "pim/store.h"
 #include "pim/store_open.h"
@@ -23,7 +24,11 @@ namespace pim {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
+// How long a statement waits for another connection's lock.
+int BusyTimeoutMs() {
+  static const auto timeout = tivvel::kernel::MillisecondsSetting("TIVVEL_BUSY_TIMEOUT_MS", std::chrono::seconds(5));
+  return static_cast<int>(timeout.count());
+}
 
 uint32_t BigEndian32(const unsigned char* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
@@ -154,7 +159,7 @@ std::optional<Failure> CheckFile(const std::string& path, int* version) {
 void ConfigureConnection(sqlite3* db) {
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, BusyTimeoutMs());
   Execute(db, "PRAGMA trusted_schema = OFF; PRAGMA cell_size_check = ON;");
 }
 

@@ -144,3 +144,31 @@ TEST(Compose, ANewScreenSizeComposesTheWholeNewScreen) {
   EXPECT_EQ(CountColor(screen, RECT{0, device::kTaskbarHeight, 320, 240}, kRed),
             320 * (240 - device::kTaskbarHeight));
 }
+
+TEST(Compose, TheWaitCursorShowsTheBusyWheelAtOnceOverTheWindows) {
+  device::Driver d;
+  StartHeadless(d);
+  d.Run([] {
+    RegisterBrushClass(u"Green", kGreen);
+    CreateTop(u"Green", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  });
+  const RECT middle{110, 150, 130, 170};
+  ASSERT_EQ(CountColor(Screenshot(d), middle, kGreen), 20 * 20);
+  // Put on the screen within the call: the thread may work on unseen.
+  RECT presented = d.Run([] {
+    device::TakePresentedArea();
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return device::TakePresentedArea();
+  });
+  RECT inside{};
+  EXPECT_TRUE(IntersectRect(&inside, &presented, &middle) && EqualRect(&inside, &middle));
+  EXPECT_EQ(CountColor(Screenshot(d), middle, kGreen), 0);
+  EXPECT_GT(CountColor(Screenshot(d), RECT{0, device::kTaskbarHeight, 240, 320}, kGreen), 240 * 200);
+  // Any other cursor takes it away.
+  d.Run([] {
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    return 0;
+  });
+  EXPECT_EQ(CountColor(Screenshot(d), middle, kGreen), 20 * 20);
+  EXPECT_EQ(d.Run([] { return GetCursor(); }), LoadCursorW(nullptr, IDC_ARROW));
+}

@@ -2,7 +2,8 @@
 // does not fit fails with STG_E_MEDIUMFULL, every change acknowledged before
 // it is still there, the file passes integrity_check, and the process goes
 // on reading, and writing again once there is room. Tivvel, running on the
-// store as it fills, keeps answering and listing what is stored.
+// store as it fills, keeps answering and listing what is stored; its own
+// change that does not fit is told to the user and kept to save again.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -95,7 +96,7 @@ TEST_F(DiskFullTest, TheChangeThatDoesNotFitFailsAndTheRestStays) {
 
 using trust::TivvelRows;
 
-TEST_F(DiskFullTest, TivvelKeepsRunningWhenItsAddDoesNotFit) {
+TEST_F(DiskFullTest, TivvelTellsWhyItsAddDoesNotFitAndKeepsTheText) {
   setenv("TIVVEL_DISPLAY", "headless", 1);
   ASSERT_EQ(mkdir((folder_ + "/run").c_str(), 0700), 0);
   setenv("TIVVEL_RUNTIME", (folder_ + "/run").c_str(), 1);
@@ -116,34 +117,42 @@ TEST_F(DiskFullTest, TivvelKeepsRunningWhenItsAddDoesNotFit) {
   int stored = static_cast<int>(acknowledged.size());
   EXPECT_EQ(waitRows(stored), stored);
 
-  // Tivvel's own add does not fit: nothing is reported, nothing changes, and
-  // it goes on answering.
+  // Tivvel's own add does not fit: the user is told why, nothing changes,
+  // and the text stays in Quick Insert to be saved again.
   auto spy = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel)});
     return trust::Run(args, folder_).code;
   };
   EXPECT_EQ(spy({"type", "no room"}), 0);
   EXPECT_EQ(spy({"key", "Enter"}), 0);
+  EXPECT_EQ(trust::TivvelDialogText(tivvel, folder_, u"Warning", u"STATIC"),
+            u"The change was not saved. There is insufficient disk space to complete operation.");
+  EXPECT_EQ(spy({"key", "Enter"}), 0);   // OK
+  EXPECT_EQ(trust::TivvelDialogText(tivvel, folder_, u"Warning", u"STATIC"), std::nullopt);
+  EXPECT_EQ(trust::TivvelDialogText(tivvel, folder_, u"Quick Insert", u"EDIT", 1012), u"no room");
   EXPECT_EQ(TivvelRows(tivvel, folder_), stored);
   EXPECT_EQ(trust::IntegrityCheck(path_), "ok");
 
-  // With room again, the next add is stored and listed.
+  // With room again, the kept text is stored by OK, and the next add too.
   ASSERT_EQ(mount(nullptr, mount_.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, "size=4m"), 0);
+  EXPECT_EQ(spy({"key", "Enter"}), 0);
+  EXPECT_EQ(trust::TivvelDialogText(tivvel, folder_, u"Quick Insert", u"EDIT", 1012), std::nullopt);
+  EXPECT_EQ(waitRows(stored + 1), stored + 1);
   EXPECT_EQ(spy({"type", "room again"}), 0);
   EXPECT_EQ(spy({"key", "Enter"}), 0);
-  EXPECT_EQ(waitRows(stored + 1), stored + 1);
+  EXPECT_EQ(waitRows(stored + 2), stored + 2);
   kill(-tivvel, SIGKILL);
   trust::Wait(tivvel);
   EXPECT_EQ(trust::IntegrityCheck(path_), "ok");
   trust::StoreContents store = trust::ReadStore();
-  EXPECT_EQ(store.size(), acknowledged.size() + 1);
-  int later = 0, refused = 0;
+  EXPECT_EQ(store.size(), acknowledged.size() + 2);
+  int later = 0, kept = 0;
   for (const auto& [oid, task] : store) {
     later += task.subject == u"room again";
-    refused += task.subject == u"no room";
+    kept += task.subject == u"no room";
   }
   EXPECT_EQ(later, 1);
-  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(kept, 1);
 }
 
 }  // namespace
