@@ -162,6 +162,13 @@ void Writers(bench::Seeded& s, bench::RunningTivvel& t, const LONG (&oids)[kWrit
     bool done = running == 0;
     for (int w = 0; w < kWriters; ++w) done = done && shown[w] == kCommitsEach;
     if (done) break;
+    if (running == 0 && !presented) {
+      // No present may follow the last look: once idle, what it read is shown.
+      t.d.WaitIdle();
+      int64_t at = Nanoseconds(bench::Clock::now());
+      for (int w = 0; w < kWriters; ++w)
+        for (; shown[w] < read[w]; ++shown[w]) shownAt[w][shown[w] + 1] = at;
+    }
     if (!presented) std::this_thread::sleep_for(std::chrono::microseconds(250));
   }
   std::vector<double> delays;
