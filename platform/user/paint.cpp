@@ -120,7 +120,7 @@ const gdi::Surface* PaintedSurface(HWND hwnd) {
 }
 
 namespace {
-constexpr auto kFrame = std::chrono::milliseconds(16);
+constexpr auto kFrame = std::chrono::milliseconds(4);
 thread_local std::chrono::steady_clock::time_point lastPresent;
 }  // namespace
 
