@@ -192,13 +192,20 @@ TEST_F(NotificationTest, BurstIsRebuiltOnceAndEndsAsOneRebuildPerChange) {
       selectedRow = startRow;
       clearings = 0;
     };
-    d().Run([&] {
+    Outcome coalesced = d().Run([&] {
       start();
       for (const MSG& m : burst) PostMessageW(mainWindow, m.message, m.wParam, m.lParam);
+      // A message behind the burst: the queue is not empty after it, and
+      // paint messages wait for an empty queue.
+      PostMessageW(mainWindow, WM_NULL, 0, 0);
+      MSG first;
+      EXPECT_TRUE(PeekMessageW(&first, mainWindow, 0, 0, PM_REMOVE));
+      DispatchMessageW(&first);
+      EXPECT_EQ(clearings, 1) << name << ": one rebuild for the burst";
+      EXPECT_FALSE(GetUpdateRect(taskList, nullptr, FALSE)) << name << ": the new rows wait to be painted";
+      return ReadOutcome();
     });
     ASSERT_TRUE(d().WaitIdle());
-    Outcome coalesced = d().Run([] { return ReadOutcome(); });
-    EXPECT_EQ(d().Run([] { return clearings; }), 1) << name << ": one rebuild for the burst";
 
     Outcome perChange = d().Run([&] {
       start();
