@@ -120,7 +120,7 @@ const gdi::Surface* PaintedSurface(HWND hwnd) {
 }
 
 namespace {
-constexpr auto kFrame = std::chrono::milliseconds(4);
+constexpr auto kBusyPresent = std::chrono::milliseconds(4);   // the device draws on the screen at once
 thread_local std::chrono::steady_clock::time_point lastPresent;
 }  // namespace
 
@@ -130,7 +130,7 @@ void BeforeWait() {
 }
 
 void WhileBusy() {
-  if (std::chrono::steady_clock::now() - lastPresent >= kFrame) BeforeWait();
+  if (std::chrono::steady_clock::now() - lastPresent >= kBusyPresent) BeforeWait();
 }
 
 void InvalidateFrame(HWND hwnd) {

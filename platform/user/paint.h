@@ -25,7 +25,7 @@ HWND NextWindowToPaint(HWND filter);
 void BeforeWait();
 // Called by a thread's queue each time it is asked for a message: a thread
 // that never blocks (a stream of posted messages) still puts what it painted
-// on the screen once a frame, as the device's screen would show it.
+// on the screen every few milliseconds, as the device's screen would show it.
 void WhileBusy();
 
 // The screen's damage since the last call (empty when none), for the back-end.
