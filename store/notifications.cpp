@@ -30,7 +30,8 @@ static bool TakeNextStoreNotification(MSG* next) {
 // rebuild for the run reads the rows that one rebuild per change would end
 // in. The selection ends the same too: the last task created or changed
 // chooses the row (a later deletion keeps that row, already in range); with
-// deletions only, the remembered row stays, clamped once as often as not.
+// deletions only, the remembered row stays, clamped to the rows (clamping it
+// again for each further deletion changes nothing).
 void HandleStoreNotification(UINT message, WPARAM wParam, LPARAM lParam) {
   MSG next = {mainWindow, message, wParam, lParam, 0, {0, 0}};
   bool rebuild = false, keepRow = true;
