@@ -79,7 +79,8 @@ struct ChangeWatcher::State {
   bool WatchFiles() {
     folderWatch = inotify_add_watch(inotify.get(), folder.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE);
     if (folderWatch < 0) return false;
-    for (const std::string* name : {&fileName, &walName}) WatchFile(*name);
+    WatchFile(fileName);
+    WatchFile(walName);
     return true;
   }
   void WatchFile(const std::string& name) {
@@ -95,7 +96,8 @@ struct ChangeWatcher::State {
         auto* event = reinterpret_cast<inotify_event*>(p);
         p += sizeof(inotify_event) + event->len;
         if (event->wd != folderWatch) {
-          moved = moved || (event->mask & IN_MODIFY);
+          // A lost event (the queue overflowed) may have been a commit.
+          moved = moved || (event->mask & (IN_MODIFY | IN_Q_OVERFLOW));
           continue;
         }
         std::string name(event->len ? event->name : "");
