@@ -113,14 +113,15 @@ void ExpectSameOutcome(const Outcome& burst, const Outcome& one, const std::stri
 }
 
 // Another process's random burst: creates, renames, completions and
-// deletions of the live tasks, each its own commit. *kinds gets the message
-// each one must bring, *records the record (0 for a creation: not known yet).
-std::string RandomBurst(std::mt19937& random, std::vector<LONG>& live, std::vector<UINT>* kinds,
-                        std::vector<LONG>* records) {
+// deletions of the live tasks (or deletions only), each its own commit.
+// *kinds gets the message each one must bring, *records the record (0 for a
+// creation: not known yet).
+std::string RandomBurst(std::mt19937& random, bool deletionsOnly, std::vector<LONG>& live,
+                        std::vector<UINT>* kinds, std::vector<LONG>* records) {
   std::string script;
-  int count = 4 + static_cast<int>(random() % 10);
+  int count = deletionsOnly ? 2 + static_cast<int>(random() % 3) : 4 + static_cast<int>(random() % 10);
   for (int i = 0; i < count; ++i) {
-    int pick = static_cast<int>(random() % 4);
+    int pick = deletionsOnly ? 3 : static_cast<int>(random() % 4);
     if (live.empty()) pick = 0;
     size_t victim = live.empty() ? 0 : random() % live.size();
     std::string oid = live.empty() ? "" : std::to_string(live[victim]);
@@ -163,7 +164,7 @@ TEST_F(NotificationTest, BurstIsRebuiltOnceAndEndsAsOneRebuildPerChange) {
     std::mt19937 random(static_cast<unsigned>(round));
     std::vector<UINT> kinds;
     std::vector<LONG> records;
-    std::string script = RandomBurst(random, live, &kinds, &records);
+    std::string script = RandomBurst(random, round % 4 == 3, live, &kinds, &records);
     int startRow = static_cast<int>(random() % 8) - 1;
     std::vector<MSG> burst;
     // The UI thread is busy while the other process writes: its changes
