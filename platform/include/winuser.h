@@ -235,6 +235,22 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE   0x0001
+// Which kinds of message PeekMessageW looks at (none given: every kind).
+// Sent messages are handled only when PM_QS_SENDMESSAGE is given or no kind is.
+#define QS_KEY         0x0001
+#define QS_MOUSEMOVE   0x0002
+#define QS_MOUSEBUTTON 0x0004
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER       0x0010
+#define QS_PAINT       0x0020
+#define QS_SENDMESSAGE 0x0040
+#define QS_HOTKEY      0x0080
+#define QS_MOUSE       (QS_MOUSEMOVE | QS_MOUSEBUTTON)
+#define QS_INPUT       (QS_MOUSE | QS_KEY)
+#define PM_QS_INPUT       (QS_INPUT << 16)
+#define PM_QS_POSTMESSAGE ((QS_POSTMESSAGE | QS_HOTKEY | QS_TIMER) << 16)
+#define PM_QS_PAINT       (QS_PAINT << 16)
+#define PM_QS_SENDMESSAGE (QS_SENDMESSAGE << 16)
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 #define GetMessage GetMessageW
 #define PeekMessage PeekMessageW

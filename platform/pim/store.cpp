@@ -475,4 +475,28 @@ HRESULT Store::DataVersion(int64_t* version) {
   return S_OK;
 }
 
+HRESULT Store::WriterActive(bool* writing) {
+  std::lock_guard guard(lock_);
+  if (transactionDepth_ > 0) return E_UNEXPECTED;
+  int rc;
+  {
+    Use begin(sql_->begin);
+    rc = begin.s.Step();
+  }
+  if (rc == SQLITE_DONE) {
+    Use rollback(sql_->rollback);
+    rollback.s.Step();
+    *writing = false;
+    return S_OK;
+  }
+  if ((rc & 0xFF) != SQLITE_BUSY) return HresultFromSqlite(rc);
+  *writing = true;
+  return S_OK;
+}
+
+void Store::NeverWaitForLocks() {
+  std::lock_guard guard(lock_);
+  sqlite3_busy_timeout(db_.get(), 0);
+}
+
 }  // namespace pim

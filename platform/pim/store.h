@@ -123,6 +123,14 @@ class Store {
   // PRAGMA data_version: differs between two calls when another connection
   // committed in between.
   HRESULT DataVersion(int64_t* version);
+  // Whether some connection (of any process, this one's included) holds the
+  // store's write lock this moment, found by trying to take it and letting go
+  // at once. A commit becomes visible before its writer lets go of the lock,
+  // so with *writing false, every commit whose writing has begun is visible.
+  HRESULT WriterActive(bool* writing);
+  // From now on this connection waits for no lock: a call that would wait
+  // fails busy at once (for a watcher, which looks again on its own schedule).
+  void NeverWaitForLocks();
 
   // Differs between two calls when anything may have been committed in
   // between: by another connection (PRAGMA data_version) or by this one (any

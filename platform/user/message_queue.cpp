@@ -184,12 +184,14 @@ bool MessageQueue::HasWorkLocked() const {
   return !sent_.empty() || !posted_.empty() || !input_.empty() || quit_;
 }
 
-bool MessageQueue::Take(MSG& msg, HWND filter, UINT min, UINT max, bool remove, bool wait,
-                        bool includeInput) {
+bool MessageQueue::Take(MSG& msg, HWND filter, UINT min, UINT max, bool remove, bool wait, unsigned kinds) {
+  const bool includeInput = kinds & kInput;
+  const bool posted = kinds & kPosted;
   for (;;) {
-    HandleSent();
-    if (TakePosted(msg, filter, min, max, remove)) return true;
-    {
+    WhileBusy();
+    if (kinds & kSent) HandleSent();
+    if (posted && TakePosted(msg, filter, min, max, remove)) return true;
+    if (posted) {
       std::lock_guard lock(mutex_);
       if (quit_ && (min == 0 && max == 0)) {
         msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, GetTickCount(), {}};
@@ -198,8 +200,8 @@ bool MessageQueue::Take(MSG& msg, HWND filter, UINT min, UINT max, bool remove, 
       }
     }
     if (includeInput && this == InputQueue() && TakeInput(msg, filter, min, max, remove)) return true;
-    if (TakePaint(msg, filter, min, max)) return true;
-    if (TakeTimer(msg, filter, min, max, remove)) return true;
+    if ((kinds & kPaint) && TakePaint(msg, filter, min, max)) return true;
+    if (posted && TakeTimer(msg, filter, min, max, remove)) return true;
     if (!wait) return false;
     BeforeBlocking();
     bool inputEligible = includeInput && this == InputQueue() && !filter && !min && !max && remove;

@@ -2,6 +2,8 @@
 // screen back to front, children inside their parents, only what changed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <vector>
 
 #include "device/display.h"
@@ -171,4 +173,36 @@ TEST(Compose, TheWaitCursorShowsTheBusyWheelAtOnceOverTheWindows) {
   });
   EXPECT_EQ(CountColor(Screenshot(d), middle, kGreen), 20 * 20);
   EXPECT_EQ(d.Run([] { return GetCursor(); }), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+// A thread that never waits (a stream of posted messages) still puts what it
+// painted on the screen, within a frame or so, as the device's screen would.
+TEST(Compose, ABusyThreadStillPresentsWhatItPainted) {
+  device::Driver d;
+  StartHeadless(d);
+  HWND list = d.Run([] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Rows::Proc;
+    wc.lpszClassName = u"Rows";
+    RegisterClassW(&wc);
+    return CreateTop(u"Rows", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  });
+  d.WaitIdle();
+  bool presented = d.Run([&] {
+    device::TakePresentedArea();
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    RECT area{};
+    // Always something posted: the queue is never empty, the thread never waits.
+    PostMessageW(list, WM_NULL, 0, 0);
+    while (IsRectEmpty(&area) && std::chrono::steady_clock::now() < deadline) {
+      PostMessageW(list, WM_NULL, 0, 0);
+      MSG m;
+      if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      area = device::TakePresentedArea();
+    }
+    return !IsRectEmpty(&area);
+  });
+  EXPECT_TRUE(presented);
 }
