@@ -142,16 +142,22 @@ Fd Listen(const std::string& path, std::string& error) {
     error = "cannot make a socket: " + Errno();
     return Fd();
   }
-  // A file of our own pid is a leftover of an earlier process with that pid.
+  // Bound under a name no one looks at and renamed once it listens: a
+  // process looking for live sockets takes one that refuses for a leftover
+  // and removes it, which a socket between bind and listen would be.
+  const std::string unlisted = path + ".new";
+  if (!FillAddress(unlisted, address, error)) return Fd();
+  // Files of our own pid are leftovers of an earlier process with that pid.
+  unlink(unlisted.c_str());
   unlink(path.c_str());
   if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     error = "cannot listen at " + path + ": " + Errno();
     return Fd();
   }
   // The folder is already closed to others; this narrows the file itself.
-  if (chmod(path.c_str(), 0600) != 0 || listen(fd.Get(), 8) != 0) {
+  if (chmod(unlisted.c_str(), 0600) != 0 || listen(fd.Get(), 8) != 0 || rename(unlisted.c_str(), path.c_str()) != 0) {
     error = "cannot listen at " + path + ": " + Errno();
-    unlink(path.c_str());
+    unlink(unlisted.c_str());
     return Fd();
   }
   return fd;

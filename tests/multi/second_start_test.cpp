@@ -137,7 +137,7 @@ TEST_F(SecondStart, StartsAtTheSameInstantLeaveExactlyOneRunning) {
       std::erase_if(running, [&](pid_t pid) {
         int code = 0;
         if (!HasEnded(pid, &code)) return false;
-        EXPECT_EQ(code, 0) << "round " << round << ": a start did not exit by itself with 0";
+        EXPECT_EQ(code, 0) << "round " << round << ": a start did not exit by itself with 0\n" << ErrorOutput();
         return true;
       });
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
