@@ -23,6 +23,8 @@ void PrintHelp(const char* program) {
       "  TIVVEL_SCREEN    the device's screen size, WxH (default 240x320)\n"
       "  TIVVEL_SCALE     the desktop window's zoom (default: the largest that fits)\n"
       "  TIVVEL_STORE     the task store (default $XDG_DATA_HOME/tivvel/pim.sqlite)\n"
+      "  TIVVEL_BUSY_TIMEOUT_MS  how long to wait for a store another program keeps locked\n"
+      "                   (milliseconds, 0 to 600000; default 5000)\n"
       "  TIVVEL_RUNTIME   the device's sockets (default $XDG_RUNTIME_DIR/tivvel)\n"
       "  TIVVEL_CLOCK     a fixed local date and time, YYYY-MM-DDTHH:MM\n"
       "  TIVVEL_OPENER    the program that opens web addresses and help pages (default xdg-open)\n"
