@@ -29,8 +29,6 @@ namespace pim {
 
 namespace {
 
-Failure Fail(HRESULT error, std::string message) { return Failure{error, std::move(message)}; }
-
 uint32_t BigEndian32(const unsigned char* p) {
   return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
@@ -49,10 +47,10 @@ Failure Unreadable(const std::string& path, sqlite3* db, int rc) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
     case SQLITE_FORMAT:
-      return Fail(E_FAIL, path + " is damaged: " + sqlite3_errmsg(db));
+      return Failure{E_FAIL, path + " is damaged: " + sqlite3_errmsg(db)};
     default: {
       HRESULT error = HresultFromSqlite(rc);
-      return Fail(SUCCEEDED(error) ? E_FAIL : error, "cannot read " + path + ": " + sqlite3_errmsg(db));
+      return Failure{SUCCEEDED(error) ? E_FAIL : error, "cannot read " + path + ": " + sqlite3_errmsg(db)};
     }
   }
 }
@@ -94,14 +92,14 @@ std::optional<Failure> CheckHeader(sqlite3_file* file, const std::string& path, 
   unsigned char header[100];
   int rc = file->pMethods->xRead(file, header, sizeof header, 0);
   if (rc == SQLITE_IOERR_SHORT_READ || (rc == SQLITE_OK && std::memcmp(header, "SQLite format 3", 16) != 0))
-    return Fail(E_FAIL, path + " is not a task store");
-  if (rc != SQLITE_OK) return Fail(E_ACCESSDENIED, "cannot read " + path + ": " + sqlite3_errstr(rc));
+    return Failure{E_FAIL, path + " is not a task store"};
+  if (rc != SQLITE_OK) return Failure{E_ACCESSDENIED, "cannot read " + path + ": " + sqlite3_errstr(rc)};
   if (BigEndian32(header + 68) != static_cast<uint32_t>(kApplicationId))
-    return Fail(E_FAIL, path + " is a database of another program");
+    return Failure{E_FAIL, path + " is a database of another program"};
   int version = static_cast<int>(BigEndian32(header + 60));
   if (version > kSchemaVersion)
-    return Fail(E_FAIL, path + " is from a newer version of the store (" + std::to_string(version) + ")");
-  if (BigEndian32(header + 56) != 2) return Fail(E_FAIL, path + " is not a task store");
+    return Failure{E_FAIL, path + " is from a newer version of the store (" + std::to_string(version) + ")"};
+  if (BigEndian32(header + 56) != 2) return Failure{E_FAIL, path + " is not a task store"};
   checked->walMode = header[18] == 2 && header[19] == 2;
   return std::nullopt;
 }
@@ -123,15 +121,6 @@ std::string Uri(const std::string& path, const char* query) {
   return uri + query;
 }
 
-int QueryInt(sqlite3* db, const char* sql, int64_t* value) {
-  Statement query(db, sql);
-  if (!query.ok()) return sqlite3_errcode(db);
-  int rc = query.Step();
-  if (rc != SQLITE_ROW) return rc;
-  *value = query.Int(0);
-  return SQLITE_OK;
-}
-
 // Integrity, identity, version and exact schema, as db sees the store, all
 // of one committed state: db is inside a read transaction.
 std::optional<Failure> JudgeState(sqlite3* db, const std::string& path, CheckedStore* checked) {
@@ -139,15 +128,15 @@ std::optional<Failure> JudgeState(sqlite3* db, const std::string& path, CheckedS
   if (!check.ok()) return Unreadable(path, db, sqlite3_errcode(db));
   int rc = check.Step();
   if (rc != SQLITE_ROW) return Unreadable(path, db, rc);
-  if (check.Text8(0) != "ok") return Fail(E_FAIL, path + " is damaged: " + std::string(check.Text8(0)));
+  if (check.Text8(0) != "ok") return Failure{E_FAIL, path + " is damaged: " + std::string(check.Text8(0))};
   int64_t userVersion = 0, applicationId = 0;
   if ((rc = QueryInt(db, "PRAGMA user_version", &userVersion)) != SQLITE_OK ||
       (rc = QueryInt(db, "PRAGMA application_id", &applicationId)) != SQLITE_OK)
     return Unreadable(path, db, rc);
-  if (applicationId != kApplicationId) return Fail(E_FAIL, path + " is a database of another program");
+  if (applicationId != kApplicationId) return Failure{E_FAIL, path + " is a database of another program"};
   if (userVersion > kSchemaVersion)
-    return Fail(E_FAIL, path + " is from a newer version of the store (" + std::to_string(userVersion) + ")");
-  if (!SchemaMatches(db, static_cast<int>(userVersion))) return Fail(E_FAIL, path + " has an unknown schema");
+    return Failure{E_FAIL, path + " is from a newer version of the store (" + std::to_string(userVersion) + ")"};
+  if (!SchemaMatches(db, static_cast<int>(userVersion))) return Failure{E_FAIL, path + " has an unknown schema"};
   checked->version = static_cast<int>(userVersion);
   return std::nullopt;
 }
@@ -212,7 +201,7 @@ std::optional<Failure> JudgeQuiet(sqlite3_file* file, const std::string& path, c
   std::error_code error;
   if (scratch.path().empty() || !CopyStore(file, copy) ||
       !std::filesystem::copy_file(path + "-wal", copy + "-wal", error))
-    return Fail(E_FAIL, "cannot check " + path + ": no room for a copy of it and its -wal");
+    return Failure{E_FAIL, "cannot check " + path + ": no room for a copy of it and its -wal"};
   return Judge(copy, 0, path, deadline, checked);
 }
 
@@ -220,19 +209,19 @@ std::optional<Failure> JudgeQuiet(sqlite3_file* file, const std::string& path, c
 
 std::optional<Failure> CheckStoreFile(const std::string& path, const Deadline* deadline, CheckedStore* checked) {
   struct stat info{};
-  if (stat(path.c_str(), &info) != 0) return Fail(E_FAIL, path + ": " + std::strerror(errno));
-  if (!S_ISREG(info.st_mode)) return Fail(E_FAIL, path + " is not a regular file");
+  if (stat(path.c_str(), &info) != 0) return Failure{E_FAIL, path + ": " + std::strerror(errno)};
+  if (!S_ISREG(info.st_mode)) return Failure{E_FAIL, path + " is not a regular file"};
   // This connection only holds the lock and reads the header through its
   // descriptor: it never reads through SQLite, so it makes no -wal or -shm.
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   Connection holder(raw);
-  if (rc != SQLITE_OK) return Fail(HresultFromSqlite(rc), "cannot open " + path + ": " + sqlite3_errstr(rc));
+  if (rc != SQLITE_OK) return Failure{HresultFromSqlite(rc), "cannot open " + path + ": " + sqlite3_errstr(rc)};
   sqlite3_file* file = FileOf(raw);
-  if (!file) return Fail(E_FAIL, "cannot read " + path);
+  if (!file) return Failure{E_FAIL, "cannot read " + path};
   SharedLock lock(file, *deadline);
   if (lock.result() == SQLITE_BUSY) return Busy(path);
-  if (lock.result() != SQLITE_OK) return Fail(E_FAIL, "cannot lock " + path + ": " + sqlite3_errstr(lock.result()));
+  if (lock.result() != SQLITE_OK) return Failure{E_FAIL, "cannot lock " + path + ": " + sqlite3_errstr(lock.result())};
   if (auto failure = CheckHeader(file, path, checked)) return failure;
   if (!Exists(path + "-shm")) {
     auto verdict = JudgeQuiet(file, path, deadline, checked);

@@ -17,22 +17,6 @@ namespace {
 constexpr const char* kSideFiles[] = {"-wal", "-shm", "-journal"};
 constexpr size_t kUniquePart = 6;   // the XXXXXX of mkostemp
 
-Failure Fail(HRESULT error, std::string message) { return Failure{error, std::move(message)}; }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 std::string FolderOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -66,8 +50,26 @@ std::string AttemptOf(const std::string& name, const std::string& prefix) {
   return {};
 }
 
-// Removes the files of earlier attempts at creating path whose creator is
-// gone: nobody holds the flock of their temporary file (or it is gone too).
+void RemoveAttemptFiles(const std::string& attempt) {
+  // The side files first: the temporary file, which carries the lock, goes last.
+  for (const char* side : kSideFiles) unlink((attempt + side).c_str());
+  unlink(attempt.c_str());
+}
+
+// Removes the files of an earlier attempt whose creator is gone: nobody
+// holds the flock of its temporary file, or that file is gone too.
+void RemoveIfDead(const std::string& attempt) {
+  int fd = open(attempt.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) RemoveAttemptFiles(attempt);
+    return;
+  }
+  struct stat info{};
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && flock(fd, LOCK_EX | LOCK_NB) == 0)
+    RemoveAttemptFiles(attempt);
+  close(fd);
+}
+
 void RemoveDeadAttempts(const std::string& path) {
   std::string folder = FolderOf(path), prefix = NameOf(path) + ".new-";
   DIR* dir = opendir(folder.c_str());
@@ -78,19 +80,7 @@ void RemoveDeadAttempts(const std::string& path) {
     if (!attempt.empty()) attempts.insert(folder + "/" + attempt);
   }
   closedir(dir);
-  for (const std::string& attempt : attempts) {
-    Descriptor fd(open(attempt.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat info{};
-    if (fd.get() >= 0) {
-      if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
-      if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;   // its creator is still at work
-    } else if (errno != ENOENT) {
-      continue;
-    }
-    // The side files first: the temporary file, which carries the lock, goes last.
-    for (const char* side : kSideFiles) unlink((attempt + side).c_str());
-    if (fd.get() >= 0) unlink(attempt.c_str());
-  }
+  for (const std::string& attempt : attempts) RemoveIfDead(attempt);
 }
 
 // Makes the temporary file of a new attempt and takes its flock; -1 when
@@ -116,14 +106,12 @@ int StartAttempt(std::string* temporary) {
 }  // namespace
 
 std::optional<Failure> CreateStoreFile(const std::string& path) {
-  if (!MakeParentFolders(path)) return Fail(E_ACCESSDENIED, "cannot create the folder of " + path + ": " + std::strerror(errno));
+  if (!MakeParentFolders(path))
+    return Failure{E_ACCESSDENIED, "cannot create the folder of " + path + ": " + std::strerror(errno)};
   RemoveDeadAttempts(path);
   std::string temporary = path + ".new-XXXXXX";
-  // Kept open (and so locked) until the attempt is over, after SQLite has
-  // closed the file: closing another descriptor earlier would drop SQLite's
-  // locks on it.
-  Descriptor attempt(StartAttempt(&temporary));
-  if (attempt.get() < 0) return Fail(E_ACCESSDENIED, "cannot create " + path + ": " + std::strerror(errno));
+  int attempt = StartAttempt(&temporary);
+  if (attempt < 0) return Failure{E_ACCESSDENIED, "cannot create " + path + ": " + std::strerror(errno)};
   bool built = false;
   {
     sqlite3* raw = nullptr;
@@ -138,7 +126,10 @@ std::optional<Failure> CreateStoreFile(const std::string& path) {
   }   // closing the last connection folds the WAL back and removes it
   if (built && link(temporary.c_str(), path.c_str()) != 0 && errno != EEXIST) built = false;
   unlink(temporary.c_str());
-  if (!built) return Fail(E_FAIL, "cannot create the store " + path);
+  // Only now, with SQLite done with the file (closing another descriptor on
+  // it earlier would drop SQLite's locks) and its name gone, the lock goes.
+  close(attempt);
+  if (!built) return Failure{E_FAIL, "cannot create the store " + path};
   // The new name must survive a power cut like the data behind it.
   if (int dir = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     fsync(dir);

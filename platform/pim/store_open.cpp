@@ -27,26 +27,15 @@ namespace {
 constexpr int kDefaultBusyTimeoutMs = 5000;
 constexpr int kLongestBusyTimeoutMs = 600000;
 
-Failure Fail(HRESULT error, std::string message) { return Failure{error, std::move(message)}; }
-
 // SQLite's busy handler for a connection that waits until a deadline.
 int WaitUntilDeadline(void* deadline, int attempt) {
   return WaitForLock(*static_cast<const Deadline*>(deadline), attempt) ? 1 : 0;
 }
 
-int QueryInt(sqlite3* db, const char* sql, int64_t* value) {
-  Statement query(db, sql);
-  if (!query.ok()) return sqlite3_errcode(db);
-  int rc = query.Step();
-  if (rc != SQLITE_ROW) return rc;
-  *value = query.Int(0);
-  return SQLITE_OK;
-}
-
 // A failure of the read-write connection to a checked store.
 Failure CannotUse(const std::string& path, const char* what, int rc) {
   if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return Busy(path);
-  return Fail(HresultFromSqlite(rc), std::string("cannot ") + what + " " + path + ": " + sqlite3_errstr(rc));
+  return Failure{HresultFromSqlite(rc), std::string("cannot ") + what + " " + path + ": " + sqlite3_errstr(rc)};
 }
 
 }  // namespace
@@ -80,8 +69,8 @@ bool WaitForLock(const Deadline& deadline, int attempt) {
 }
 
 Failure Busy(const std::string& path) {
-  return Fail(HRESULT_FROM_WIN32(ERROR_BUSY), "the store " + path + " is busy: another program kept it locked for " +
-                                                  std::to_string(BusyTimeoutMs()) + " ms");
+  return Failure{HRESULT_FROM_WIN32(ERROR_BUSY), "the store " + path + " is busy: another program kept it locked for " +
+                                                  std::to_string(BusyTimeoutMs()) + " ms"};
 }
 
 void ConfigureConnection(sqlite3* db, const Deadline* deadline) {
@@ -108,10 +97,10 @@ std::string DefaultStorePath() {
 }
 
 std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const Deadline* deadline) {
-  if (path.empty()) return Fail(E_INVALIDARG, "no store file given");
+  if (path.empty()) return Failure{E_INVALIDARG, "no store file given"};
   struct stat info{};
   if (lstat(path.c_str(), &info) != 0) {
-    if (errno != ENOENT) return Fail(E_ACCESSDENIED, path + ": " + std::strerror(errno));
+    if (errno != ENOENT) return Failure{E_ACCESSDENIED, path + ": " + std::strerror(errno)};
     if (auto failure = CreateStoreFile(path)) return *failure;
   }
   CheckedStore checked;
@@ -128,7 +117,7 @@ std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const D
     Statement mode(raw, "PRAGMA journal_mode = WAL");
     rc = mode.ok() ? mode.Step() : sqlite3_errcode(raw);
     if (rc != SQLITE_ROW) return CannotUse(path, "open", rc);
-    if (mode.Text8(0) != "wal") return Fail(E_FAIL, "cannot put " + path + " in WAL mode");
+    if (mode.Text8(0) != "wal") return Failure{E_FAIL, "cannot put " + path + " in WAL mode"};
   }
   if (checked.version < kSchemaVersion) {
     rc = Execute(raw, "BEGIN IMMEDIATE");

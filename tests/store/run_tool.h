@@ -17,14 +17,11 @@ struct ToolResult {
   std::string out, err;
 };
 
-// Starts the tool with args; its stdout and stderr go to the given files (or
-// /dev/null). The child's pid, or -1.
-inline pid_t SpawnTool(const std::vector<std::string>& args, const std::string& out = "/dev/null",
-                       const std::string& err = "/dev/null") {
-  std::vector<std::string> all = {TIVVEL_PIM_PATH};
-  all.insert(all.end(), args.begin(), args.end());
+// Starts args[0] with args; its stdout and stderr go to the given files. The
+// child's pid, or -1.
+inline pid_t SpawnProgram(std::vector<std::string> args, const std::string& out, const std::string& err) {
   std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
+  for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -34,6 +31,22 @@ inline pid_t SpawnTool(const std::vector<std::string>& args, const std::string& 
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+// Starts the tool with args; its stdout and stderr go to the given files (or
+// /dev/null). The child's pid, or -1.
+inline pid_t SpawnTool(const std::vector<std::string>& args, const std::string& out = "/dev/null",
+                       const std::string& err = "/dev/null") {
+  std::vector<std::string> all = {TIVVEL_PIM_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  return SpawnProgram(all, out, err);
+}
+
+// Starts a shell script that runs the tool: $0 is the tool, $1... are args.
+inline pid_t SpawnToolScript(const std::string& script, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"/bin/sh", "-c", script, TIVVEL_PIM_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  return SpawnProgram(all, "/dev/null", "/dev/null");
 }
 
 inline int WaitTool(pid_t pid) {

@@ -141,14 +141,8 @@ TEST_F(StoreOpenTest, EightProcessesAddingAtOnceNeverFindTheStoreDamaged) {
       " i=$((i+1)); done";
   std::vector<pid_t> pids;
   for (int w = 0; w < writers; ++w) {
-    std::string tag = folder_ + "/w" + std::to_string(w);
-    std::vector<std::string> args = {"/bin/sh", "-c", loop, TIVVEL_PIM_PATH, tag, std::to_string(adds)};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
-    pids.push_back(pid);
+    pids.push_back(SpawnToolScript(loop, {folder_ + "/w" + std::to_string(w), std::to_string(adds)}));
+    ASSERT_GT(pids.back(), 0);
   }
   for (pid_t pid : pids) EXPECT_EQ(WaitTool(pid), 0);
   for (int w = 0; w < writers; ++w) {
