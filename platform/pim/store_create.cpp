@@ -70,18 +70,6 @@ void RemoveIfDead(const std::string& attempt) {
   close(fd);
 }
 
-void RemoveDeadAttempts(const std::string& path) {
-  std::string folder = FolderOf(path), prefix = NameOf(path) + ".new-";
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  std::set<std::string> attempts;
-  while (const dirent* entry = readdir(dir)) {
-    std::string attempt = AttemptOf(entry->d_name, prefix);
-    if (!attempt.empty()) attempts.insert(folder + "/" + attempt);
-  }
-  closedir(dir);
-  for (const std::string& attempt : attempts) RemoveIfDead(attempt);
-}
 
 // Makes the temporary file of a new attempt and takes its flock; -1 when
 // that cannot be done. A cleaner may take the name between the two steps:
@@ -105,10 +93,22 @@ int StartAttempt(std::string* temporary) {
 
 }  // namespace
 
+void RemoveDeadAttempts(const std::string& path) {
+  std::string folder = FolderOf(path), prefix = NameOf(path) + ".new-";
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::set<std::string> attempts;
+  while (const dirent* entry = readdir(dir)) {
+    std::string attempt = AttemptOf(entry->d_name, prefix);
+    if (!attempt.empty()) attempts.insert(folder + "/" + attempt);
+  }
+  closedir(dir);
+  for (const std::string& attempt : attempts) RemoveIfDead(attempt);
+}
+
 std::optional<Failure> CreateStoreFile(const std::string& path) {
   if (!MakeParentFolders(path))
     return Failure{E_ACCESSDENIED, "cannot create the folder of " + path + ": " + std::strerror(errno)};
-  RemoveDeadAttempts(path);
   std::string temporary = path + ".new-XXXXXX";
   int attempt = StartAttempt(&temporary);
   if (attempt < 0) return Failure{E_ACCESSDENIED, "cannot create " + path + ": " + std::strerror(errno)};

@@ -98,6 +98,7 @@ std::string DefaultStorePath() {
 
 std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const Deadline* deadline) {
   if (path.empty()) return Failure{E_INVALIDARG, "no store file given"};
+  RemoveDeadAttempts(path);
   struct stat info{};
   if (lstat(path.c_str(), &info) != 0) {
     if (errno != ENOENT) return Failure{E_ACCESSDENIED, path + ": " + std::strerror(errno)};

@@ -2,6 +2,7 @@
 // -wal left behind, written by many processes at once, or beside the files
 // of a creation that was cut off.
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -153,10 +154,10 @@ TEST_F(StoreOpenTest, EightProcessesAddingAtOnceNeverFindTheStoreDamaged) {
 }
 
 // A creation of the store cut off by a kill leaves its temporary file (with
-// -wal, -shm or -journal). The next creation removes those whose creator is
+// -wal, -shm or -journal). The next open removes those whose creator is
 // gone, and leaves an attempt that is still at work (it holds the flock of
 // its temporary file) and every file not of that exact naming alone.
-TEST_F(StoreOpenTest, TheNextCreationRemovesTheFilesOfDeadAttemptsOnly) {
+TEST_F(StoreOpenTest, TheNextOpenRemovesTheFilesOfDeadCreationsOnly) {
   auto make = [&](const std::string& name) { std::ofstream(folder_ + "/" + name) << "x"; };
   const std::vector<std::string> dead = {"pim.sqlite.new-a1B2c3",     "pim.sqlite.new-a1B2c3-wal",
                                          "pim.sqlite.new-a1B2c3-shm", "pim.sqlite.new-ZZZZZZ",
@@ -175,6 +176,32 @@ TEST_F(StoreOpenTest, TheNextCreationRemovesTheFilesOfDeadAttemptsOnly) {
   for (const auto& name : dead) EXPECT_FALSE(fs::exists(folder_ + "/" + name)) << name;
   for (const auto& name : kept) EXPECT_TRUE(fs::exists(folder_ + "/" + name)) << name;
   close(live);
+  EXPECT_EQ(Lines(Ok({"tasks", "list"})), 1);
+}
+
+// A creation killed part way through leaves its temporary file (and maybe
+// its -wal or -journal) beside the store's place: the next open removes them.
+TEST_F(StoreOpenTest, TheFilesOfAKilledCreationGoWithTheNextOpen) {
+  auto leftovers = [&] {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator(folder_))
+      count += entry.path().filename().string().rfind("pim.sqlite.new-", 0) == 0;
+    return count;
+  };
+  bool cut = false;
+  for (int attempt = 0; attempt < 20 && !cut; ++attempt) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_ + suffix);
+    pid_t tool = SpawnTool({"tasks", "list"});
+    ASSERT_GT(tool, 0);
+    while (leftovers() == 0 && waitpid(tool, nullptr, WNOHANG) == 0) {
+    }
+    kill(tool, SIGKILL);
+    WaitTool(tool);
+    cut = leftovers() > 0;
+  }
+  ASSERT_TRUE(cut) << "no kill landed inside a creation";
+  Ok({"tasks", "add", "after"});
+  EXPECT_EQ(leftovers(), 0);
   EXPECT_EQ(Lines(Ok({"tasks", "list"})), 1);
 }
 
