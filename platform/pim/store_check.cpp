@@ -177,31 +177,32 @@ class ScratchFolder {
 };
 
 // Copies the store file, read through SQLite's descriptor, to copy.
-bool CopyStore(sqlite3_file* file, const std::string& copy) {
+bool CopyStore(sqlite3_file* handle, const std::string& copy) {
   sqlite3_int64 size = 0;
-  if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) return false;
+  if (handle->pMethods->xFileSize(handle, &size) != SQLITE_OK) return false;
   int out = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (out < 0) return false;
   std::vector<char> buffer(1 << 16);
   bool ok = true;
   for (sqlite3_int64 at = 0; ok && at < size; at += static_cast<sqlite3_int64>(buffer.size())) {
     int chunk = static_cast<int>(std::min<sqlite3_int64>(size - at, static_cast<sqlite3_int64>(buffer.size())));
-    ok = file->pMethods->xRead(file, buffer.data(), chunk, at) == SQLITE_OK &&
+    ok = handle->pMethods->xRead(handle, buffer.data(), chunk, at) == SQLITE_OK &&
          write(out, buffer.data(), static_cast<size_t>(chunk)) == chunk;
   }
   return close(out) == 0 && ok;
 }
 
-// The store as it is while nobody uses it in WAL mode (see the top).
-std::optional<Failure> JudgeQuiet(sqlite3_file* file, const std::string& path, const Deadline* deadline,
-                                  CheckedStore* checked) {
-  if (!Exists(path + "-wal")) return Judge(Uri(path, "?immutable=1"), SQLITE_OPEN_URI, path, deadline, checked);
+// The store as it is while nobody uses it in WAL mode (see the top): file is
+// where it is, handle reads it, path is what the user named.
+std::optional<Failure> JudgeQuiet(sqlite3_file* handle, const std::string& file, const std::string& path,
+                                  const Deadline* deadline, CheckedStore* checked) {
+  if (!Exists(file + "-wal")) return Judge(Uri(file, "?immutable=1"), SQLITE_OPEN_URI, path, deadline, checked);
   ScratchFolder scratch;
   std::string copy = scratch.path() + "/store";
   std::error_code error;
-  if (scratch.path().empty() || !CopyStore(file, copy) ||
-      !std::filesystem::copy_file(path + "-wal", copy + "-wal", error))
-    return Failure{E_FAIL, "cannot check " + path + ": no room for a copy of it and its -wal"};
+  if (scratch.path().empty() || !CopyStore(handle, copy) ||
+      !std::filesystem::copy_file(file + "-wal", copy + "-wal", error))
+    return Failure{E_FAIL, "cannot check " + path + ": it and its -wal cannot be copied to a private folder"};
   return Judge(copy, 0, path, deadline, checked);
 }
 
@@ -211,23 +212,28 @@ std::optional<Failure> CheckStoreFile(const std::string& path, const Deadline* d
   struct stat info{};
   if (stat(path.c_str(), &info) != 0) return Failure{E_FAIL, path + ": " + std::strerror(errno)};
   if (!S_ISREG(info.st_mode)) return Failure{E_FAIL, path + " is not a regular file"};
+  // SQLite keeps the -wal and -shm beside the file a symbolic link leads to.
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (!resolved) return Failure{E_FAIL, path + ": " + std::strerror(errno)};
+  std::string file(resolved);
+  std::free(resolved);
   // This connection only holds the lock and reads the header through its
   // descriptor: it never reads through SQLite, so it makes no -wal or -shm.
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   Connection holder(raw);
   if (rc != SQLITE_OK) return Failure{HresultFromSqlite(rc), "cannot open " + path + ": " + sqlite3_errstr(rc)};
-  sqlite3_file* file = FileOf(raw);
-  if (!file) return Failure{E_FAIL, "cannot read " + path};
-  SharedLock lock(file, *deadline);
+  sqlite3_file* handle = FileOf(raw);
+  if (!handle) return Failure{E_FAIL, "cannot read " + path};
+  SharedLock lock(handle, *deadline);
   if (lock.result() == SQLITE_BUSY) return Busy(path);
   if (lock.result() != SQLITE_OK) return Failure{E_FAIL, "cannot lock " + path + ": " + sqlite3_errstr(lock.result())};
-  if (auto failure = CheckHeader(file, path, checked)) return failure;
-  if (!Exists(path + "-shm")) {
-    auto verdict = JudgeQuiet(file, path, deadline, checked);
-    if (!Exists(path + "-shm")) return verdict;
+  if (auto failure = CheckHeader(handle, path, checked)) return failure;
+  if (!Exists(file + "-shm")) {
+    auto verdict = JudgeQuiet(handle, file, path, deadline, checked);
+    if (!Exists(file + "-shm")) return verdict;
   }
-  return Judge(path, 0, path, deadline, checked);
+  return Judge(file, 0, path, deadline, checked);
 }
 
 }  // namespace pim

@@ -70,23 +70,27 @@ TEST_F(StoreOpenTest, AFileLockOfAnotherProgramIsBusyNeverDamage) {
 // (killed: its -shm stays too) or that was restored from a copy without its
 // -shm. What the WAL's committed frames hold is what SQLite will see: tasks
 // the main file does not hold yet, or a trigger that deletes every other task
-// on the next insert. The store is judged with its WAL; one that fails is
-// left byte for byte, -wal included.
+// on the next insert. The store is judged with its WAL, also when it is
+// reached through a symbolic link (its -wal is beside the file the link
+// leads to); one that fails is left byte for byte, -wal included.
 TEST_F(StoreOpenTest, AStoreIsJudgedWithTheFramesOfItsLeftOverWal) {
+  const char* trigger = "CREATE TRIGGER purge AFTER INSERT ON tasks BEGIN DELETE FROM tasks WHERE oid <> new.oid; END";
   struct Case {
     const char* name;
     const char* sql;
     bool keepShm;
+    bool throughLink;
     bool sound;
   };
   const Case cases[] = {
-      {"tasks, -shm kept", nullptr, true, true},
-      {"tasks, no -shm", nullptr, false, true},
-      {"a trigger, -shm kept",
-       "CREATE TRIGGER purge AFTER INSERT ON tasks BEGIN DELETE FROM tasks WHERE oid <> new.oid; END", true, false},
-      {"a trigger, no -shm",
-       "CREATE TRIGGER purge AFTER INSERT ON tasks BEGIN DELETE FROM tasks WHERE oid <> new.oid; END", false, false},
+      {"tasks, -shm kept", nullptr, true, false, true},
+      {"tasks, no -shm", nullptr, false, false, true},
+      {"a trigger, -shm kept", trigger, true, false, false},
+      {"a trigger, no -shm", trigger, false, false, false},
+      {"a trigger, -shm kept, through a link", trigger, true, true, false},
   };
+  std::string link = folder_ + "/link.sqlite";
+  fs::create_symlink(path_, link);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_ + suffix);
@@ -104,8 +108,9 @@ TEST_F(StoreOpenTest, AStoreIsJudgedWithTheFramesOfItsLeftOverWal) {
     }
     std::string saved = folder_ + "/saved";
     fs::create_directory(saved);
-    for (const char* suffix : {"", "-wal", "-shm"})
-      if (suffix != std::string("-shm") || c.keepShm) fs::copy_file(path_ + suffix, saved + "/s" + suffix, fs::copy_options::overwrite_existing);
+    for (std::string suffix : {"", "-wal", "-shm"}) {
+      if (suffix != "-shm" || c.keepShm) fs::copy_file(path_ + suffix, saved + "/s" + suffix);
+    }
     sqlite3_close(other);
     for (const char* suffix : {"", "-wal", "-shm"}) {
       fs::remove(path_ + suffix);
@@ -115,17 +120,22 @@ TEST_F(StoreOpenTest, AStoreIsJudgedWithTheFramesOfItsLeftOverWal) {
     ASSERT_GT(fs::file_size(path_ + "-wal"), 0u);
     std::string file = ReadBytes(path_), wal = ReadBytes(path_ + "-wal");
 
-    ToolResult add = Run({"tasks", "add", "four"});
+    std::vector<std::string> store = {"--store", c.throughLink ? link : path_};
+    auto command = [&](std::vector<std::string> words) {
+      words.insert(words.begin(), store.begin(), store.end());
+      return words;
+    };
+    ToolResult add = Run(command({"tasks", "add", "four"}));
     if (c.sound) {
       EXPECT_EQ(add.exit, 0) << add.err;
-      EXPECT_EQ(Lines(Ok({"tasks", "list"})), 4);
+      EXPECT_EQ(Lines(Ok(command({"tasks", "list"}))), 4);
     } else {
       EXPECT_EQ(add.exit, 1);
       EXPECT_NE(add.err.find("unknown schema"), std::string::npos) << add.err;
       EXPECT_TRUE(ReadBytes(path_) == file);
       EXPECT_TRUE(ReadBytes(path_ + "-wal") == wal);
       EXPECT_EQ(fs::exists(path_ + "-shm"), c.keepShm);
-      EXPECT_EQ(Run({"tasks", "list"}).exit, 1);
+      EXPECT_EQ(Run(command({"tasks", "list"})).exit, 1);
     }
   }
 }
