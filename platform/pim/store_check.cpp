@@ -1,15 +1,16 @@
 // The store is judged through read-only connections while a SHARED lock on
 // the file is held, so that no writer can fold its WAL back and remove it
 // meanwhile, and inside one read transaction, so that what is judged is one
-// committed state. Which connection depends on whether anyone uses the
-// store in WAL mode, which shows in its -shm:
-// - a -shm: a read-only connection on the live file, which reads the WAL
-//   through the -shm as every other connection does;
-// - no -shm: nobody can write to the file or its -wal until one appears (our
-//   lock keeps out the writers that need none), so the file is read as it
-//   is, immutable, when there is no -wal, else a private copy of file and
-//   -wal is judged. Nothing is made beside a file that may not be ours. When
-//   a -shm has appeared by the end, the store is judged again, live.
+// committed state. Which connection depends on whether anyone can be using
+// the store in WAL mode, which needs both its -wal and its -shm:
+// - both there: a read-only connection on the live file, which reads the
+//   WAL through the -shm as every other connection does;
+// - one missing: nobody can write to the file or its -wal until it appears
+//   (and our lock keeps out the writers that need neither), so the file is
+//   read as it is, immutable, when there is no -wal, else a private copy of
+//   file and -wal is judged. Nothing is made beside a file that may not be
+//   ours. When the missing one has appeared by the end, the store is judged
+//   again, live.
 // A read-only connection cannot write, so no trigger of the file runs, and it
 // never folds the WAL back when it closes.
 #include "pim/store_check.h"
@@ -192,11 +193,11 @@ bool CopyStore(sqlite3_file* handle, const std::string& copy) {
   return close(out) == 0 && ok;
 }
 
-// The store as it is while nobody uses it in WAL mode (see the top): file is
-// where it is, handle reads it, path is what the user named.
-std::optional<Failure> JudgeQuiet(sqlite3_file* handle, const std::string& file, const std::string& path,
+// The store as it is while nobody can use it in WAL mode (see the top): file
+// is where it is, handle reads it, path is what the user named.
+std::optional<Failure> JudgeQuiet(sqlite3_file* handle, const std::string& file, bool wal, const std::string& path,
                                   const Deadline* deadline, CheckedStore* checked) {
-  if (!Exists(file + "-wal")) return Judge(Uri(file, "?immutable=1"), SQLITE_OPEN_URI, path, deadline, checked);
+  if (!wal) return Judge(Uri(file, "?immutable=1"), SQLITE_OPEN_URI, path, deadline, checked);
   ScratchFolder scratch;
   std::string copy = scratch.path() + "/store";
   std::error_code error;
@@ -229,9 +230,10 @@ std::optional<Failure> CheckStoreFile(const std::string& path, const Deadline* d
   if (lock.result() == SQLITE_BUSY) return Busy(path);
   if (lock.result() != SQLITE_OK) return Failure{E_FAIL, "cannot lock " + path + ": " + sqlite3_errstr(lock.result())};
   if (auto failure = CheckHeader(handle, path, checked)) return failure;
-  if (!Exists(file + "-shm")) {
-    auto verdict = JudgeQuiet(handle, file, path, deadline, checked);
-    if (!Exists(file + "-shm")) return verdict;
+  bool wal = Exists(file + "-wal"), shm = Exists(file + "-shm");
+  if (!wal || !shm) {
+    auto verdict = JudgeQuiet(handle, file, wal, path, deadline, checked);
+    if (!Exists(file + (wal ? "-shm" : "-wal"))) return verdict;
   }
   return Judge(file, 0, path, deadline, checked);
 }
