@@ -28,13 +28,15 @@ void PrintHelp(const char* program) {
       "  TIVVEL_STORE     the task store (default $XDG_DATA_HOME/tivvel/pim.sqlite)\n"
       "  TIVVEL_RUNTIME   the device's sockets (default $XDG_RUNTIME_DIR/tivvel)\n"
       "  TIVVEL_CLOCK     a fixed local date and time, YYYY-MM-DDTHH:MM\n"
-      "  TIVVEL_BUSY_TIMEOUT_MS  how long a change waits while another program holds the store (default 5000)\n"
       "  TIVVEL_OPENER    the program that opens web addresses and help pages (default xdg-open)\n"
       "  TIVVEL_HELP      the folder of the help pages (default ../share/tivvel beside the binary)\n"
-      "  TIVVEL_HOLD_MS   how long a tap-and-hold lasts, in milliseconds (default 500)\n"
-      "  TIVVEL_IDLE_TIMEOUT_MS   how long a driving command waits for the device to be idle (10000)\n"
-      "  TIVVEL_FRAME_TIMEOUT_MS  how long a driving client may take to send a request (5000)\n"
-      "  TIVVEL_CALL_TIMEOUT_MS   how long a call to another device process may take (10000)\n"
+      "Timings, in milliseconds from 1 to 600000 (tests make them short):\n"
+      "  TIVVEL_HOLD_MS            how long a tap-and-hold lasts (500)\n"
+      "  TIVVEL_BUSY_TIMEOUT_MS    how long to wait for a store another program keeps locked (5000)\n"
+      "  TIVVEL_WATCH_BACKSTOP_MS  how often the store is looked at when nothing woke the device (250)\n"
+      "  TIVVEL_IDLE_TIMEOUT_MS    how long a driving command waits for the device to be idle (10000)\n"
+      "  TIVVEL_FRAME_TIMEOUT_MS   how long a driving client may take to send a request (5000)\n"
+      "  TIVVEL_CALL_TIMEOUT_MS    how long a call to another device process may take (10000)\n"
       "tivvel-spy looks at and drives a running device; tivvel-pim reads and changes the store.\n",
       program, screenRange.c_str());
 }

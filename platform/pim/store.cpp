@@ -104,7 +104,8 @@ Store::Store(Key, std::string path, Connection db) : path_(std::move(path)), db_
 Store::~Store() = default;
 
 std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std::string* message) {
-  auto opened = OpenStoreFile(path);
+  Deadline deadline = OpenDeadline();
+  auto opened = OpenStoreFile(path, &deadline);
   if (auto* failure = std::get_if<Failure>(&opened)) {
     if (error) *error = failure->error;
     if (message) *message = failure->message;
@@ -112,11 +113,17 @@ std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std:
   }
   auto store = std::make_shared<Store>(Key(), path, std::move(std::get<Connection>(opened)));
   HRESULT hr = store->Prepare();
+  sqlite3* db = store->db_.get();
   if (FAILED(hr)) {
-    if (error) *error = hr;
-    if (message) *message = "cannot use the store " + path + ": " + sqlite3_errmsg(store->db_.get());
+    int rc = sqlite3_errcode(db) & 0xFF;
+    Failure failure = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
+                          ? Busy(path)
+                          : Failure{hr, "cannot use the store " + path + ": " + sqlite3_errmsg(db)};
+    if (error) *error = failure.error;
+    if (message) *message = failure.message;
     return nullptr;
   }
+  WaitBusyTimeout(db);
   return store;
 }
 

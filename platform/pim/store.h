@@ -78,7 +78,10 @@ class Store {
   // Opens the store at path, creating it (folder 0700, file 0600) when it is
   // missing. A file that is not a store, is damaged or unreadable, has another
   // schema or a newer version is refused (null, *error and *message set) and
-  // left exactly as it was: it is checked read-only before anything writes.
+  // left exactly as it was: it is checked read-only, WAL included, before
+  // anything writes. A store that another program keeps locked is waited for
+  // one busy timeout (TIVVEL_BUSY_TIMEOUT_MS) in all, then refused as busy:
+  // HRESULT_FROM_WIN32(ERROR_BUSY). Every later lock is waited for that long.
   static std::shared_ptr<Store> Open(const std::string& path, HRESULT* error, std::string* message);
 
   const std::string& path() const { return path_; }

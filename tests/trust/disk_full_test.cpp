@@ -43,10 +43,34 @@ class DiskFullTest : public StoreTest {
     setenv("TIVVEL_STORE", path_.c_str(), 1);
   }
   void TearDown() override {
+    if (tivvel_ > 0) {
+      kill(-tivvel_, SIGKILL);
+      trust::Wait(tivvel_);
+    }
     if (mounted_) umount2(mount_.c_str(), MNT_DETACH);
+  }
+  // Starts the built Tivvel, headless, on the store.
+  void StartTivvel() {
+    setenv("TIVVEL_DISPLAY", "headless", 1);
+    mkdir((folder_ + "/run").c_str(), 0700);
+    setenv("TIVVEL_RUNTIME", (folder_ + "/run").c_str(), 1);
+    tivvel_ = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_ + "/tivvel.err");
+    ASSERT_GT(tivvel_, 0);
+  }
+  // The rows of Tivvel's list once they are `rows` (or what they are after
+  // ten seconds of waiting).
+  int WaitRows(int rows) {
+    for (int tries = 0; tries < 500 && trust::TivvelRows(tivvel_, folder_) != rows; ++tries) usleep(20000);
+    return trust::TivvelRows(tivvel_, folder_);
+  }
+  void StopTivvel() {
+    kill(-tivvel_, SIGKILL);
+    trust::Wait(tivvel_);
+    tivvel_ = -1;
   }
   std::string mount_;
   bool mounted_ = false;
+  pid_t tivvel_ = -1;
 };
 
 // Adds tasks with long notes until the store refuses one; the oids of those
@@ -97,16 +121,9 @@ TEST_F(DiskFullTest, TheChangeThatDoesNotFitFailsAndTheRestStays) {
 using trust::TivvelRows;
 
 TEST_F(DiskFullTest, TivvelTellsWhyItsAddDoesNotFitAndKeepsTheText) {
-  setenv("TIVVEL_DISPLAY", "headless", 1);
-  ASSERT_EQ(mkdir((folder_ + "/run").c_str(), 0700), 0);
-  setenv("TIVVEL_RUNTIME", (folder_ + "/run").c_str(), 1);
-  pid_t tivvel = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_ + "/tivvel.err");
-  ASSERT_GT(tivvel, 0);
-  auto waitRows = [&](int rows) {
-    for (int tries = 0; tries < 500 && TivvelRows(tivvel, folder_) != rows; ++tries) usleep(20000);
-    return TivvelRows(tivvel, folder_);
-  };
-  EXPECT_EQ(waitRows(0), 0) << trust::ReadFile(folder_ + "/tivvel.err");
+  StartTivvel();
+  pid_t tivvel = tivvel_;
+  EXPECT_EQ(WaitRows(0), 0) << trust::ReadFile(folder_ + "/tivvel.err");
 
   // Another client fills the disk; Tivvel lists what was stored.
   std::vector<LONG> acknowledged;
@@ -115,7 +132,7 @@ TEST_F(DiskFullTest, TivvelTellsWhyItsAddDoesNotFitAndKeepsTheText) {
     ASSERT_EQ(FillStore(app.Get(), &acknowledged), STG_E_MEDIUMFULL) << "the disk never filled";
   }
   int stored = static_cast<int>(acknowledged.size());
-  EXPECT_EQ(waitRows(stored), stored);
+  EXPECT_EQ(WaitRows(stored), stored);
 
   // Tivvel's own add does not fit: the user is told why, nothing changes,
   // and the text stays in Quick Insert to be saved again.
@@ -137,12 +154,11 @@ TEST_F(DiskFullTest, TivvelTellsWhyItsAddDoesNotFitAndKeepsTheText) {
   ASSERT_EQ(mount(nullptr, mount_.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, "size=4m"), 0);
   EXPECT_EQ(spy({"key", "Enter"}), 0);
   EXPECT_EQ(trust::TivvelDialogText(tivvel, folder_, u"Quick Insert", u"EDIT", 1012), std::nullopt);
-  EXPECT_EQ(waitRows(stored + 1), stored + 1);
+  EXPECT_EQ(WaitRows(stored + 1), stored + 1);
   EXPECT_EQ(spy({"type", "room again"}), 0);
   EXPECT_EQ(spy({"key", "Enter"}), 0);
-  EXPECT_EQ(waitRows(stored + 2), stored + 2);
-  kill(-tivvel, SIGKILL);
-  trust::Wait(tivvel);
+  EXPECT_EQ(WaitRows(stored + 2), stored + 2);
+  StopTivvel();
   EXPECT_EQ(trust::IntegrityCheck(path_), "ok");
   trust::StoreContents store = trust::ReadStore();
   EXPECT_EQ(store.size(), acknowledged.size() + 2);
@@ -153,6 +169,41 @@ TEST_F(DiskFullTest, TivvelTellsWhyItsAddDoesNotFitAndKeepsTheText) {
   }
   EXPECT_EQ(later, 1);
   EXPECT_EQ(kept, 1);
+}
+
+// The last connection cannot fold its WAL back into the full disk: the file
+// stays behind (and, part written, torn) while its WAL holds what was
+// committed. Every fresh open sees the store as SQLite does, WAL included,
+// while the disk is full and after it has room again.
+TEST_F(DiskFullTest, FreshOpensFindEveryTaskTheWalHolds) {
+  std::vector<LONG> acknowledged;
+  {
+    auto app = LogOn();
+    ASSERT_EQ(FillStore(app.Get(), &acknowledged), STG_E_MEDIUMFULL) << "the disk never filled";
+  }
+  ASSERT_TRUE(fs::exists(path_ + "-wal"));
+  EXPECT_NE(trust::MainFileCheck(path_), "ok") << "the WAL was folded back: nothing here needs it";
+  auto expectEveryTask = [&] {
+    trust::StoreContents store = trust::ReadStore();
+    EXPECT_EQ(store.size(), acknowledged.size());
+    for (size_t i = 0; i < acknowledged.size(); ++i) EXPECT_EQ(store[acknowledged[i]].subject, Number(i));
+  };
+  int stored = static_cast<int>(acknowledged.size());
+  expectEveryTask();
+  StartTivvel();
+  EXPECT_EQ(WaitRows(stored), stored) << trust::ReadFile(folder_ + "/tivvel.err");
+  StopTivvel();
+
+  ASSERT_EQ(mount(nullptr, mount_.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, "size=4m"), 0);
+  expectEveryTask();
+  {
+    auto app = LogOn();
+    AddTask(app.Get(), u"room again");
+  }
+  StartTivvel();
+  EXPECT_EQ(WaitRows(stored + 1), stored + 1) << trust::ReadFile(folder_ + "/tivvel.err");
+  StopTivvel();
+  EXPECT_EQ(trust::IntegrityCheck(path_), "ok");
 }
 
 }  // namespace

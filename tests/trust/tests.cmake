@@ -19,8 +19,9 @@ target_include_directories(trust_ledger PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 
 tivvel_add_test(trust-crash SOURCES ${CMAKE_CURRENT_LIST_DIR}/crash_test.cpp LIBS trust_ledger)
 target_compile_definitions(trust-crash PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>"
-                           TIVVEL_PATH="$<TARGET_FILE:tivvel>" TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
-add_dependencies(trust-crash trust-task-writer tivvel tivvel-spy)
+                           TIVVEL_PATH="$<TARGET_FILE:tivvel>" TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>"
+                           TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>")
+add_dependencies(trust-crash trust-task-writer tivvel tivvel-spy tivvel-pim)
 tivvel_add_test(trust-concurrency SOURCES ${CMAKE_CURRENT_LIST_DIR}/concurrency_test.cpp
                 LIBS program_fixture trust_ledger)
 target_compile_definitions(trust-concurrency PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>"
