@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# tivvel-pim's completion, loaded by the shell it is for: the commands after
+# "tasks", the values of --importance, options, and the category names of the
+# store given with --store.
+#   completion_test.sh bash|zsh|fish TIVVEL_PIM COMPLETIONS
+set -u
+shell=$1 pim=$2 completions=$3 failed=0
+tmp=$(mktemp -d) && trap 'rm -rf "$tmp"' EXIT
+store=$tmp/pim.sqlite
+"$pim" --store "$store" tasks add "Pay rent" --categories "Home, Finance" >/dev/null &&
+  "$pim" --store "$store" tasks add "Report" --categories Work >/dev/null || { echo "FAIL: making the store"; exit 1; }
+export PATH=$(dirname "$pim"):$PATH
+
+# What the shell offers for a command line ending in WORD (bash, fish: as
+# words; zsh: as the terminal shows them).
+offers() {
+  case $shell in
+    bash)
+      bash --norc -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _tivvel_pim; printf "%s\n" "${COMPREPLY[@]}"' \
+        _ "$completions/tivvel-pim.bash" tivvel-pim "$@" ;;
+    fish)
+      local line="tivvel-pim" w
+      for w in "$@"; do line+=" $w"; done
+      fish --no-config -c 'source $argv[1]; complete -C$argv[2]' "$completions/tivvel-pim.fish" "$line" | cut -f1 ;;
+    zsh)
+      local line="tivvel-pim" w
+      for w in "$@"; do line+=" $w"; done
+      zsh -f "$(dirname "$0")/zsh_complete.zsh" "$completions" "$line" | sed -E 's/\x1b\[[0-9;?]*[A-Za-z]/ /g' | tr -s ' \r' '\n\n' ;;
+  esac
+}
+expect() {
+  local want=$1; shift
+  local got
+  got=$(offers "$@")
+  for word in $want; do
+    grep -qx -- "$word" <<<"$got" || { echo "FAIL: $shell: 'tivvel-pim $*' does not offer $word; it offers: $(tr '\n' ' ' <<<"$got")"; failed=1; }
+  done
+}
+expect "tasks export import db demo" ""
+expect "list show add set complete delete" tasks ""
+expect "low normal high" tasks add Subject --importance ""
+expect "--importance --categories --due" tasks add Subject --
+expect "Home Finance Work" --store "$store" tasks add Subject --categories ""
+[ "$shell" != bash ] || bash --norc -c 'source "$1"; complete -p tivvel-pim' _ "$completions/tivvel-pim.bash" >/dev/null ||
+  { echo "FAIL: bash: the completion is not registered for tivvel-pim"; failed=1; }
+exit $failed
