@@ -39,6 +39,9 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/${TIVVEL_APP_ID}.desktop DESTINATION ${C
 install(FILES ${TIVVEL_DATA}/${TIVVEL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/completions/tivvel-pim.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tivvel-pim)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/completions/_tivvel-pim DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+# zsh's own default; Debian's zsh reads share/zsh/vendor-completions instead.
+set(TIVVEL_ZSH_COMPLETIONS ${CMAKE_INSTALL_DATADIR}/zsh/site-functions CACHE STRING
+    "Where the zsh completion goes, under the prefix")
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/completions/_tivvel-pim DESTINATION ${TIVVEL_ZSH_COMPLETIONS})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/completions/tivvel-pim.fish
         DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
