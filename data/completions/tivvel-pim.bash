@@ -11,16 +11,21 @@ _tivvel_pim_categories() {
 _tivvel_pim() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
   ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+  # bash splits --name=value at "=" into three words.
+  if [[ $cur == = ]]; then
+    cur=
+  elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
+    prev=${COMP_WORDS[COMP_CWORD - 2]}
+  fi
   local valued="--store --importance --categories --start --due --recurrence --note --subject --output"
   local -a program=("${COMP_WORDS[0]}") operands=()
   local i word
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
-    if [[ $word == --store ]] && ((i + 1 < COMP_CWORD)); then
-      program+=(--store "${COMP_WORDS[i + 1]}")
-    fi
     if [[ " $valued " == *" $word "* ]]; then
+      [[ ${COMP_WORDS[i + 1]-} == = ]] && ((i++))
       ((i++))
+      [[ $word == --store ]] && ((i < COMP_CWORD)) && program+=(--store "${COMP_WORDS[i]}")
     elif [[ $word != -* ]]; then
       operands+=("$word")
     fi

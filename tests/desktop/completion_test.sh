@@ -41,6 +41,8 @@ expect "list show add set complete delete" tasks ""
 expect "low normal high" tasks add Subject --importance ""
 expect "--importance --categories --due" tasks add Subject --
 expect "Home Finance Work" --store "$store" tasks add Subject --categories ""
+# bash hands "--name=value" over as three words.
+[ "$shell" != bash ] || expect "Home Finance Work" --store = "$store" tasks add Subject --categories = ""
 [ "$shell" != bash ] || bash --norc -c 'source "$1"; complete -p tivvel-pim' _ "$completions/tivvel-pim.bash" >/dev/null ||
   { echo "FAIL: bash: the completion is not registered for tivvel-pim"; failed=1; }
 exit $failed

@@ -4,7 +4,8 @@ set(desktop_tests ${CMAKE_CURRENT_LIST_DIR})
 set(bin ${CMAKE_BINARY_DIR}/bin)
 set(data ${CMAKE_BINARY_DIR}/desktop-data)
 add_test(NAME Desktop.VersionAndHelpStartNothing
-         COMMAND bash ${desktop_tests}/version_test.sh ${bin} ${PROJECT_VERSION})
+         COMMAND bash ${desktop_tests}/version_test.sh ${bin} ${PROJECT_VERSION} ${TIVVEL_RELEASE_DATE}
+                 ${CMAKE_SOURCE_DIR}/dialogs/dialogs.rc)
 add_test(NAME Desktop.InstallListsExactlyItsFilesAndUninstallRemovesThem
          COMMAND bash ${desktop_tests}/install_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 add_test(NAME Desktop.EntryAndMetainfoValidate

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Every program prints "NAME VERSION" for --version; tivvel's --help and
 # --version print and exit without starting the device: no endpoint appears
-# in its sockets' folder, and no display is opened.
-#   version_test.sh BIN VERSION
+# in its sockets' folder, and no display is opened. The About dialog's
+# product line, a text of its own, says the same version and release date.
+#   version_test.sh BIN VERSION RELEASE_DATE DIALOGS.rc
 set -u
-bin=$1 version=$2 failed=0
+bin=$1 version=$2 released=$3 dialogs=$4 failed=0
 tmp=$(mktemp -d) && trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; failed=1; }
 for program in tivvel tivvel-pim tivvel-spy; do
@@ -21,4 +22,6 @@ for option in --help --version; do
   [ ! -e "$tmp/runtime" ] || fail "tivvel $option made the device's sockets folder: it started"
   [ ! -e "$tmp/store.sqlite" ] || fail "tivvel $option opened the store"
 done
+about="Tivvel $version, $(LC_ALL=C date -d "$released" '+%-d %b %Y')"
+grep -qF "\"$about\\n" "$dialogs" || fail "the About dialog does not say '$about'"
 exit $failed
