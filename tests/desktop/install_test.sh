@@ -58,6 +58,9 @@ want="file://$(realpath "$root")/usr/share/tivvel/tivvel.html#Main_Contents"
 "$spy" key ctrl+q >/dev/null
 wait $pid; pid=
 
+# Told another prefix than the install's, it refuses and removes nothing.
+if "$source/tools/uninstall" "$manifest" /opt "$root" >/dev/null 2>&1; then fail "uninstall took files outside its prefix"; fi
+[ -e "$root/usr/bin/tivvel" ] || fail "a refused uninstall removed files"
 "$source/tools/uninstall" "$manifest" /usr "$root" >/dev/null || fail "uninstall"
 [ -z "$(ls -A "$root")" ] || fail "uninstall left: $(cd "$root" && find . | sed 1d | tr '\n' ' ')"
 exit $failed
