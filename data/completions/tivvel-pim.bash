@@ -2,8 +2,15 @@
 # --importance and --recurrence, and category names from the store (through
 # `tivvel-pim tasks list`, whose last column is the task's categories).
 
+# PROGRAM [STORE]: the store as tivvel-pim finds it; one that does not exist
+# has no categories, and a Tab does not make it.
 _tivvel_pim_categories() {
-  "$@" tasks list 2>/dev/null |
+  local program=$1 store=${2:-${TIVVEL_STORE:-}} data=$HOME/.local/share
+  [[ ${XDG_DATA_HOME:-} == /* ]] && data=$XDG_DATA_HOME
+  [[ -n $store ]] || store=$data/tivvel/pim.sqlite
+  [[ $store == "~/"* ]] && store=$HOME/${store#"~/"}
+  [[ -f $store ]] || return 0
+  "$program" --store "$store" tasks list 2>/dev/null |
     awk -F'\t' '{ n = split($NF, names, ","); for (i = 1; i <= n; i++) { gsub(/^ +| +$/, "", names[i]); if (names[i] != "") print names[i] } }' |
     sort -u
 }
@@ -18,14 +25,14 @@ _tivvel_pim() {
     prev=${COMP_WORDS[COMP_CWORD - 2]}
   fi
   local valued="--store --importance --categories --start --due --recurrence --note --subject --output"
-  local -a program=("${COMP_WORDS[0]}") operands=()
-  local i word
+  local -a operands=()
+  local i word store=
   for ((i = 1; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     if [[ " $valued " == *" $word "* ]]; then
       [[ ${COMP_WORDS[i + 1]-} == = ]] && ((i++))
       ((i++))
-      [[ $word == --store ]] && ((i < COMP_CWORD)) && program+=(--store "${COMP_WORDS[i]}")
+      [[ $word == --store ]] && ((i < COMP_CWORD)) && store=${COMP_WORDS[i]}
     elif [[ $word != -* ]]; then
       operands+=("$word")
     fi
@@ -42,7 +49,7 @@ _tivvel_pim() {
         [[ $name == "$cur"* ]] || continue
         printf -v quoted '%q' "$name"
         COMPREPLY+=("$quoted")
-      done < <(_tivvel_pim_categories "${program[@]}")
+      done < <(_tivvel_pim_categories "${COMP_WORDS[0]}" "$store")
       return ;;
     --start | --due | --note | --subject) return ;;
   esac

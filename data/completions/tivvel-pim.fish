@@ -2,14 +2,21 @@
 # --importance and --recurrence, and category names from the store (through
 # `tivvel-pim tasks list`, whose last column is the task's categories).
 
+# The store as tivvel-pim finds it; one that does not exist has no
+# categories, and a Tab does not make it.
 function __tivvel_pim_categories
-    set -l program (commandline -opc)[1]
-    set -l store
     set -l words (commandline -opc)
+    set -l store $TIVVEL_STORE
     if set -l i (contains -i -- --store $words); and test $i -lt (count $words)
-        set store --store $words[(math $i + 1)]
+        set store $words[(math $i + 1)]
     end
-    $program $store tasks list 2>/dev/null | string replace -r '.*\t' '' | string split , | string trim | string match -rv '^$' | sort -u
+    if test -z "$store"
+        set -l data $HOME/.local/share
+        string match -q '/*' -- "$XDG_DATA_HOME"; and set data $XDG_DATA_HOME
+        set store $data/tivvel/pim.sqlite
+    end
+    test -f "$store"; or return
+    $words[1] --store $store tasks list 2>/dev/null | string replace -r '.*\t' '' | string split , | string trim | string match -rv '^$' | sort -u
 end
 
 set -l commands tasks export import db demo

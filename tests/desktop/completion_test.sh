@@ -42,6 +42,13 @@ expect "low normal high" tasks add Subject --importance ""
 expect "--importance --categories --due" tasks add Subject --
 expect "Home Finance Work" --store "$store" tasks add Subject --categories ""
 # bash hands "--name=value" over as three words.
+# The default store, when it exists; one that does not is not made by a Tab.
+TIVVEL_STORE=$store expect "Home Finance Work" tasks add Subject --categories ""
+for none in "--store $tmp/none.sqlite" ""; do
+  got=$(TIVVEL_STORE=$tmp/none.sqlite offers $none tasks add Subject --categories "")
+  if grep -qx -- Home <<<"$got"; then echo "FAIL: $shell: categories offered from a store that does not exist"; failed=1; fi
+  [ ! -e "$tmp/none.sqlite" ] || { echo "FAIL: $shell: a Tab made the store $tmp/none.sqlite"; failed=1; rm -f "$tmp"/none.sqlite*; }
+done
 [ "$shell" != bash ] || expect "Home Finance Work" --store = "$store" tasks add Subject --categories = ""
 [ "$shell" != bash ] || bash --norc -c 'source "$1"; complete -p tivvel-pim' _ "$completions/tivvel-pim.bash" >/dev/null ||
   { echo "FAIL: bash: the completion is not registered for tivvel-pim"; failed=1; }
