@@ -9,7 +9,8 @@ tmp=$(mktemp -d) && trap 'rm -rf "$tmp"' EXIT
 store=$tmp/pim.sqlite
 "$pim" --store "$store" tasks add "Pay rent" --categories "Home, Finance" >/dev/null &&
   "$pim" --store "$store" tasks add "Report" --categories Work >/dev/null || { echo "FAIL: making the store"; exit 1; }
-export PATH=$(dirname "$pim"):$PATH
+PATH=$(dirname "$pim"):$PATH
+export PATH
 
 # What the shell offers for a command line ending in WORD (bash, fish: as
 # words; zsh: as the terminal shows them).
@@ -25,7 +26,7 @@ offers() {
     zsh)
       local line="tivvel-pim" w
       for w in "$@"; do line+=" $w"; done
-      zsh -f "$(dirname "$0")/zsh_complete.zsh" "$completions" "$line" | sed -E 's/\x1b\[[0-9;?]*[A-Za-z]/ /g' | tr -s ' \r' '\n\n' ;;
+      zsh -f "$(dirname "$0")/zsh_complete.zsh" "$completions" "$line" | sed -E 's/\x1b\[[0-9;?]*[A-Za-z]/ /g' | tr -s ' \r' '\n' ;;
   esac
 }
 expect() {
@@ -44,8 +45,10 @@ expect "Home Finance Work" --store "$store" tasks add Subject --categories ""
 # bash hands "--name=value" over as three words.
 # The default store, when it exists; one that does not is not made by a Tab.
 TIVVEL_STORE=$store expect "Home Finance Work" tasks add Subject --categories ""
-for none in "--store $tmp/none.sqlite" ""; do
-  got=$(TIVVEL_STORE=$tmp/none.sqlite offers $none tasks add Subject --categories "")
+for given in yes no; do
+  store_words=()
+  [ $given = yes ] && store_words=(--store "$tmp/none.sqlite")
+  got=$(TIVVEL_STORE=$tmp/none.sqlite offers "${store_words[@]}" tasks add Subject --categories "")
   if grep -qx -- Home <<<"$got"; then echo "FAIL: $shell: categories offered from a store that does not exist"; failed=1; fi
   [ ! -e "$tmp/none.sqlite" ] || { echo "FAIL: $shell: a Tab made the store $tmp/none.sqlite"; failed=1; rm -f "$tmp"/none.sqlite*; }
 done
