@@ -20,7 +20,7 @@ namespace {
 void PrintHelp(const char* program) {
   const std::string screenRange = tivvel::device::ScreenSizeRange();
   std::printf(
-      "Usage: %s\n"
+      "Usage: %s [--help | --version]\n"
       "Runs on the device this user's session provides. Settings (environment):\n"
       "  TIVVEL_DISPLAY   sdl (a desktop window, the default when there is a display) or headless\n"
       "  TIVVEL_SCREEN    the device's screen size, WxH, %s (default 240x320)\n"
@@ -41,9 +41,18 @@ void PrintHelp(const char* program) {
       program, screenRange.c_str());
 }
 
+// --version prints the build's version and nothing starts.
+bool PrintedVersion(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--version") != 0) return false;
+  const char* slash = std::strrchr(argv[0], '/');
+  std::printf("%s %s\n", slash ? slash + 1 : argv[0], TIVVEL_VERSION);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintedVersion(argc, argv)) return 0;
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     PrintHelp(argv[0]);
     return 0;

@@ -45,6 +45,7 @@ constexpr const char kUsage[] =
     "  --pid PID            the device process to talk to (default: the one whose\n"
     "                       window is in front, or the only one)\n"
     "  --help               show this help\n"
+    "  --version            show the version\n"
     "\n"
     "The device's sockets are in TIVVEL_RUNTIME (default $XDG_RUNTIME_DIR/tivvel).\n"
     "Exit status: 0 on success (also when the command ended the program), 1 on\n"
@@ -117,9 +118,17 @@ std::optional<int> PickProcess(const std::string& folder, std::string& error) {
   return std::nullopt;
 }
 
+// --version, as the first argument: the build's version.
+bool PrintedVersion(int argc, char** argv) {
+  if (argc < 2 || std::string(argv[1]) != "--version") return false;
+  std::fputs("tivvel-spy " TIVVEL_VERSION "\n", stdout);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintedVersion(argc, argv)) return 0;
   std::optional<int> pid;
   std::vector<std::u16string> args;
   for (int i = 1; i < argc; ++i) {

@@ -27,6 +27,7 @@
 #include "device/input.h"
 #include "device/screen.h"
 #include "device/screen_size.h"
+#include "gdi/objects.h"
 #include "gdi/rect.h"
 #include "kernel/utf.h"
 #include "user/focus.h"
@@ -96,6 +97,7 @@ class SdlDisplay {
         title_ = title;
         titleChanged_ = true;
       }
+      TakeProgramIcon();
       if (wakePending_) return;
       wakePending_ = true;
     }
@@ -116,6 +118,22 @@ class SdlDisplay {
   }
 
  private:
+  // The desktop window carries the icon of the program in front, as its
+  // window class gives it (LoadIconW's 32 x 32 image); a dialog has its
+  // owner's. Kept when no window of this process is in front. UI thread,
+  // under mutex_.
+  void TakeProgramIcon() {
+    HICON icon = nullptr;
+    for (user::Window* w = user::WindowOf(GetForegroundWindow()); w && !icon; w = user::WindowOf(w->owner))
+      icon = w->windowClass ? w->windowClass->wc.hIcon : nullptr;
+    if (!icon || icon == shownIcon_) return;
+    shownIcon_ = icon;
+    if (const gdi::Image* image = gdi::IconOf(icon)) {
+      icon_ = *image;
+      iconChanged_ = true;
+    }
+  }
+
   void Wake() {
     SDL_Event e{};
     e.type = wakeEvent_;
@@ -244,6 +262,14 @@ class SdlDisplay {
       if (titleChanged_) {
         SDL_SetWindowTitle(window_, kernel::ToUtf8(title_).c_str());
         titleChanged_ = false;
+      }
+      if (iconChanged_) {
+        if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(icon_.pixels.data(), icon_.width, icon_.height, 32,
+                                                                   icon_.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+          SDL_SetWindowIcon(window_, icon);
+          SDL_FreeSurface(icon);
+        }
+        iconChanged_ = false;
       }
       if (raisePending_) {
         SDL_RestoreWindow(window_);
@@ -485,6 +511,9 @@ class SdlDisplay {
   RECT dirty_{};
   std::u16string title_;
   bool titleChanged_ = false;
+  HICON shownIcon_ = nullptr;
+  gdi::Image icon_;
+  bool iconChanged_ = false;
   bool wasInFront_ = false;
   bool raisePending_ = false;
   bool wakePending_ = false;
