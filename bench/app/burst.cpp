@@ -98,22 +98,6 @@ pid_t Spawn(const std::vector<std::string>& args, int* stdoutPipe = nullptr) {
   return pid;
 }
 
-// The rebuild a change costs, alone: after a change of the store, nothing queued.
-double RebuildAloneMs(bench::RunningTivvel& t) {
-  t.d.WaitIdle();
-  std::vector<double> rebuild;
-  for (int i = 0; i < 21; ++i) {
-    rebuild.push_back(t.d.Run([] {
-      bench::ChangeNote(ListedTasks[listedCount - 1]);
-      auto begin = bench::Clock::now();
-      RebuildTaskList(-1, false);
-      return bench::Ms(bench::Clock::now() - begin);
-    }));
-  }
-  std::sort(rebuild.begin(), rebuild.end());
-  return bench::Median(rebuild);
-}
-
 void Writers(bench::Seeded& s, bench::RunningTivvel& t, const LONG (&oids)[kWriters], double rebuildMs) {
   std::string self = std::filesystem::read_symlink("/proc/self/exe");
   std::vector<pid_t> writers;
@@ -257,7 +241,7 @@ int main(int argc, char** argv) {
     if (FAILED(s.store->CreateTask(f, &oids[w]))) return 1;
   }
   bench::RunningTivvel t;
-  double rebuildMs = RebuildAloneMs(t);
+  double rebuildMs = bench::RebuildAloneMs(t);
   Writers(s, t, oids, rebuildMs);
   Import(s, t, rebuildMs);
   return 0;

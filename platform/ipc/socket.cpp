@@ -45,6 +45,13 @@ int RemainingMs(Clock::time_point deadline) {
   return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 
+// A non-blocking Unix stream socket, closed on exec.
+Fd NewSocket(std::string& error) {
+  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) error = "cannot make a socket: " + Errno();
+  return fd;
+}
+
 }  // namespace
 
 Fd& Fd::operator=(Fd&& o) noexcept {
@@ -137,11 +144,8 @@ std::vector<int> LiveSocketPids(const std::string& folder) {
 Fd Listen(const std::string& path, std::string& error) {
   sockaddr_un address;
   if (!FillAddress(path, address, error)) return Fd();
-  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd) {
-    error = "cannot make a socket: " + Errno();
-    return Fd();
-  }
+  Fd fd = NewSocket(error);
+  if (!fd) return Fd();
   // Bound under a name no one looks at and renamed once it listens: a
   // process looking for live sockets takes one that refuses for a leftover
   // and removes it, which a socket between bind and listen would be.
@@ -168,11 +172,8 @@ Fd Connect(const std::string& path, std::string& error, bool* refused) {
   sockaddr_un address;
   if (!FillAddress(path, address, error)) return Fd();
   // Non-blocking, so that a device whose backlog is full does not hold us.
-  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd) {
-    error = "cannot make a socket: " + Errno();
-    return Fd();
-  }
+  Fd fd = NewSocket(error);
+  if (!fd) return Fd();
   if (connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     if (refused) *refused = errno == ECONNREFUSED;
     error = errno == EAGAIN ? "the device at " + path + " is busy" : "cannot connect to " + path + ": " + Errno();

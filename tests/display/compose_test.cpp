@@ -94,16 +94,19 @@ TEST(Compose, WindowsStackBackToFrontAndChildrenStayInsideTheirParent) {
   EXPECT_EQ(CountColor(screen, RECT{10, 200, 70, 260}, kRed), 60 * 60);
 }
 
+// A top-level window of rows filling the work area.
+HWND MakeRows() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Rows::Proc;
+  wc.lpszClassName = u"Rows";
+  RegisterClassW(&wc);
+  return CreateTop(u"Rows", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+}
+
 TEST(Compose, OneChangedRowOfALongListRepaintsAndPresentsOnlyThatRow) {
   device::Driver d;
   StartHeadless(d);
-  HWND list = d.Run([] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Rows::Proc;
-    wc.lpszClassName = u"Rows";
-    RegisterClassW(&wc);
-    return CreateTop(u"Rows", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
-  });
+  HWND list = d.Run(MakeRows);
   d.WaitIdle();
   const int visibleRows = (320 - device::kTaskbarHeight + Rows::kHeight - 1) / Rows::kHeight;
   EXPECT_EQ(d.Run([] { return static_cast<int>(Rows::drawn.size()); }), visibleRows);
@@ -180,13 +183,7 @@ TEST(Compose, TheWaitCursorShowsTheBusyWheelAtOnceOverTheWindows) {
 TEST(Compose, ABusyThreadStillPresentsWhatItPainted) {
   device::Driver d;
   StartHeadless(d);
-  HWND list = d.Run([] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Rows::Proc;
-    wc.lpszClassName = u"Rows";
-    RegisterClassW(&wc);
-    return CreateTop(u"Rows", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
-  });
+  HWND list = d.Run(MakeRows);
   d.WaitIdle();
   bool presented = d.Run([&] {
     device::TakePresentedArea();
