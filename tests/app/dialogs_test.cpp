@@ -392,6 +392,7 @@ TEST_F(AppTest, AnOpenDialogDisablesTheMenuBar) {
     device::Snapshot s = Screen();
     const device::WindowInfo* dialog = Dialog(s, c.caption);
     ASSERT_NE(dialog, nullptr);
+    const HWND dialogWindow = dialog->hwnd;   // s is read again below
     const device::WindowInfo* bar = ProgramMenuBar(s);
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->enabled);
@@ -401,7 +402,7 @@ TEST_F(AppTest, AnOpenDialogDisablesTheMenuBar) {
     s = Screen();
     EXPECT_EQ(VisibleDialogs(s), 1);
     EXPECT_EQ(s.All(u"#32768").size(), 0u);
-    EXPECT_EQ(s.foreground, dialog->hwnd);
+    EXPECT_EQ(s.foreground, dialogWindow);
     EXPECT_EQ(StoredTaskCount(), 1);
     d.Key("Escape");
     ASSERT_EQ(Dialog(Screen(), c.caption), nullptr);

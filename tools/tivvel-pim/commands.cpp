@@ -274,13 +274,15 @@ int Import(Command& c) {
   bool piped = c.Operand(0) == "-";
   std::string source = piped ? "standard input" : c.Operand(0);
   std::ifstream file;
+  std::istream* in = &std::cin;
   if (!piped) {
     file.open(c.Operand(0), std::ios::binary);
     if (!file) return Report(kFailed, "cannot read " + source);
+    in = &file;
   }
   std::stringstream text;
-  text << (piped ? std::cin.rdbuf() : file.rdbuf());
-  if ((piped ? std::cin : file).bad()) return Report(kFailed, "cannot read " + source);
+  text << in->rdbuf();
+  if (in->bad()) return Report(kFailed, "cannot read " + source);
   std::vector<pim::TaskFields> tasks;
   std::string error;
   if (!ParseTasks(text.str(), &tasks, &error)) return Report(kFailed, source + ": " + error + "; nothing imported");
