@@ -3,8 +3,10 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include "date_words.h"
 #include "icalendar.h"
 #include "kernel/utf.h"
+#include "task_filter.h"
 #include "task_text.h"
 
 namespace tool {
@@ -15,8 +17,10 @@ using tivvel::kernel::ToUtf8;
 namespace {
 
 const std::set<std::string> kValueOptions = {"--store",    "--importance", "--categories", "--start",  "--due",
-                                             "--recurrence", "--note",     "--subject",    "--output"};
-const std::set<std::string> kFlags = {"--json", "--complete", "--incomplete", "--no-start", "--no-due", "--help"};
+                                             "--recurrence", "--note",     "--subject",    "--output",
+                                             "--due-before", "--category", "--text"};
+const std::set<std::string> kFlags = {"--json",    "--complete",  "--incomplete", "--no-start", "--no-due",
+                                      "--help",    "--pending",   "--completed",  "--overdue"};
 
 const std::set<std::string> kTaskFieldOptions = {"--importance", "--categories", "--start", "--due",
                                                  "--recurrence", "--note",       "--complete"};
@@ -110,9 +114,9 @@ class Command {
         *bad = false;
         return Usage(std::string(d.set) + " and " + d.clear + " together");
       }
-      if (const std::string* v = Value(d.set)) {
-        auto day = ParseDay(*v);
-        if (!day) return Fail("\"" + *v + "\" is not a date YYYY-MM-DD");
+      if (Value(d.set)) {
+        auto day = Date(d.set, bad);
+        if (!day) return false;
         *d.field = *day;
         *mask |= d.bit;
       }
@@ -131,6 +135,23 @@ class Command {
     }
     *bad = false;
     return true;
+  }
+
+  // The date given to option: a date of no accepted form is a usage error
+  // (*bad false), one that names no day the store keeps a bad value.
+  std::optional<DATE> Date(const char* option, bool* bad) const {
+    const std::string& text = *Value(option);
+    bool wellFormed;
+    auto day = ParseDate(text, pim::Today(), &wellFormed);
+    if (day) return day;
+    if (wellFormed) {
+      *bad = true;
+      Fail("\"" + text + "\" is not a date the store keeps");
+    } else {
+      *bad = false;
+      Usage(std::string(option) + " takes " + kDateForms + ", not \"" + text + "\"");
+    }
+    return std::nullopt;
   }
 
   bool Fail(const std::string& message) const {
@@ -170,12 +191,29 @@ std::vector<pim::TaskRecord> AllTasks(pim::Store& store, HRESULT* hr) {
 }
 
 int TasksList(Command& c) {
-  if (!c.Allow({"--json"}) || !c.Operands(0)) return c.Exit();
+  if (!c.Allow({"--json", "--pending", "--completed", "--overdue", "--due-before", "--category", "--text"}) ||
+      !c.Operands(0))
+    return c.Exit();
+  if (c.Flag("--pending") && c.Flag("--completed")) return c.Usage("--pending and --completed together"), kUsage;
+  TaskFilter filter;
+  filter.pending = c.Flag("--pending");
+  filter.completed = c.Flag("--completed");
+  filter.overdue = c.Flag("--overdue");
+  if (c.Value("--due-before")) {
+    bool bad;
+    filter.dueBefore = c.Date("--due-before", &bad);
+    if (!filter.dueBefore) return bad ? kFailed : kUsage;
+  }
+  if (const std::string* v = c.Value("--category")) filter.category = FromUtf8(*v);
+  if (const std::string* v = c.Value("--text")) filter.text = FromUtf8(*v);
   auto store = c.Open();
   if (!store) return kFailed;
   HRESULT hr;
   auto tasks = AllTasks(*store, &hr);
   if (FAILED(hr)) return c.Failed(hr);
+  DATE today = pim::Today();
+  std::erase_if(tasks, [&](const pim::TaskRecord& task) { return !Matches(filter, task, today); });
+  SortAsTheList(&tasks);
   if (c.Flag("--json")) {
     std::cout << "[";
     for (size_t i = 0; i < tasks.size(); ++i) std::cout << (i ? ",\n " : "") << TaskJson(tasks[i]);
