@@ -30,3 +30,7 @@ tivvel_add_test(trust-disk-full SOURCES ${CMAKE_CURRENT_LIST_DIR}/disk_full_test
 target_compile_definitions(trust-disk-full PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
                            TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
 add_dependencies(trust-disk-full tivvel tivvel-spy)
+tivvel_add_test(trust-backup SOURCES ${CMAKE_CURRENT_LIST_DIR}/backup_test.cpp LIBS trust_ledger)
+target_compile_definitions(trust-backup PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>"
+                           TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>")
+add_dependencies(trust-backup trust-task-writer tivvel-pim)

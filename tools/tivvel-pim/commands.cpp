@@ -1,4 +1,5 @@
 #include "commands.h"
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -6,6 +7,8 @@
 #include "date_words.h"
 #include "icalendar.h"
 #include "kernel/utf.h"
+#include "pim/store_copy.h"
+#include "progress.h"
 #include "task_filter.h"
 #include "task_text.h"
 
@@ -20,7 +23,7 @@ const std::set<std::string> kValueOptions = {"--store",    "--importance", "--ca
                                              "--recurrence", "--note",     "--subject",    "--output",
                                              "--due-before", "--category", "--text"};
 const std::set<std::string> kFlags = {"--json",    "--complete",  "--incomplete", "--no-start", "--no-due",
-                                      "--help",    "--pending",   "--completed",  "--overdue"};
+                                      "--help",    "--pending",   "--completed",  "--overdue",  "--force"};
 
 const std::set<std::string> kTaskFieldOptions = {"--importance", "--categories", "--start", "--due",
                                                  "--recurrence", "--note",       "--complete"};
@@ -59,6 +62,7 @@ class Command {
   int Exit() const { return usage_ ? kUsage : kFailed; }
 
   const std::string& Operand(size_t index) const { return in_.words[words_ + index]; }
+  const std::string& StorePath() const { return in_.storePath; }
   bool Flag(const char* name) const { return in_.flags.count(name) != 0; }
   const std::string* Value(const char* name) const {
     auto it = in_.values.find(name);
@@ -336,6 +340,28 @@ int Import(Command& c) {
   return kDone;
 }
 
+int Backup(Command& c) {
+  if (!c.Allow({"--force"}) || !c.Operands(1)) return c.Exit();
+  const std::string& target = c.Operand(0);
+  if (!c.Flag("--force") && access(target.c_str(), F_OK) == 0)
+    return Report(kFailed, target + " exists (--force replaces it)");
+  std::string message;
+  ProgressLine progress("backing up");
+  bool done = pim::BackupStore(c.StorePath(), target, [&](int copied, int total) { progress.Show(copied, total, "pages"); },
+                               &message);
+  if (!done) return Report(kFailed, message);
+  std::cout << "backed up " << c.StorePath() << " to " << target << "\n";
+  return kDone;
+}
+
+int Restore(Command& c) {
+  if (!c.Allow({}) || !c.Operands(1)) return c.Exit();
+  std::string keptAs, message;
+  if (!pim::RestoreStore(c.StorePath(), c.Operand(0), &keptAs, &message)) return Report(kFailed, message);
+  std::cout << "restored " << c.Operand(0) << "; the store as it was is kept in " << keptAs << "\n";
+  return kDone;
+}
+
 int DbList(Command& c) {
   if (!c.Allow({}) || !c.Operands(0)) return c.Exit();
   auto store = c.Open();
@@ -427,7 +453,8 @@ int RunCommand(const Invocation& invocation) {
       {"tasks", "list", TasksList},       {"tasks", "show", TasksShow},     {"tasks", "add", TasksAdd},
       {"tasks", "set", TasksSet},         {"tasks", "complete", TasksComplete}, {"tasks", "delete", TasksDelete},
       {"export", nullptr, Export},        {"import", nullptr, Import},      {"db", "list", DbList},
-      {"db", "write", DbWrite},           {"demo", nullptr, Demo},
+      {"db", "write", DbWrite},           {"demo", nullptr, Demo},          {"backup", nullptr, Backup},
+      {"restore", nullptr, Restore},
   };
   const auto& words = invocation.words;
   if (words.empty()) return Report(kUsage, "no command given (see tivvel-pim --help)");

@@ -5,6 +5,7 @@ add_executable(tivvel-pim
   ${CMAKE_CURRENT_LIST_DIR}/task_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_filter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/date_words.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icalendar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content_lines.cpp
 )
