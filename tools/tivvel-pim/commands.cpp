@@ -11,6 +11,8 @@
 #include "progress.h"
 #include "task_filter.h"
 #include "task_text.h"
+#include "taskwarrior.h"
+#include "todo_txt.h"
 
 namespace tool {
 
@@ -21,7 +23,7 @@ namespace {
 
 const std::set<std::string> kValueOptions = {"--store",    "--importance", "--categories", "--start",  "--due",
                                              "--recurrence", "--note",     "--subject",    "--output",
-                                             "--due-before", "--category", "--text"};
+                                             "--due-before", "--category", "--text",       "--from",   "--to"};
 const std::set<std::string> kFlags = {"--json",    "--complete",  "--incomplete", "--no-start", "--no-due",
                                       "--help",    "--pending",   "--completed",  "--overdue",  "--force"};
 
@@ -294,24 +296,76 @@ int TasksDelete(Command& c) {
 }
 
 int Export(Command& c) {
-  if (!c.Allow({"--output"}) || !c.Operands(0)) return c.Exit();
+  if (!c.Allow({"--output", "--to"}) || !c.Operands(0)) return c.Exit();
+  std::string format = c.Value("--to") ? *c.Value("--to") : "icalendar";
+  if (format != "icalendar" && format != "todo.txt") return c.Usage("--to is icalendar or todo.txt"), kUsage;
   auto store = c.Open();
   if (!store) return kFailed;
   HRESULT hr;
   auto tasks = AllTasks(*store, &hr);
   if (FAILED(hr)) return c.Failed(hr);
-  std::string text = ExportTasks(tasks);
-  if (const std::string* output = c.Value("--output")) {
-    std::ofstream file(*output, std::ios::binary | std::ios::trunc);
-    if (!(file << text) || !file.flush()) return Report(kFailed, "cannot write " + *output);
-  } else {
-    std::cout << text;
+  int notesLeftOut = 0;
+  std::string text = format == "todo.txt" ? ExportTodoTxt(tasks, &notesLeftOut) : ExportTasks(tasks);
+  const std::string* output = c.Value("--output");
+  std::ofstream file;
+  if (output) file.open(*output, std::ios::binary | std::ios::trunc);
+  std::ostream& out = output ? file : std::cout;
+  ProgressLine progress("exporting");
+  constexpr size_t kChunk = 1 << 16;
+  for (size_t at = 0; at < text.size() && out; at += kChunk) {
+    out.write(text.data() + at, static_cast<std::streamsize>(std::min(kChunk, text.size() - at)));
+    progress.Show(static_cast<long>(std::min(at + kChunk, text.size()) / 1024), static_cast<long>(text.size() / 1024),
+                  "KiB");
   }
+  if (!out.flush()) return Report(kFailed, "cannot write " + (output ? *output : std::string("standard output")));
+  if (notesLeftOut)
+    Report(kDone, std::to_string(notesLeftOut) + (notesLeftOut == 1 ? " note" : " notes") +
+                      " not written: todo.txt has no place for one");
+  return kDone;
+}
+
+// Describes counts by why: "2 deleted, 1 a later occurrence of ...".
+std::string Reasons(const std::map<std::string, int>& counts) {
+  std::string text;
+  for (const auto& [why, count] : counts) text += (text.empty() ? "" : "; ") + std::to_string(count) + " " + why;
+  return text;
+}
+
+// Stores every task read, all in one transaction or none; reports what was
+// read, skipped and kept with a loss.
+int StoreImported(Command& c, const ImportedTasks& imported, const std::string& source) {
+  auto store = c.Open();
+  if (!store) return kFailed;
+  ProgressLine progress("importing");
+  size_t done = 0;
+  HRESULT hr = store->InTransaction([&] {
+    for (const pim::TaskRecord& task : imported.tasks) {
+      LONG oid;
+      if (HRESULT step = store->CreateTaskCompletedOn(task.fields, task.completed, &oid); FAILED(step)) return step;
+      progress.Show(static_cast<long>(++done), static_cast<long>(imported.tasks.size()), "tasks");
+    }
+    return S_OK;
+  });
+  if (FAILED(hr)) return Report(kFailed, source + ": " + Describe(hr) + "; nothing imported");
+  size_t count = imported.tasks.size();
+  std::cout << "imported " << count << (count == 1 ? " task\n" : " tasks\n");
+  int skipped = 0;
+  for (const auto& entry : imported.skipped) skipped += entry.second;
+  if (skipped || !imported.changed.empty()) {
+    std::cout << "read " << imported.read << (imported.read == 1 ? " task" : " tasks") << ", skipped " << skipped;
+    if (skipped) std::cout << ": " << Reasons(imported.skipped);
+    std::cout << "\n";
+  }
+  for (const auto& [what, number] : imported.changed)
+    std::cout << number << (number == 1 ? " task " : " tasks ") << what << "\n";
   return kDone;
 }
 
 int Import(Command& c) {
-  if (!c.Allow({}) || !c.Operands(1)) return c.Exit();
+  if (!c.Allow({"--from"}) || !c.Operands(1)) return c.Exit();
+  std::string format = c.Value("--from") ? *c.Value("--from") : "icalendar";
+  if (format != "icalendar" && format != "taskwarrior" && format != "todo.txt")
+    return c.Usage("--from is icalendar, taskwarrior or todo.txt"), kUsage;
   // "-" is standard input, as for other tools ("./-" names a file called "-").
   bool piped = c.Operand(0) == "-";
   std::string source = piped ? "standard input" : c.Operand(0);
@@ -323,21 +377,20 @@ int Import(Command& c) {
   std::stringstream text;
   text << (piped ? std::cin.rdbuf() : file.rdbuf());
   if ((piped ? std::cin : file).bad()) return Report(kFailed, "cannot read " + source);
-  std::vector<pim::TaskFields> tasks;
+  ImportedTasks imported;
   std::string error;
-  if (!ParseTasks(text.str(), &tasks, &error)) return Report(kFailed, source + ": " + error + "; nothing imported");
-  auto store = c.Open();
-  if (!store) return kFailed;
-  HRESULT hr = store->InTransaction([&] {
-    for (const pim::TaskFields& task : tasks) {
-      LONG oid;
-      if (HRESULT step = store->CreateTask(task, &oid); FAILED(step)) return step;
-    }
-    return S_OK;
-  });
-  if (FAILED(hr)) return Report(kFailed, Describe(hr) + "; nothing imported");
-  std::cout << "imported " << tasks.size() << (tasks.size() == 1 ? " task\n" : " tasks\n");
-  return kDone;
+  bool parsed;
+  if (format == "icalendar") {
+    std::vector<pim::TaskFields> tasks;
+    parsed = ParseTasks(text.str(), &tasks, &error);
+    for (const pim::TaskFields& fields : tasks) imported.tasks.push_back({0, fields, NO_DATE});
+    imported.read = static_cast<int>(tasks.size());
+  } else {
+    parsed = format == "taskwarrior" ? ParseTaskwarrior(text.str(), &imported, &error)
+                                     : ParseTodoTxt(text.str(), &imported, &error);
+  }
+  if (!parsed) return Report(kFailed, source + ": " + error + "; nothing imported");
+  return StoreImported(c, imported, source);
 }
 
 int Backup(Command& c) {
