@@ -314,9 +314,12 @@ int Export(Command& c) {
   constexpr size_t kChunk = 1 << 16;
   for (size_t at = 0; at < text.size() && out; at += kChunk) {
     out.write(text.data() + at, static_cast<std::streamsize>(std::min(kChunk, text.size() - at)));
-    progress.Show(static_cast<long>(std::min(at + kChunk, text.size()) / 1024), static_cast<long>(text.size() / 1024),
-                  "KiB");
+    // Not between the lines of the text itself on the terminal.
+    if (output || !isatty(STDOUT_FILENO))
+      progress.Show(static_cast<long>(std::min(at + kChunk, text.size()) / 1024),
+                    static_cast<long>(text.size() / 1024), "KiB");
   }
+  progress.Clear();
   if (!out.flush()) return Report(kFailed, "cannot write " + (output ? *output : std::string("standard output")));
   if (notesLeftOut)
     Report(kDone, std::to_string(notesLeftOut) + (notesLeftOut == 1 ? " note" : " notes") +
@@ -346,6 +349,7 @@ int StoreImported(Command& c, const ImportedTasks& imported, const std::string& 
     }
     return S_OK;
   });
+  progress.Clear();
   if (FAILED(hr)) return Report(kFailed, source + ": " + Describe(hr) + "; nothing imported");
   size_t count = imported.tasks.size();
   std::cout << "imported " << count << (count == 1 ? " task\n" : " tasks\n");
@@ -402,6 +406,7 @@ int Backup(Command& c) {
   ProgressLine progress("backing up");
   bool done = pim::BackupStore(c.StorePath(), target, [&](int copied, int total) { progress.Show(copied, total, "pages"); },
                                &message);
+  progress.Clear();
   if (!done) return Report(kFailed, message);
   std::cout << "backed up " << c.StorePath() << " to " << target << "\n";
   return kDone;

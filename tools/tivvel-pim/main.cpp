@@ -46,6 +46,9 @@ const char kHelp[] =
     "  or weeks from today), eom (the last day of this month). Today is the device\n"
     "  clock's day (TIVVEL_CLOCK when set).\n"
     "\n"
+    "Long imports, exports and backups show a progress line on standard error when\n"
+    "it is a terminal.\n"
+    "\n"
     "Exit status: 0 done, 1 failed (no such oid, bad value, store busy or unusable),\n"
     "2 usage error.\n";
 
