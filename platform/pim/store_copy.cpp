@@ -24,7 +24,8 @@ std::string FolderOf(const std::string& path) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat x{}, y{};
+  struct stat x {
+  }, y{};
   return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
@@ -54,7 +55,7 @@ Connection OpenConnection(const std::string& path, int flags, std::string* messa
 }
 
 // The backup itself, of a store already known to be one.
-bool CopyStore(const std::string& path, const std::string& target, const CopyProgress& progress,
+bool CopyStore(const std::string& path, const std::string& target, bool replace, const CopyProgress& progress,
                std::string* message) {
   if (SameFile(path, target)) {
     *message = target + " is the store itself";
@@ -97,18 +98,19 @@ bool CopyStore(const std::string& path, const std::string& target, const CopyPro
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(backup);
     if (rc == SQLITE_DONE) rc = sqlite3_errcode(copy.get());
-  }   // closed: the copy is complete on disk, with no journal beside it
+  }  // closed: the copy is complete on disk, with no journal beside it
   Execute(source.get(), "COMMIT");
   if (rc != SQLITE_OK && rc != SQLITE_DONE) {
     *message = "cannot write " + target + ": " + sqlite3_errstr(rc);
     RemoveWithJournals(part);
     return false;
   }
-  if (rename(part.c_str(), target.c_str()) != 0) {
-    *message = "cannot write " + target + ": " + std::strerror(errno);
-    RemoveWithJournals(part);
-    return false;
-  }
+  // Without replace, link: it fails rather than take the place of a file
+  // that appeared meanwhile.
+  bool placed = replace ? rename(part.c_str(), target.c_str()) == 0 : link(part.c_str(), target.c_str()) == 0;
+  if (!placed) *message = errno == EEXIST ? target + " exists" : "cannot write " + target + ": " + std::strerror(errno);
+  if (!placed || !replace) RemoveWithJournals(part);
+  if (!placed) return false;
   if (int dir = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
     fsync(dir);
     close(dir);
@@ -145,7 +147,7 @@ int ReplaceContent(sqlite3* db) {
   if (rc != SQLITE_OK) return rc;
   Statement log(db, "INSERT INTO main.changes(message, record, database) VALUES (?1, ?2, ?3)");
   if (!log.ok()) return sqlite3_errcode(db);
-  std::map<int64_t, std::pair<UINT, int64_t>> entries;   // by oid: message, database
+  std::map<int64_t, std::pair<UINT, int64_t>> entries;  // by oid: message, database
   for (const auto& [oid, database] : before) entries[oid] = {DB_CEOID_RECORD_DELETED, database};
   for (const auto& [oid, database] : after)
     entries[oid] = {before.count(oid) ? DB_CEOID_CHANGED : DB_CEOID_CREATED, database};
@@ -168,9 +170,9 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 }  // namespace
 
-bool BackupStore(const std::string& path, const std::string& target, const CopyProgress& progress,
+bool BackupStore(const std::string& path, const std::string& target, bool replace, const CopyProgress& progress,
                  std::string* message) {
-  struct stat info{};
+  struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     *message = "no store at " + path;
     return false;
@@ -179,11 +181,11 @@ bool BackupStore(const std::string& path, const std::string& target, const CopyP
   // Kept open during the copy: the last connection to close, a writer, folds the WAL away.
   auto store = Store::Open(path, &hr, message);
   if (!store) return false;
-  return CopyStore(path, target, progress, message);
+  return CopyStore(path, target, replace, progress, message);
 }
 
 bool RestoreStore(const std::string& path, const std::string& source, std::string* keptAs, std::string* message) {
-  struct stat info{};
+  struct stat info {};
   if (stat(source.c_str(), &info) != 0) {
     *message = source + ": " + std::strerror(errno);
     return false;
@@ -236,7 +238,7 @@ bool RestoreStore(const std::string& path, const std::string& source, std::strin
     return false;
   }
   *keptAs = path + ".before-restore";
-  if (!CopyStore(path, *keptAs, nullptr, message)) {
+  if (!CopyStore(path, *keptAs, true, nullptr, message)) {
     Execute(db.get(), "ROLLBACK");
     return false;
   }

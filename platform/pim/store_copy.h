@@ -17,10 +17,11 @@ namespace pim {
 // Pages copied so far and in all.
 using CopyProgress = std::function<void(int copied, int total)>;
 
-// Copies the store at path to target (replacing a file there) through a
-// temporary file beside target, made 0600 and renamed into place whole.
-// False with *message when the store cannot be read or target written.
-bool BackupStore(const std::string& path, const std::string& target, const CopyProgress& progress,
+// Copies the store at path to target through a temporary file beside
+// target, made 0600 and put in place whole; a file already at target is
+// replaced only when replace is true. False with *message when the store
+// cannot be read or target written.
+bool BackupStore(const std::string& path, const std::string& target, bool replace, const CopyProgress& progress,
                  std::string* message);
 
 // Replaces the content of the store at path (made when missing) with that of

@@ -6,7 +6,7 @@
 class BackupToolTest : public ToolTest {
  public:
   static mode_t Mode(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
   }
   std::string Listing(const std::string& store) { return Ok({"--store", store, "tasks", "list", "--json"}); }
@@ -16,11 +16,11 @@ TEST_F(BackupToolTest, ABackupIsAStoreOfItsOwnAndReplacesAFileOnlyWhenForced) {
   Add({"Pay rent", "--due", "2026-12-31", "--categories", "Home", "--note", "by transfer"});
   Add({"Done", "--complete"});
   std::string backup = folder_ + "/backup.sqlite";
-  umask(0);   // the backup holds the tasks: 0600 whatever the umask
+  umask(0);  // the backup holds the tasks: 0600 whatever the umask
   ToolResult made = Run({"backup", backup});
   umask(022);
   EXPECT_EQ(made.exit, 0) << made.err;
-  EXPECT_EQ(made.err, "");   // no progress line when stderr is no terminal
+  EXPECT_EQ(made.err, "");  // no progress line when stderr is no terminal
   EXPECT_EQ(Mode(backup), 0600u);
   EXPECT_EQ(Listing(backup), Listing(path_));
 
@@ -46,9 +46,9 @@ TEST_F(BackupToolTest, ABackupIsAStoreOfItsOwnAndReplacesAFileOnlyWhenForced) {
     EXPECT_EQ(r.exit, 1) << c.message;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
-  EXPECT_FALSE(std::filesystem::exists(folder_ + "/none.sqlite"));   // a backup makes no store
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/none.sqlite"));  // a backup makes no store
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/b2.sqlite"));
-  for (const auto& entry : std::filesystem::directory_iterator(folder_))   // no part-made copy left
+  for (const auto& entry : std::filesystem::directory_iterator(folder_))  // no part-made copy left
     EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
 }
 
@@ -69,8 +69,8 @@ TEST_F(BackupToolTest, RestoreChecksTheFileAndKeepsTheStoreAsItWas) {
   EXPECT_EQ(Listing(path_), backedUp);
   EXPECT_EQ(Listing(path_ + ".before-restore"), beforeRestore);
   EXPECT_EQ(Mode(path_ + ".before-restore"), 0600u);
-  EXPECT_EQ(ReadBytes(backup), fileBytes);   // the file restored from is only read
-  EXPECT_GT(std::stoi(Add({"after"})), std::stoi(later));   // no oid handed out twice
+  EXPECT_EQ(ReadBytes(backup), fileBytes);                 // the file restored from is only read
+  EXPECT_GT(std::stoi(Add({"after"})), std::stoi(later));  // no oid handed out twice
 
   // Not a store: refused, the store and the kept copy untouched.
   Write("notes.txt", "just text\n");
@@ -95,6 +95,6 @@ TEST_F(BackupToolTest, RestoreChecksTheFileAndKeepsTheStoreAsItWas) {
   }
   EXPECT_EQ(Listing(path_), listing);
   EXPECT_EQ(ReadBytes(path_ + ".before-restore"), keptBytes);
-  for (const auto& entry : std::filesystem::directory_iterator(folder_))   // no checked copy left
+  for (const auto& entry : std::filesystem::directory_iterator(folder_))  // no checked copy left
     EXPECT_EQ(entry.path().filename().string().find(".restore-"), std::string::npos) << entry.path();
 }

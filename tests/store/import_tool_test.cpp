@@ -70,7 +70,7 @@ TEST_F(ImportToolTest, TaskwarriorsExportKeepsEveryFieldTheStoreHas) {
   Other(task, {"add", "Deleted one"});
   Other(task, {"add", "Quote \"x\" \u00e9, too"});
   Other(task, {"add", "Fortnightly", "due:2026-12-28", "recur:biweekly"});
-  Other(task, {"add", "Monthly bill", "due:2026-10-05", "recur:monthly"});   // occurrences made up to today
+  Other(task, {"add", "Monthly bill", "due:2026-10-05", "recur:monthly"});  // occurrences made up to today
   std::string list = Other(task, {"export"});
   std::string doneUuid, deletedUuid;
   for (const char* subject : {"Done one", "Deleted one"}) {
@@ -100,8 +100,9 @@ TEST_F(ImportToolTest, TaskwarriorsExportKeepsEveryFieldTheStoreHas) {
   EXPECT_EQ(Task(listing, "Pay rent"),
             "{\"subject\": \"Pay rent\", \"categories\": \"Home.Finance, bills, monthly\", \"importance\": \"high\", "
             "\"start\": \"2026-12-20\", \"due\": \"2026-12-31\", \"complete\": false, \"recurring\": false, "
-            "\"recurrence\": null, \"note\": \"" + LocalDay(std::time(nullptr)) + " first note\\n" +
-            LocalDay(std::time(nullptr)) + " second: see mail\"}");
+            "\"recurrence\": null, \"note\": \"" +
+                LocalDay(std::time(nullptr)) + " first note\\n" + LocalDay(std::time(nullptr)) +
+                " second: see mail\"}");
   EXPECT_EQ(Task(listing, "Water plants"),
             "{\"subject\": \"Water plants\", \"categories\": \"\", \"importance\": \"normal\", \"start\": null, "
             "\"due\": \"2026-12-26\", \"complete\": false, \"recurring\": true, \"recurrence\": \"weekly\", "
@@ -117,9 +118,10 @@ TEST_F(ImportToolTest, TaskwarriorsExportKeepsEveryFieldTheStoreHas) {
             "{\"subject\": \"Quote \\\"x\\\" \u00e9, too\", \"categories\": \"\", \"importance\": \"normal\", "
             "\"start\": null, \"due\": null, \"complete\": false, \"recurring\": false, \"recurrence\": null, "
             "\"note\": \"\"}");
-  EXPECT_EQ(Task(listing, "Fortnightly"),
-            "{\"subject\": \"Fortnightly\", \"categories\": \"\", \"importance\": \"normal\", \"start\": null, "
-            "\"due\": \"2026-12-28\", \"complete\": false, \"recurring\": false, \"recurrence\": null, \"note\": \"\"}");
+  EXPECT_EQ(
+      Task(listing, "Fortnightly"),
+      "{\"subject\": \"Fortnightly\", \"categories\": \"\", \"importance\": \"normal\", \"start\": null, "
+      "\"due\": \"2026-12-28\", \"complete\": false, \"recurring\": false, \"recurrence\": null, \"note\": \"\"}");
   // Of the occurrences made so far, the one due first stands for the series.
   EXPECT_EQ(Task(listing, "Monthly bill"),
             "{\"subject\": \"Monthly bill\", \"categories\": \"\", \"importance\": \"normal\", \"start\": null, "
@@ -136,7 +138,8 @@ TEST_F(ImportToolTest, TaskwarriorsExportKeepsEveryFieldTheStoreHas) {
   EXPECT_EQ(refused.exit, 1);
   EXPECT_NE(refused.err.find("due is not a date the store keeps; nothing imported"), std::string::npos) << refused.err;
   Write("other.json", "{\"description\": \"one\"}");
-  EXPECT_NE(Run({"import", "--from", "taskwarrior", folder_ + "/other.json"}).err.find("JSON array"), std::string::npos);
+  EXPECT_NE(Run({"import", "--from", "taskwarrior", folder_ + "/other.json"}).err.find("JSON array"),
+            std::string::npos);
   EXPECT_EQ(Ok({"tasks", "list", "--json"}), listing);
 }
 
@@ -154,7 +157,7 @@ TEST_F(ImportToolTest, TodoTxtInAndOutWithTodoTxtCli) {
   todo({"pri", "3", "C"});
   todo({"add", "(B) Water plants rec:1w"});
   todo({"add", "(E) Someday maybe rec:2w"});
-  todo({"do", "1"});   // moved to done.txt, with the day it was done and without its priority
+  todo({"do", "1"});  // moved to done.txt, with the day it was done and without its priority
   std::string done = ReadBytes(home_ + "/done.txt");
   ASSERT_EQ(done.rfind("x ", 0), 0u) << done;
   std::string doneDay = done.substr(2, 10);
@@ -164,22 +167,24 @@ TEST_F(ImportToolTest, TodoTxtInAndOutWithTodoTxtCli) {
   EXPECT_EQ(r.out,
             "imported 4 tasks\nread 4 tasks, skipped 0\n1 task a priority below (C) kept as low\n"
             "1 task kept without its recurrence (only rec:d, w, m and y are kept)\n");
-  EXPECT_EQ(Ok({"import", "--from", "todo.txt", "-"}), "imported 0 tasks\n");   // standard input: empty here
+  EXPECT_EQ(Ok({"import", "--from", "todo.txt", "-"}), "imported 0 tasks\n");  // standard input: empty here
   r = Run({"import", "--from", "todo.txt", "-"}, home_ + "/done.txt");
   EXPECT_EQ(r.out, "imported 1 task\n") << r.err;
 
   std::string listing = Ok({"tasks", "list", "--json"});
-  EXPECT_EQ(Task(listing, "Call Mom"),
-            "{\"subject\": \"Call Mom\", \"categories\": \"Family, phone\", \"importance\": \"normal\", \"start\": null, "
-            "\"due\": \"2026-12-28\", \"complete\": true, \"recurring\": false, \"recurrence\": null, \"note\": \"\"}");
+  EXPECT_EQ(
+      Task(listing, "Call Mom"),
+      "{\"subject\": \"Call Mom\", \"categories\": \"Family, phone\", \"importance\": \"normal\", \"start\": null, "
+      "\"due\": \"2026-12-28\", \"complete\": true, \"recurring\": false, \"recurrence\": null, \"note\": \"\"}");
   EXPECT_EQ(CompletedOf("Call Mom"), doneDay);
   EXPECT_EQ(Task(listing, "Pay rent"),
             "{\"subject\": \"Pay rent\", \"categories\": \"Home, Finance\", \"importance\": \"high\", \"start\": "
             "\"2026-12-20\", \"due\": \"2026-12-31\", \"complete\": false, \"recurring\": false, \"recurrence\": null, "
             "\"note\": \"\"}");
-  EXPECT_EQ(Task(listing, "Low thing"),   // the creation day todo.txt-cli wrote is passed over
-            "{\"subject\": \"Low thing\", \"categories\": \"\", \"importance\": \"low\", \"start\": null, \"due\": null, "
-            "\"complete\": false, \"recurring\": false, \"recurrence\": null, \"note\": \"\"}");
+  EXPECT_EQ(
+      Task(listing, "Low thing"),  // the creation day todo.txt-cli wrote is passed over
+      "{\"subject\": \"Low thing\", \"categories\": \"\", \"importance\": \"low\", \"start\": null, \"due\": null, "
+      "\"complete\": false, \"recurring\": false, \"recurrence\": null, \"note\": \"\"}");
   EXPECT_EQ(Task(listing, "Water plants"),
             "{\"subject\": \"Water plants\", \"categories\": \"\", \"importance\": \"normal\", \"start\": null, "
             "\"due\": null, \"complete\": false, \"recurring\": true, \"recurrence\": \"weekly\", \"note\": \"\"}");
@@ -197,8 +202,10 @@ TEST_F(ImportToolTest, TodoTxtInAndOutWithTodoTxtCli) {
             "(C) Low thing\n"
             "Water plants rec:w\n"
             "(C) Someday maybe\n"
-            "x " + doneDay + " Call Mom +Family +phone due:2026-12-28\n"
-            "With a note +Home_office\n");
+            "x " +
+                doneDay +
+                " Call Mom +Family +phone due:2026-12-28\n"
+                "With a note +Home_office\n");
   EXPECT_NE(todo({"listpri", "A"}).find("Pay rent"), std::string::npos);
   EXPECT_EQ(todo({"lsprj"}), "+Family\n+Finance\n+Home\n+Home_office\n+phone\n");
   EXPECT_NE(todo({"ls"}).find("TODO: 6 of 6 tasks shown"), std::string::npos);

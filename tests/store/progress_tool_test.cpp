@@ -6,7 +6,7 @@ class ProgressToolTest : public ToolTest {
  public:
   void SetUp() override {
     ToolTest::SetUp();
-    setenv("TIVVEL_PROGRESS_MS", "0", 1);   // a line from the first step on
+    setenv("TIVVEL_PROGRESS_MS", "0", 1);  // a line from the first step on
     std::string lines;
     for (int i = 0; i < 300; ++i) lines += "task " + std::to_string(i) + " +Home due:2026-12-31\n";
     Write("many.txt", lines);

@@ -10,7 +10,7 @@ class ToolTest : public StoreTest {
  public:
   void SetUp() override {
     StoreTest::SetUp();
-    setenv("TIVVEL_CLOCK", "2026-12-24T23:30", 1);   // late: a day off in UTC shows
+    setenv("TIVVEL_CLOCK", "2026-12-24T23:30", 1);  // late: a day off in UTC shows
   }
   ToolResult Run(std::vector<std::string> args, const std::string& in = "/dev/null") {
     return RunTool(args, folder_, in);
@@ -30,7 +30,8 @@ class ToolTest : public StoreTest {
   // Exports the store to path and has python3-icalendar, a reader no one here
   // wrote, judge the file against the store's own listing of its tasks.
   void Export(const std::string& path, const std::string& store = "") {
-    std::vector<std::string> onStore = store.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--store", store};
+    std::vector<std::string> onStore =
+        store.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--store", store};
     auto with = [&](std::vector<std::string> args) {
       args.insert(args.begin(), onStore.begin(), onStore.end());
       return args;

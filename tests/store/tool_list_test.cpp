@@ -39,10 +39,10 @@ TEST_F(ToolListTest, FiltersCombineAndTheListIsInTheProgramsOrder) {
       {{}, {"Pay rent", "Zebra", "call plumber", "\u00e9crire", "Sent invoices", "Read \u00c9mile"}},
       {{"--pending"}, {"Pay rent", "Zebra", "call plumber", "\u00e9crire", "Read \u00c9mile"}},
       {{"--completed"}, {"Sent invoices"}},
-      {{"--overdue"}, {"Pay rent"}},   // due today is not overdue yet; a complete task never is
+      {{"--overdue"}, {"Pay rent"}},  // due today is not overdue yet; a complete task never is
       {{"--due-before", "2026-12-24"}, {"Pay rent", "Sent invoices"}},
       {{"--due-before", "tomorrow"}, {"Pay rent", "call plumber", "Sent invoices"}},
-      {{"--category", "HOME"}, {"Pay rent", "call plumber"}},   // whole names only: not Homework
+      {{"--category", "HOME"}, {"Pay rent", "call plumber"}},  // whole names only: not Homework
       {{"--category", "home office"}, {"\u00e9crire"}},
       {{"--category", "homework"}, {"\u00e9crire"}},
       {{"--category", ""}, {"Read \u00c9mile"}},
@@ -71,21 +71,32 @@ TEST_F(ToolListTest, FiltersCombineAndTheListIsInTheProgramsOrder) {
 
 TEST_F(ToolListTest, DateWordsCountFromTheDeviceClock) {
   struct Case {
-    const char* clock;   // null: the fixture's, Thursday 2026-12-24
+    const char* clock;  // null: the fixture's, Thursday 2026-12-24
     const char* word;
     const char* day;
   } cases[] = {
-      {nullptr, "today", "2026-12-24"},      {nullptr, "tomorrow", "2026-12-25"},
-      {nullptr, "Yesterday", "2026-12-23"},  {nullptr, "friday", "2026-12-25"},
-      {nullptr, "thursday", "2026-12-31"},   {nullptr, "thu", "2026-12-31"},   // today's weekday: a week on
-      {nullptr, "mon", "2026-12-28"},        {nullptr, "SUNDAY", "2026-12-27"},
-      {nullptr, "wednesday", "2026-12-30"},  {nullptr, "+3d", "2026-12-27"},
-      {nullptr, "+10d", "2027-01-03"},       {nullptr, "+2w", "2027-01-07"},
-      {nullptr, "-1d", "2026-12-23"},        {nullptr, "-1w", "2026-12-17"},
-      {nullptr, "+0d", "2026-12-24"},        {nullptr, "eom", "2026-12-31"},
-      {nullptr, "2024-02-29", "2024-02-29"}, {"2028-02-10T00:00", "eom", "2028-02-29"},
-      {"2027-02-10T12:00", "eom", "2027-02-28"}, {"2026-01-31T08:00", "+1d", "2026-02-01"},
-      {"2026-12-27T09:00", "sunday", "2027-01-03"}, {"2026-12-27T09:00", "sat", "2027-01-02"},
+      {nullptr, "today", "2026-12-24"},
+      {nullptr, "tomorrow", "2026-12-25"},
+      {nullptr, "Yesterday", "2026-12-23"},
+      {nullptr, "friday", "2026-12-25"},
+      {nullptr, "thursday", "2026-12-31"},
+      {nullptr, "thu", "2026-12-31"},  // today's weekday: a week on
+      {nullptr, "mon", "2026-12-28"},
+      {nullptr, "SUNDAY", "2026-12-27"},
+      {nullptr, "wednesday", "2026-12-30"},
+      {nullptr, "+3d", "2026-12-27"},
+      {nullptr, "+10d", "2027-01-03"},
+      {nullptr, "+2w", "2027-01-07"},
+      {nullptr, "-1d", "2026-12-23"},
+      {nullptr, "-1w", "2026-12-17"},
+      {nullptr, "+0d", "2026-12-24"},
+      {nullptr, "eom", "2026-12-31"},
+      {nullptr, "2024-02-29", "2024-02-29"},
+      {"2028-02-10T00:00", "eom", "2028-02-29"},
+      {"2027-02-10T12:00", "eom", "2027-02-28"},
+      {"2026-01-31T08:00", "+1d", "2026-02-01"},
+      {"2026-12-27T09:00", "sunday", "2027-01-03"},
+      {"2026-12-27T09:00", "sat", "2027-01-02"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.clock ? c.clock : "fixture clock") + " " + c.word);
@@ -100,9 +111,19 @@ TEST_F(ToolListTest, DateWordsCountFromTheDeviceClock) {
   struct Refused {
     const char* word;
     int exit;
-  } refused[] = {{"someday", 2}, {"+3", 2},          {"3d", 2},          {"next monday", 2},     {"", 2},
-                 {"+d", 2},      {"+1m", 2},         {"mo", 2},          {"2024-02-30", 1},      {"4501-01-01", 1},
-                 {"+99999999d", 1}, {"-1000000w", 1}, {"+9999999999999w", 1}};
+  } refused[] = {{"someday", 2},
+                 {"+3", 2},
+                 {"3d", 2},
+                 {"next monday", 2},
+                 {"", 2},
+                 {"+d", 2},
+                 {"+1m", 2},
+                 {"mo", 2},
+                 {"2024-02-30", 1},
+                 {"4501-01-01", 1},
+                 {"+99999999d", 1},
+                 {"-1000000w", 1},
+                 {"+9999999999999w", 1}};
   for (const Refused& r : refused) {
     for (const char* option : {"--due", "--due-before"}) {
       SCOPED_TRACE(std::string(option) + " " + r.word);
@@ -114,5 +135,5 @@ TEST_F(ToolListTest, DateWordsCountFromTheDeviceClock) {
       }
     }
   }
-  EXPECT_EQ(Subjects(Ok({"tasks", "list", "--text", "x"})), std::vector<std::string>{});   // none was added
+  EXPECT_EQ(Subjects(Ok({"tasks", "list", "--text", "x"})), std::vector<std::string>{});  // none was added
 }

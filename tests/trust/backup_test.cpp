@@ -15,13 +15,13 @@
 
 namespace {
 
-using State = std::optional<trust::StoredTask>;   // nullopt: deleted
+using State = std::optional<trust::StoredTask>;  // nullopt: deleted
 
 // Each task's states in the order its writer's log acknowledges them; the
 // last change tried and never answered counts as a possible state too.
 struct History {
   std::map<LONG, std::vector<State>> states;
-  std::map<LONG, size_t> acknowledged;   // states acknowledged by the first part of the log
+  std::map<LONG, size_t> acknowledged;  // states acknowledged by the first part of the log
 };
 
 void ReadLog(const std::string& text, size_t cut, History* history) {
@@ -29,7 +29,7 @@ void ReadLog(const std::string& text, size_t cut, History* history) {
   size_t offset = 0;
   std::string pending;
   for (std::string line; std::getline(lines, line); offset += line.size() + 1) {
-    if (lines.eof()) break;   // a line still being written
+    if (lines.eof()) break;  // a line still being written
     std::istringstream words(line);
     std::string answer, verb, subject;
     LONG oid = 0;
@@ -39,7 +39,8 @@ void ReadLog(const std::string& text, size_t cut, History* history) {
     auto& states = history->states[oid];
     State previous = states.empty() ? State{} : states.back();
     if (verb == "add") states.push_back(trust::StoredTask{std::u16string(subject.begin(), subject.end()), false});
-    if (verb == "edit") states.push_back(trust::StoredTask{std::u16string(subject.begin(), subject.end()), previous->complete});
+    if (verb == "edit")
+      states.push_back(trust::StoredTask{std::u16string(subject.begin(), subject.end()), previous->complete});
     if (verb == "complete") states.push_back(trust::StoredTask{previous->subject, true});
     if (verb == "delete") states.push_back(std::nullopt);
     if (offset + line.size() + 1 <= cut) history->acknowledged[oid] = states.size();
@@ -48,10 +49,11 @@ void ReadLog(const std::string& text, size_t cut, History* history) {
   std::string answer, verb, subject;
   LONG oid = 0;
   words >> answer >> verb >> oid >> subject;
-  if (verb == "add" || !history->states.count(oid)) return;   // an add unanswered: its oid is unknown
+  if (verb == "add" || !history->states.count(oid)) return;  // an add unanswered: its oid is unknown
   auto& states = history->states[oid];
   State previous = states.back();
-  if (verb == "edit") states.push_back(trust::StoredTask{std::u16string(subject.begin(), subject.end()), previous->complete});
+  if (verb == "edit")
+    states.push_back(trust::StoredTask{std::u16string(subject.begin(), subject.end()), previous->complete});
   if (verb == "complete") states.push_back(trust::StoredTask{previous->subject, true});
   if (verb == "delete") states.push_back(std::nullopt);
 }
@@ -72,7 +74,8 @@ TEST(BackupWhileWriting, HoldsEveryChangeAcknowledgedBeforeItBegan) {
   std::vector<std::string> logs;
   for (int w = 0; w < 4; ++w) {
     logs.push_back(folder + "/writer" + std::to_string(w) + ".log");
-    writers.push_back(trust::Spawn({TASK_WRITER_PATH, logs.back(), "w" + std::to_string(w), "0", std::to_string(w + 1)}));
+    writers.push_back(
+        trust::Spawn({TASK_WRITER_PATH, logs.back(), "w" + std::to_string(w), "0", std::to_string(w + 1)}));
     ASSERT_GT(writers.back(), 0);
   }
   // Every writer started and many changes acknowledged before the backup

@@ -404,8 +404,8 @@ int Backup(Command& c) {
     return Report(kFailed, target + " exists (--force replaces it)");
   std::string message;
   ProgressLine progress("backing up");
-  bool done = pim::BackupStore(c.StorePath(), target, [&](int copied, int total) { progress.Show(copied, total, "pages"); },
-                               &message);
+  auto shown = [&](int copied, int total) { progress.Show(copied, total, "pages"); };
+  bool done = pim::BackupStore(c.StorePath(), target, c.Flag("--force"), shown, &message);
   progress.Clear();
   if (!done) return Report(kFailed, message);
   std::cout << "backed up " << c.StorePath() << " to " << target << "\n";

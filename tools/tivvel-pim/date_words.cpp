@@ -36,7 +36,7 @@ std::optional<double> Offset(const std::string& word) {
   char unit = word.back();
   if (unit != 'd' && unit != 'w') return std::nullopt;
   std::string digits = word.substr(1, word.size() - 2);
-  if (digits.size() > 9) return 1e12;   // far beyond any day, but still of the form
+  if (digits.size() > 9) return 1e12;  // far beyond any day, but still of the form
   for (char c : digits)
     if (c < '0' || c > '9') return std::nullopt;
   double count = std::stod(digits) * (unit == 'w' ? 7 : 1);
@@ -50,7 +50,7 @@ std::optional<DATE> ParseDate(const std::string& text, DATE today, bool* wellFor
   if (auto day = ParseDay(text)) return day;
   bool digits = text.size() == 10 && text[4] == '-' && text[7] == '-';
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) digits = digits && std::isdigit(static_cast<unsigned char>(text[i]));
-  if (digits) return std::nullopt;   // YYYY-MM-DD that names no day
+  if (digits) return std::nullopt;  // YYYY-MM-DD that names no day
   std::string word = Lower(text);
   if (word == "today") return Moved(today, 0);
   if (word == "tomorrow") return Moved(today, 1);

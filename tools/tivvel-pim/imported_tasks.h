@@ -14,8 +14,8 @@ struct ImportedTasks {
   // the file does not say (the store then takes today).
   std::vector<pim::TaskRecord> tasks;
   int read = 0;
-  std::map<std::string, int> skipped;   // why -> how many
-  std::map<std::string, int> changed;   // kept without something: what -> how many
+  std::map<std::string, int> skipped;  // why -> how many
+  std::map<std::string, int> changed;  // kept without something: what -> how many
 };
 
 // The day, here, of a moment (TZ applies); nullopt outside the store's days.

@@ -8,7 +8,7 @@ namespace tool {
 
 class ProgressLine {
  public:
-  explicit ProgressLine(std::string what);   // "importing", "backing up"
+  explicit ProgressLine(std::string what);  // "importing", "backing up"
   ~ProgressLine() { Clear(); }
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;

@@ -11,12 +11,12 @@ namespace tool {
 // Every test that is set must pass (they combine with AND); none set passes
 // every task.
 struct TaskFilter {
-  bool pending = false;                   // not complete
-  bool completed = false;                 // complete
-  bool overdue = false;                   // not complete and due before today
-  std::optional<DATE> dueBefore;          // has a due date before this day
-  std::optional<std::u16string> category; // a whole name of its list, case ignored; "" for none
-  std::u16string text;                    // occurs in the subject, case ignored
+  bool pending = false;                    // not complete
+  bool completed = false;                  // complete
+  bool overdue = false;                    // not complete and due before today
+  std::optional<DATE> dueBefore;           // has a due date before this day
+  std::optional<std::u16string> category;  // a whole name of its list, case ignored; "" for none
+  std::u16string text;                     // occurs in the subject, case ignored
 };
 
 bool Matches(const TaskFilter& filter, const pim::TaskRecord& task, DATE today);

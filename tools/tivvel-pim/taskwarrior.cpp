@@ -18,8 +18,9 @@ std::optional<DATE> DayOfStamp(const std::u16string& stamp) {
   std::string text = ToUtf8(stamp);
   int year, month, day, hour, minute, second;
   char t, z;
-  if (text.size() != 16 || std::sscanf(text.c_str(), "%4d%2d%2d%c%2d%2d%2d%c", &year, &month, &day, &t, &hour,
-                                       &minute, &second, &z) != 8 || t != 'T' || z != 'Z')
+  if (text.size() != 16 ||
+      std::sscanf(text.c_str(), "%4d%2d%2d%c%2d%2d%2d%c", &year, &month, &day, &t, &hour, &minute, &second, &z) != 8 ||
+      t != 'T' || z != 'Z')
     return std::nullopt;
   std::tm utc{};
   utc.tm_year = year - 1900;
@@ -100,7 +101,7 @@ bool ParseTaskwarrior(const std::string& text, ImportedTasks* imported, std::str
       const char* name;
       DATE* target;
     } dates[] = {{"due", &f.due}, {"wait", &f.start}, {"scheduled", &f.start}, {"end", &record.completed}};
-    for (const DateField& d : dates) {   // scheduled after wait: it wins
+    for (const DateField& d : dates) {  // scheduled after wait: it wins
       const json::Value* value = task.Get(d.name);
       if (!value) continue;
       auto day = value->IsString() ? DayOfStamp(value->string) : std::nullopt;

@@ -14,7 +14,8 @@ struct Repeat {
   char letter;
   LONG recurrence;
 };
-constexpr Repeat kRepeats[] = {{'d', olRecursDaily}, {'w', olRecursWeekly}, {'m', olRecursMonthly}, {'y', olRecursYearly}};
+constexpr Repeat kRepeats[] = {
+    {'d', olRecursDaily}, {'w', olRecursWeekly}, {'m', olRecursMonthly}, {'y', olRecursYearly}};
 
 bool IsDay(const std::string& word) { return ParseDay(word).has_value(); }
 
@@ -55,7 +56,7 @@ bool ParseTodoTxt(const std::string& text, ImportedTasks* imported, std::string*
       f.importance = priority == 'A' ? olImportanceHigh : priority == 'B' ? olImportanceNormal : olImportanceLow;
       if (priority > 'C') ++imported->changed["a priority below (C) kept as low"];
     }
-    if (at < words.size() && IsDay(words[at])) ++at;   // the creation day: the store keeps none
+    if (at < words.size() && IsDay(words[at])) ++at;  // the creation day: the store keeps none
     std::vector<std::string> names;
     std::string subject;
     for (; at < words.size(); ++at) {
