@@ -219,3 +219,17 @@ TEST_F(ImportToolTest, TodoTxtInAndOutWithTodoTxtCli) {
   EXPECT_EQ(Ok({"tasks", "list", "--json"}).find("\"fine\""), std::string::npos);
   EXPECT_EQ(Run({"import", "--from", "vcard", "-"}).exit, 2);
 }
+
+TEST_F(ImportToolTest, TodoTxtWrittenBackReadsAsTheSameTasks) {
+  // Texts that begin as todo.txt's own fields do, and a task with no text.
+  for (const char* subject : {"x marks the spot", "2026-01-05 dentist", "(B) literally", ""}) Add({subject});
+  Add({"x done too", "--complete"});
+  Add({"2027-02-02 done on a day", "--complete", "--importance", "high"});
+  std::string original = Ok({"tasks", "list", "--json"});
+  Ok({"export", "--to", "todo.txt", "--output", folder_ + "/out.txt"});
+  std::string other = folder_ + "/other.sqlite";
+  ToolResult r = Run({"--store", other, "import", "--from", "todo.txt", folder_ + "/out.txt"});
+  EXPECT_EQ(r.out, "imported 6 tasks\n") << ReadBytes(folder_ + "/out.txt");
+  EXPECT_EQ(WithoutOids(Ok({"--store", other, "tasks", "list", "--json"})), WithoutOids(original))
+      << ReadBytes(folder_ + "/out.txt");
+}

@@ -98,16 +98,12 @@ bool ParseTodoTxt(const std::string& text, ImportedTasks* imported, std::string*
 std::string ExportTodoTxt(const std::vector<pim::TaskRecord>& tasks, int* notesLeftOut) {
   std::string text;
   *notesLeftOut = 0;
+  std::string today = FormatDay(pim::Today());
   for (const pim::TaskRecord& task : tasks) {
     const pim::TaskFields& f = task.fields;
-    std::string line;
-    if (f.complete) line += task.completed != NO_DATE ? "x " + FormatDay(task.completed) + " " : "x ";
-    if (f.importance == olImportanceHigh) line += "(A) ";
-    if (f.importance == olImportanceLow) line += "(C) ";
-    std::string subject = ToUtf8(f.subject);
-    for (char& c : subject)
+    std::string rest = ToUtf8(f.subject);
+    for (char& c : rest)
       if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    line += subject;
     std::string list = ToUtf8(f.categories);
     for (size_t start = 0; start <= list.size();) {
       size_t comma = list.find(',', start);
@@ -118,16 +114,30 @@ std::string ExportTodoTxt(const std::vector<pim::TaskRecord>& tasks, int* notesL
         name = name.substr(first, last - first + 1);
         for (char& c : name)
           if (c == ' ') c = '_';
-        line += " +" + name;
+        rest += " +" + name;
       }
       start = comma + 1;
     }
-    if (f.due != NO_DATE) line += " due:" + FormatDay(f.due);
-    if (f.start != NO_DATE) line += " t:" + FormatDay(f.start);
+    if (f.due != NO_DATE) rest += " due:" + FormatDay(f.due);
+    if (f.start != NO_DATE) rest += " t:" + FormatDay(f.start);
     for (const Repeat& r : kRepeats)
-      if (f.recurrence == r.recurrence) line += std::string(" rec:") + r.letter;
+      if (f.recurrence == r.recurrence) rest += std::string(" rec:") + r.letter;
     if (!f.note.empty()) ++*notesLeftOut;
-    text += line + "\n";
+
+    std::string line;
+    std::string done = f.complete && task.completed != NO_DATE ? FormatDay(task.completed) : today;
+    if (f.complete) line += "x " + done + " ";
+    if (f.importance == olImportanceHigh) line += "(A) ";
+    if (f.importance == olImportanceLow) line += "(C) ";
+    // A line that would be blank, or whose text begins as todo.txt's
+    // leading fields do (x, a priority, a day), gets a creation day, the
+    // day of writing: after it every word is text again.
+    std::vector<std::string> words = Words(rest);
+    bool misread =
+        words.empty() || words[0] == "x" || IsDay(words[0]) ||
+        (words[0].size() == 3 && words[0][0] == '(' && words[0][2] == ')' && words[0][1] >= 'A' && words[0][1] <= 'Z');
+    if (misread) line += (f.complete ? done : today) + " ";
+    text += line + rest + "\n";
   }
   return text;
 }

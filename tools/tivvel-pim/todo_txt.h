@@ -6,7 +6,9 @@
 // (the threshold) the start day, rec:d, w, m or y (rec:1d...) the recurrence;
 // those words leave the subject. Blank lines are no tasks.
 // Written: the same, with categories as +words (spaces as underscores) and
-// a normal task without a priority; a note has no place and is left out.
+// a normal task without a priority; a note has no place and is left out. A
+// text todo.txt would misread (beginning with x, a priority or a day) or a
+// blank line gets a creation day (the day of writing) before it.
 #pragma once
 #include <string>
 #include <vector>
