@@ -129,11 +129,23 @@ bool Records(sqlite3* db, const char* sql, std::map<int64_t, int64_t>* records) 
 
 // Inside the open write transaction: the store's content becomes that of
 // the attached "restored", its change log goes on with an entry for every
-// record either holds, and oids never handed out again stay so.
+// record that differs between the two, and oids never handed out again stay so.
 int ReplaceContent(sqlite3* db) {
-  std::map<int64_t, int64_t> before, after;
+  std::map<int64_t, int64_t> before, after, differing;
   if (!Records(db, "SELECT oid, parent FROM main.objects WHERE type = 4", &before) ||
       !Records(db, "SELECT oid, parent FROM restored.objects WHERE type = 4", &after))
+    return sqlite3_errcode(db);
+  // Only what differs is announced: a record the same on both sides needs
+  // no reading again, and a restore of a recent backup stays cheap for
+  // every window that watches.
+  if (!Records(db,
+               "SELECT oid, 0 FROM (SELECT * FROM main.tasks EXCEPT SELECT * FROM restored.tasks)"
+               " UNION SELECT oid, 0 FROM (SELECT * FROM restored.tasks EXCEPT SELECT * FROM main.tasks)"
+               " UNION SELECT oid, 0 FROM (SELECT * FROM main.records EXCEPT SELECT * FROM restored.records)"
+               " UNION SELECT oid, 0 FROM (SELECT * FROM restored.records EXCEPT SELECT * FROM main.records)"
+               " UNION SELECT oid, 0 FROM (SELECT * FROM main.objects EXCEPT SELECT * FROM restored.objects)"
+               " UNION SELECT oid, 0 FROM (SELECT * FROM restored.objects EXCEPT SELECT * FROM main.objects)",
+               &differing))
     return sqlite3_errcode(db);
   int rc = Execute(db,
                    "DELETE FROM main.records; DELETE FROM main.tasks; DELETE FROM main.databases;"
@@ -152,6 +164,7 @@ int ReplaceContent(sqlite3* db) {
   for (const auto& [oid, database] : after)
     entries[oid] = {before.count(oid) ? DB_CEOID_CHANGED : DB_CEOID_CREATED, database};
   for (const auto& [oid, entry] : entries) {
+    if (!differing.count(oid)) continue;
     log.Bind(1, int64_t{entry.first});
     log.Bind(2, oid);
     log.Bind(3, entry.second);

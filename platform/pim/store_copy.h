@@ -6,8 +6,8 @@
 // A restore writes into the store file itself, in one write transaction,
 // rather than putting another file in its place: every connection keeps its
 // file, sees the commit, and reads in the change log one entry per record
-// that was or is now in the store, so each watcher and row cache rereads
-// what changed.
+// that differs (created, changed or deleted), so each watcher and row cache
+// rereads what changed.
 #pragma once
 #include <functional>
 #include <string>
