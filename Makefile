@@ -3,11 +3,13 @@
 # make bench  builds and runs the benchmarks
 # make test-asan  the whole suite under AddressSanitizer + UBSan (build-asan/)
 # make fuzz   the fuzz targets under libFuzzer (clang, build-fuzz/), FUZZ_SECONDS each
+# make install    installs into PREFIX (default /usr/local), under DESTDIR if given
+# make uninstall  removes what the last make install of this build put down
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test bench build deps clean test-asan fuzz
+.PHONY: run test bench build deps clean test-asan fuzz install uninstall
 
 deps:
 	@./tools/setup/install-deps
@@ -24,6 +26,13 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+PREFIX ?= /usr/local
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	./tools/uninstall $(BUILD)/install_manifest.txt "$(PREFIX)" "$(DESTDIR)"
 
 bench: build
 	@set -e; for b in $(BUILD)/bin/bench-*; do [ -x "$$b" ] && "$$b"; done; true

@@ -67,7 +67,8 @@ static void ApplyCategoryRow(HWND hwnd) {
     WCHAR categories[TextUnits];
     categories[0] = 0;
     if (row != 0) SendMessageW(categoryList, LB_GETTEXT, row, (LPARAM)categories);
-    SetTaskCategories(moveOid, categories);
+    // Refused by the store: the chooser stays open, to retry or cancel.
+    if (!SetTaskCategories(moveOid, categories)) return;
     keepRow = lstrcmpW(categories, categoryFilter) != 0;
   } else if (row == 0) {
     categoryFilter[0] = 0;

@@ -25,8 +25,8 @@ INT_PTR CALLBACK QuickInsertDialog(HWND hwnd, UINT message, WPARAM wParam, LPARA
       if (LOWORD(wParam) == IDOK) {
         WCHAR subject[TextUnits];
         GetDlgItemTextW(hwnd, IDC_QUICKTEXT, subject, TextUnits);
-        QuickAddTask(subject);
-        EndDialog(hwnd, IDOK);
+        // Refused by the store: the box stays open with the text, to retry.
+        if (QuickAddTask(subject)) EndDialog(hwnd, IDOK);
         return TRUE;
       }
       return EndOnOkOrCancel(hwnd, wParam);

@@ -34,8 +34,8 @@ INT_PTR CALLBACK RenameDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
       if (LOWORD(wParam) == IDOK) {
         WCHAR subject[TextUnits];
         GetDlgItemTextW(hwnd, IDC_RENAMETEXT, subject, TextUnits);
-        RenameTask(renameOid, subject);
-        EndDialog(hwnd, IDOK);
+        // Refused by the store: the box stays open with the text, to retry.
+        if (RenameTask(renameOid, subject)) EndDialog(hwnd, IDOK);
         return TRUE;
       }
       return EndOnOkOrCancel(hwnd, wParam);

@@ -1,8 +1,8 @@
 // The automation endpoint's frame decoder on a byte stream that arrives in
 // pieces of any size, and its JSON reader on every frame cut out.
 #include <string>
-#include "device/automation_frame.h"
-#include "device/json.h"
+#include "ipc/frame.h"
+#include "ipc/json.h"
 
 using namespace tivvel::device;
 

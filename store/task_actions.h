@@ -4,6 +4,9 @@
 // rebuilds the list with the selection that suits it. An oid that names no
 // task (no row selected, or deleted elsewhere) makes an action do nothing.
 // The confirmations are Yes/No boxes owned by mainWindow; only Yes proceeds.
+// A change the store refuses is told to the user (ReportStoreFailure) and
+// rebuilds nothing; the actions that take typed text then answer false, so
+// that their dialog stays open with the text.
 #pragma once
 #include <windows.h>
 
@@ -18,8 +21,9 @@ void OpenTask(LONG oid);
 // in the editor; a task left there with a blank subject is deleted again.
 void NewTask();
 
-// Adds a task with this subject unless it is blank.
-void QuickAddTask(LPCWSTR subject);
+// Adds a task with this subject unless it is blank. False when the store
+// refused it.
+bool QuickAddTask(LPCWSTR subject);
 
 void ToggleTaskComplete(LONG oid);
 
@@ -29,12 +33,14 @@ void ChangeTaskPriority(LONG oid, LONG delta);
 // Asks first, with the task's subject as caption.
 void DeleteTask(LONG oid);
 
-// Asks first, then deletes the tasks listed at that moment.
+// Asks first, then deletes the tasks listed at that moment; a refused
+// delete ends the run.
 void DeleteListedTasks();
 
 // Replaces the task's whole category text (empty: no category). No rebuild:
-// the caller rebuilds.
-void SetTaskCategories(LONG oid, LPCWSTR categories);
+// the caller rebuilds. False when the store refused it.
+bool SetTaskCategories(LONG oid, LPCWSTR categories);
 
-// Any text, the empty one included, becomes the subject.
-void RenameTask(LONG oid, LPCWSTR subject);
+// Any text, the empty one included, becomes the subject. False when the
+// store refused it.
+bool RenameTask(LONG oid, LPCWSTR subject);

@@ -29,14 +29,20 @@ void NewTask() {
   IPOutlookItemCollection* items = nullptr;
   ITask* task = AddTaskToFolder(&folder, &items);
   if (!task) return;
-  task->Save();
+  // Nothing typed yet: a refused first save ends here, before the editor.
+  if (!SaveTask(task)) {
+    task->Release();
+    items->Release();
+    folder->Release();
+    return;
+  }
   LONG oid = 0;
   task->get_Oid(&oid);
-  task->Display();
+  DisplayTask(task);
   BSTR subject = nullptr;
   // A subject that cannot be read is no reason to throw the user's task away.
   bool dropped = task->get_Subject(&subject) == S_OK && IsBlankSubject(subject);
-  if (dropped) task->Delete();
+  if (dropped) DeleteStoredTask(task);
   RebuildTaskList(oid, dropped);
   SysFreeString(subject);
   task->Release();
@@ -44,18 +50,19 @@ void NewTask() {
   folder->Release();
 }
 
-void QuickAddTask(LPCWSTR subject) {
-  if (IsBlankSubject(subject)) return;
+bool QuickAddTask(LPCWSTR subject) {
+  if (IsBlankSubject(subject)) return true;
   IFolder* folder = nullptr;
   IPOutlookItemCollection* items = nullptr;
   ITask* task = AddTaskToFolder(&folder, &items);
-  if (!task) return;
+  if (!task) return true;
   task->put_Subject(subject);
-  task->Save();
+  bool saved = SaveTask(task);
   LONG oid = 0;
   task->get_Oid(&oid);
   task->Release();
   folder->Release();
   items->Release();
-  RebuildTaskList(oid, false);
+  if (saved) RebuildTaskList(oid, false);
+  return saved;
 }

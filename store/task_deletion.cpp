@@ -15,10 +15,7 @@ void DeleteTask(LONG oid) {
   // rebuild the list; the task and its oid were taken before.
   int answer = MessageBoxW(mainWindow, u"Are you sure you want to delete this item?", subject ? subject : u"",
                            MB_YESNO);
-  if (answer == IDYES) {
-    task->Delete();
-    RebuildTaskList(oid, true);
-  }
+  if (answer == IDYES && DeleteStoredTask(task)) RebuildTaskList(oid, true);
   SysFreeString(subject);
   task->Release();
 }
@@ -28,11 +25,13 @@ void DeleteListedTasks() {
                   MB_YESNO) != IDYES)
     return;
   // The rows listed now, after the answer: a rebuild may have run meanwhile.
+  // A refused delete is told once and ends the run; the rest stay.
   for (int index = 0; index < listedCount; ++index) {
     ITask* task = GetTaskByOid(ListedTasks[index]);
     if (!task) continue;
-    task->Delete();
+    bool deleted = DeleteStoredTask(task);
     task->Release();
+    if (!deleted) break;
   }
   RebuildTaskList(-1, false);
 }

@@ -5,7 +5,7 @@
 void OpenTask(LONG oid) {
   ITask* task = GetTaskByOid(oid);
   if (!task) return;
-  task->Display();
+  DisplayTask(task);
   task->Release();
   RebuildTaskList(oid, false);
 }
@@ -20,9 +20,9 @@ void ToggleTaskComplete(LONG oid) {
     return;
   }
   task->put_Complete(complete ? VARIANT_FALSE : VARIANT_TRUE);
-  task->Save();
+  bool saved = SaveTask(task);
   task->Release();
-  RebuildTaskList(oid, true);
+  if (saved) RebuildTaskList(oid, true);
 }
 
 void ChangeTaskPriority(LONG oid, LONG delta) {
@@ -37,24 +37,26 @@ void ChangeTaskPriority(LONG oid, LONG delta) {
   if (importance < 0) importance = 0;
   if (importance > 2) importance = 2;
   task->put_Importance(importance);
-  task->Save();
+  bool saved = SaveTask(task);
   task->Release();
-  RebuildTaskList(oid, false);
+  if (saved) RebuildTaskList(oid, false);
 }
 
-void SetTaskCategories(LONG oid, LPCWSTR categories) {
+bool SetTaskCategories(LONG oid, LPCWSTR categories) {
   ITask* task = GetTaskByOid(oid);
-  if (!task) return;
+  if (!task) return true;
   task->put_Categories(categories);
-  task->Save();
+  bool saved = SaveTask(task);
   task->Release();
+  return saved;
 }
 
-void RenameTask(LONG oid, LPCWSTR subject) {
+bool RenameTask(LONG oid, LPCWSTR subject) {
   ITask* task = GetTaskByOid(oid);
-  if (!task) return;
+  if (!task) return true;
   task->put_Subject(subject);
-  task->Save();
+  bool saved = SaveTask(task);
   task->Release();
-  RebuildTaskList(oid, false);
+  if (saved) RebuildTaskList(oid, false);
+  return saved;
 }

@@ -27,6 +27,23 @@ bool IsTasksDatabase(LONG oid);
 // list when the record is a task. The window procedure answers 0 for them.
 void HandleStoreNotification(UINT message, WPARAM wParam, LPARAM lParam);
 
+// For the result of a store call that changes tasks (SaveTask,
+// DeleteStoredTask and DisplayTask below): on failure tells the user, in a
+// "Warning" box over the window in front (the dialog the change came from,
+// or the main window), that the change was not saved and the store's
+// reason, and answers true. The caller keeps what the user typed.
+bool ReportStoreFailure(HRESULT result);
+
+// Save and Delete of a task, with the wait cursor up while the store works
+// and a failure told (ReportStoreFailure). True when the store took it.
+bool SaveTask(ITask* task);
+bool DeleteStoredTask(ITask* task);
+
+// The device's editor on the task. When the store refuses what was edited,
+// the refusal is told and the editor opens again on the edits, to save them
+// again or to close it without saving.
+void DisplayTask(ITask* task);
+
 // The task with this oid (released by the caller), or null when none.
 ITask* GetTaskByOid(LONG oid);
 

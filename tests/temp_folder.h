@@ -45,7 +45,9 @@ class TempFolder {
     static const std::string root = [] {
       constexpr const char* kVariable = "TIVVEL_TEST_ROOT";
       struct stat st {};
-      if (const char* inherited = getenv(kVariable); inherited && stat(inherited, &st) == 0 && S_ISDIR(st.st_mode))
+      // Not another user's: a test rerun as another user makes a root of its own.
+      if (const char* inherited = getenv(kVariable);
+          inherited && stat(inherited, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid())
         return std::string(inherited);
       char pattern[] = "/tmp/tivvel-test-XXXXXX";
       if (!mkdtemp(pattern)) return std::string("/tmp");

@@ -126,19 +126,7 @@ int main(int argc, char** argv) {
   waitpid(child, nullptr, 0);
   std::sort(delays.begin(), delays.end());
 
-  t.d.WaitIdle();
-  // The rebuild a change costs, alone: after a change of the store.
-  std::vector<double> rebuild;
-  for (int i = 0; i < 21; ++i) {
-    rebuild.push_back(t.d.Run([] {
-      bench::ChangeNote(ListedTasks[listedCount - 1]);
-      auto begin = bench::Clock::now();
-      RebuildTaskList(-1, false);
-      return bench::Ms(bench::Clock::now() - begin);
-    }));
-  }
-  std::sort(rebuild.begin(), rebuild.end());
-  double rebuildMs = bench::Median(rebuild);
+  double rebuildMs = bench::RebuildAloneMs(t);
 
   // Quiet: nothing changes the store and no input comes.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <random>
 
+#include "core/task_list.h"
 #include "device/display.h"
 #include "pim/collation.h"
 #include "shell/application.h"
@@ -230,6 +231,21 @@ void ChangeNote(LONG oid) {
     std::exit(1);
   }
   task->Release();
+}
+
+double RebuildAloneMs(RunningTivvel& t) {
+  t.d.WaitIdle();
+  std::vector<double> rebuild;
+  for (int i = 0; i < 21; ++i) {
+    rebuild.push_back(t.d.Run([] {
+      ChangeNote(ListedTasks[listedCount - 1]);
+      auto begin = Clock::now();
+      RebuildTaskList(-1, false);
+      return Ms(Clock::now() - begin);
+    }));
+  }
+  std::sort(rebuild.begin(), rebuild.end());
+  return Median(rebuild);
 }
 
 std::vector<double> Sample(int runs, const std::function<void()>& fn) {

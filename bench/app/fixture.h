@@ -76,6 +76,10 @@ struct RunningTivvel {
 // of it, so the next rebuild is one after a change with nothing else queued.
 void ChangeNote(LONG oid);
 
+// The median of 21 rebuilds, each after a change of the store with nothing
+// else queued: what one change costs the program.
+double RebuildAloneMs(RunningTivvel& t);
+
 // Times fn `runs` times; the sorted samples in milliseconds.
 std::vector<double> Sample(int runs, const std::function<void()>& fn);
 double Median(const std::vector<double>& sorted);

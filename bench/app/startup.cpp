@@ -13,8 +13,8 @@
 
 #include "app/fixture.h"
 #include "device/automation_commands.h"
-#include "device/automation_frame.h"
-#include "device/automation_socket.h"
+#include "ipc/frame.h"
+#include "ipc/socket.h"
 
 extern char** environ;
 

@@ -1,6 +1,7 @@
 // bench-store: the delay from another process's commit to the notification
 // of a logged-on window's watcher (the rebuild itself is measured through the
-// real program by bench-rebuild).
+// real program by bench-rebuild); and how often the watcher wakes, and the
+// CPU it uses, for a commit of its own process (a key press in Tivvel).
 //
 //   bench-store
 //   bench-store --writer STORE N TIMES   (internal: the committing process)
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +91,70 @@ void NotificationDelay(const std::string& folder, const std::string& path) {
               seenAt.size(), committed.size(), committed.size() - std::min(committed.size(), seenAt.size()), p50, p95);
 }
 
+struct ThreadUse {
+  long wakeUps = 0;   // context switches
+  double cpuMs = 0;
+};
+
+ThreadUse UseOf(const std::string& tid) {
+  ThreadUse use;
+  std::ifstream status("/proc/self/task/" + tid + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+      use.wakeUps += std::stol(line.substr(line.find(':') + 1));
+  std::ifstream schedstat("/proc/self/task/" + tid + "/schedstat");
+  long long ranNs = 0;
+  schedstat >> ranNs;
+  use.cpuMs = ranNs / 1e6;
+  return use;
+}
+
+std::set<std::string> Threads() {
+  std::set<std::string> tids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) tids.insert(entry.path().filename());
+  return tids;
+}
+
+// Commits of this process, 100 ms apart like key presses, against the
+// watcher's thread (the one thread that starting it adds).
+void OwnCommitWakeUps(const std::string& path) {
+  constexpr int kCommits = 30;
+  constexpr auto kApart = std::chrono::milliseconds(100);
+  HRESULT hr;
+  auto store = pim::Store::Open(path, &hr, nullptr);
+  if (!store) return;
+  std::atomic<int> seen{0};
+  auto before = Threads();
+  auto watcher = pim::ChangeWatcher::Start(path, [&](const pim::Change&) { ++seen; });
+  std::string tid;
+  for (const auto& t : Threads())
+    if (!before.count(t)) tid = t;
+  if (!watcher || tid.empty()) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The idle rate (the backstop poll) over as long a time, to take out.
+  ThreadUse idle0 = UseOf(tid);
+  std::this_thread::sleep_for(kApart * kCommits);
+  ThreadUse idle1 = UseOf(tid);
+  double commitMs = 0;
+  ThreadUse busy0 = UseOf(tid);
+  for (int i = 0; i < kCommits; ++i) {
+    pim::TaskFields f;
+    f.subject = u"key press";
+    LONG oid;
+    auto start = Clock::now();
+    if (FAILED(store->CreateTask(f, &oid))) return;
+    commitMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::this_thread::sleep_for(kApart);
+  }
+  ThreadUse busy1 = UseOf(tid);
+  double wakeUps = static_cast<double>((busy1.wakeUps - busy0.wakeUps) - (idle1.wakeUps - idle0.wakeUps)) / kCommits;
+  double cpuMs = ((busy1.cpuMs - busy0.cpuMs) - (idle1.cpuMs - idle0.cpuMs)) / kCommits;
+  std::printf("own commits: %d of %d reported; per commit the watcher wakes %.1f times (target <= 5) and uses "
+              "%.3f ms CPU, %.2f x the commit's own %.3f ms; idle %.1f wake-ups/s\n",
+              seen.load(), kCommits, wakeUps, cpuMs, cpuMs / (commitMs / kCommits), commitMs / kCommits,
+              (idle1.wakeUps - idle0.wakeUps) / (kCommits * 0.1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +164,7 @@ int main(int argc, char** argv) {
   std::string folder = pattern, path = folder + "/pim.sqlite";
   setenv("TIVVEL_STORE", path.c_str(), 1);
   NotificationDelay(folder, path);
+  OwnCommitWakeUps(path);
   std::filesystem::remove_all(folder);
   return 0;
 }

@@ -20,6 +20,7 @@ void RegisterControlClasses() {
       {u"BUTTON", controls::ButtonProc, 0},
       {u"STATIC", controls::StaticProc, 0},
       {STATUSCLASSNAMEW, controls::StatusBarProc, 0},
+      {u"SCROLLBAR", controls::ScrollBarProc, 0},
   };
   for (const Entry& e : kClasses) {
     WNDCLASSW wc{};

@@ -2,7 +2,9 @@
 // window system keeps right of the client area, with an arrow button at
 // each end and a track between them, whose thumb shows which part of the
 // content is in view. Taps there reach the control in client coordinates
-// (x at or beyond the client width).
+// (x at or beyond the client width). A horizontal bar (the SCROLLBAR
+// control's SBS_HORZ) is the same turned on its side: "up" is left, and
+// PosForThumbTop takes the thumb's left edge.
 //
 // Positions are in the control's units (rows of a list box): total units in
 // all, page units in view, pos the first unit in view, 0..total - page.
@@ -20,6 +22,7 @@ struct ScrollBar {
   int total;
   int page;
   int pos;
+  bool horizontal = false;
 
   // The bar right of a client rectangle, in the same coordinates.
   static RECT RightOf(const RECT& client);

@@ -3,6 +3,7 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/control.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text_metrics.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scroll_bar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scroll_bar_control.cpp
   ${CMAKE_CURRENT_LIST_DIR}/paint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/listbox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/edit.cpp

@@ -9,17 +9,18 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <list>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
-#include <vector>
 
 #include "device/automation_commands.h"
-#include "device/automation_frame.h"
-#include "device/automation_socket.h"
 #include "device/foreground.h"
 #include "device/shared_device.h"
-#include "user/message_queue.h"
+#include "ipc/frame.h"
+#include "ipc/socket.h"
+#include "ipc/timeouts.h"
 
 namespace tivvel::device {
 namespace {
@@ -27,99 +28,114 @@ namespace {
 using namespace automation;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kReadTimeout = std::chrono::seconds(5);   // silence allowed between bytes
 constexpr auto kSendTimeout = std::chrono::seconds(5);
 constexpr size_t kMaxConnections = 8;
+
+// One client's connection, served by a thread of its own. The endpoint's
+// thread may end it (shutdown) while it waits for a request; the descriptor
+// stays open until both are done with it, so its number is never reused
+// under them.
+struct Connection {
+  Fd fd;
+  bool running = false;          // a request is under way
+  bool dropped = false;          // the endpoint ended it to make room, or is stopping
+  Clock::time_point waitingSince;
+};
 
 struct Endpoint {
   std::string path;
   Fd listener;
-  Fd wakeRead, wakeWrite;   // a byte here ends the thread
+  Fd wakeRead, wakeWrite;   // a byte here ends the endpoint's thread
   std::mutex mutex;
   std::condition_variable finishedChanged;
   bool finished = false;
-};
-
-struct Connection {
-  Fd fd;
-  FrameDecoder decoder{kMaxRequest};
-  Clock::time_point deadline;
+  std::list<std::shared_ptr<Connection>> connections;   // under mutex
 };
 
 std::mutex endpointMutex;
 std::shared_ptr<Endpoint> running;
 
-// Drops the connections whose clients have hung up, so that they do not
-// count against the limit.
-void DropHungUp(std::vector<Connection>& connections) {
-  std::erase_if(connections, [](const Connection& c) {
-    pollfd p{c.fd.Get(), POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0) return false;
-    if (p.revents & (POLLHUP | POLLERR)) return true;
-    char byte;
-    return recv(c.fd.Get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
-  });
+// Ends a connection's wait for its request (its thread sees the end and goes).
+void Drop(Connection& c) {
+  c.dropped = true;
+  shutdown(c.fd.Get(), SHUT_RDWR);
 }
 
-void Accept(Endpoint& e, std::vector<Connection>& connections) {
+// Answers the connection's requests, one after another, until the client
+// hangs up, sends a bad frame, takes longer than the frame timeout to send
+// a request, or the endpoint drops it.
+void Serve(std::shared_ptr<Endpoint> e, std::shared_ptr<Connection> c) {
+  FrameDecoder decoder(kMaxRequest);
   for (;;) {
-    Fd fd(accept4(e.listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-    if (!fd) return;
-    if (connections.size() >= kMaxConnections) DropHungUp(connections);
-    auto uid = PeerUid(fd.Get());
-    // Another user's process never gets a byte; beyond the limit, nobody does.
-    if (!uid || *uid != geteuid() || connections.size() >= kMaxConnections) continue;
-    connections.push_back(Connection{std::move(fd), FrameDecoder(kMaxRequest), Clock::now() + kReadTimeout});
+    std::string error;
+    auto request = ReceiveFrame(c->fd.Get(), decoder, FrameTimeout(), error);
+    {
+      std::lock_guard lock(e->mutex);
+      if (!request || c->dropped) break;
+      c->running = true;
+    }
+    std::string reply = RunRequest(*request);
+    if (reply.size() > kMaxReply) reply = ErrorReply("the reply is too large to send");
+    bool sent = SendAll(c->fd.Get(), EncodeFrame(reply), kSendTimeout, error);
+    std::lock_guard lock(e->mutex);
+    c->running = false;
+    c->waitingSince = Clock::now();
+    if (!sent || c->dropped) break;
   }
+  std::lock_guard lock(e->mutex);
+  e->connections.remove(c);
 }
 
-// Reads what arrived and answers every whole request. False when the
-// connection is to be closed.
-bool Serve(Connection& c) {
-  char buffer[16384];
-  for (;;) {
-    ssize_t n = recv(c.fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n == 0) return false;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
-      break;
-    }
-    if (!c.decoder.Feed(std::string_view(buffer, static_cast<size_t>(n)))) return false;
-    while (auto request = c.decoder.Next()) {
-      std::string reply = RunRequest(*request);
-      if (reply.size() > kMaxReply) reply = ErrorReply("the reply is too large to send");
-      std::string error;
-      if (!SendAll(c.fd.Get(), EncodeFrame(reply), kSendTimeout, error)) return false;
-    }
-    c.deadline = Clock::now() + kReadTimeout;
+// Makes room for one more connection when every place is taken: the client
+// that has waited longest without a request under way goes. False when every
+// connection has a request under way.
+bool MakeRoom(Endpoint& e) {
+  size_t open = 0;
+  Connection* oldest = nullptr;
+  for (auto& c : e.connections) {
+    if (c->dropped) continue;
+    ++open;
+    if (!c->running && (!oldest || c->waitingSince < oldest->waitingSince)) oldest = c.get();
   }
+  if (open < kMaxConnections) return true;
+  if (!oldest) return false;
+  Drop(*oldest);
   return true;
 }
 
-void Loop(std::shared_ptr<Endpoint> e) {
-  std::vector<Connection> connections;
+void Accept(const std::shared_ptr<Endpoint>& e) {
   for (;;) {
-    std::vector<pollfd> fds{{e->wakeRead.Get(), POLLIN, 0}, {e->listener.Get(), POLLIN, 0}};
-    auto next = Clock::now() + std::chrono::hours(1);
-    for (auto& c : connections) {
-      fds.push_back(pollfd{c.fd.Get(), POLLIN, 0});
-      next = std::min(next, c.deadline);
+    Fd fd(accept4(e->listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd) return;
+    auto uid = PeerUid(fd.Get());
+    // Another user's process never gets a byte.
+    if (!uid || *uid != geteuid()) continue;
+    auto c = std::make_shared<Connection>();
+    c->fd = std::move(fd);
+    c->waitingSince = Clock::now();
+    std::lock_guard lock(e->mutex);
+    if (!MakeRoom(*e)) continue;
+    try {
+      std::thread(Serve, e, c).detach();
+    } catch (const std::system_error&) {
+      continue;   // out of threads: this client is refused, the rest go on
     }
-    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
-    int ready = poll(fds.data(), fds.size(), static_cast<int>(std::max<long long>(wait, 0) + 1));
+    e->connections.push_back(std::move(c));
+  }
+}
+
+void Loop(std::shared_ptr<Endpoint> e) {
+  for (;;) {
+    pollfd fds[] = {{e->wakeRead.Get(), POLLIN, 0}, {e->listener.Get(), POLLIN, 0}};
+    int ready = poll(fds, 2, -1);
     if (ready < 0 && errno != EINTR) break;
     if (fds[0].revents) break;
-    std::vector<Connection> kept;
-    for (size_t i = 0; i < connections.size(); ++i) {
-      Connection& c = connections[i];
-      bool open = !fds[i + 2].revents || Serve(c);
-      if (open && Clock::now() < c.deadline) kept.push_back(std::move(c));
-    }
-    connections = std::move(kept);
-    if (fds[1].revents & POLLIN) Accept(*e, connections);
+    if (fds[1].revents & POLLIN) Accept(e);
   }
   std::lock_guard lock(e->mutex);
+  // Requests under way are answered as they end; the waiting ones end now.
+  for (auto& c : e->connections)
+    if (!c->running) Drop(*c);
   e->finished = true;
   e->finishedChanged.notify_all();
 }
@@ -162,24 +178,14 @@ void StopAutomation() {
   if (!e) return;
   NoteInFront(false);
   LeaveSharedDevice();
+  // Gone from the folder first: a client whose request ends the program sees
+  // the socket gone when its connection closes.
+  unlink(e->path.c_str());
   char byte = 0;
   (void)!write(e->wakeWrite.Get(), &byte, 1);
-  // A command under way may be waiting for the UI thread: if that is us,
-  // keep answering its work and wait as an idle device does (so that its
-  // idle wait ends) until the endpoint's thread is done.
-  user::MessageQueue* queue = user::MessageQueue::InputQueue();
-  bool onUi = queue && queue->Owner() == std::this_thread::get_id();
+  // The endpoint's thread never waits for the program, so this is short.
   std::unique_lock lock(e->mutex);
-  while (!e->finished) {
-    if (onUi) {
-      lock.unlock();
-      queue->WaitForInput(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
-      lock.lock();
-      if (e->finished) break;
-    }
-    e->finishedChanged.wait_for(lock, std::chrono::milliseconds(onUi ? 1 : 100));
-  }
-  unlink(e->path.c_str());
+  e->finishedChanged.wait(lock, [&] { return e->finished; });
 }
 
 }  // namespace tivvel::device

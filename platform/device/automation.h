@@ -5,15 +5,21 @@
 // Call StartAutomation once at process start (any thread); commands go to the
 // device's input queue (the UI thread: the thread of the first window), so
 // they fail with an error reply until a window exists. StopAutomation before
-// the process ends normally (on any thread, the UI thread included); a
-// process that dies leaves its socket, which the next device process or
-// tivvel-spy that finds it removes.
+// the process ends (on any thread, the UI thread included): it removes the
+// socket at once and never waits for a request under way, so a request that
+// ends the program does not hold its end; its client sees the connection
+// close with the socket gone. A process that dies leaves its socket, which
+// the next device process or tivvel-spy that finds it removes.
 //
 // The socket is <runtime>/<pid>.spy (mode 0600); connections from other
-// users are closed at once; frames are bounded (automation_frame.h) and a
-// connection that sends nothing for a few seconds, or a bad frame, is closed.
-// Commands run one at a time on the endpoint's own thread (see
-// automation_commands.h), so a slow client never blocks the program.
+// users are closed at once; frames are bounded (ipc/frame.h); a connection
+// that does not send a whole request within the frame timeout
+// (ipc/timeouts.h), or sends a bad frame, is closed.
+// Each connection is served by a thread of its own, its requests one after
+// another, so a request that waits (a hold, a window call whose handler runs
+// a modal loop) holds no other client. Of at most 8 connections, when a ninth
+// client comes, the one that has waited longest without a request under way
+// is closed to make room.
 #pragma once
 #include <string>
 

@@ -3,13 +3,14 @@
 //
 // Each call puts raw input into the given input queue (the UI thread's) and,
 // except TypeNoWait, returns once that thread waits for messages with nothing
-// queued, or false when it did not within the idle timeout. Call from any
+// queued, or false when it did not within the idle timeout (ipc/timeouts.h). Call from any
 // thread but the queue's own.
 #pragma once
 #include <chrono>
 #include <string_view>
 #include <vector>
 #include "device/input.h"
+#include "ipc/timeouts.h"
 
 namespace tivvel::user {
 class MessageQueue;
@@ -17,9 +18,7 @@ class MessageQueue;
 
 namespace tivvel::device {
 
-constexpr std::chrono::milliseconds kIdleTimeout{10000};
-
-bool WaitIdle(user::MessageQueue& queue, std::chrono::milliseconds timeout = kIdleTimeout);
+bool WaitIdle(user::MessageQueue& queue, std::chrono::milliseconds timeout = automation::IdleTimeout());
 
 // A tap; taps come far enough apart in time that two of them are never a
 // double tap.

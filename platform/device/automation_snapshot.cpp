@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <commctrl.h>
 
-#include "device/json.h"
 #include "device/screen.h"
+#include "ipc/json.h"
 #include "shell/classes.h"
 #include "user/popup_menu.h"
 #include "user/text.h"

@@ -2,7 +2,8 @@
 // (user/paint.h) is copied onto the screen surface back to front (top-level
 // windows bottom-up, each window's children back to front, every child cut to
 // its parent's client area), over the desktop colour, but only where the
-// screen is damaged (user::TakeScreenDamage). Windows of other threads are
+// screen is damaged (user::TakeScreenDamage), and the busy wheel over them
+// while the wait cursor is set (user/cursor.h). Windows of other threads are
 // not shown. UI thread.
 #pragma once
 #include <windows.h>

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "device/automation_socket.h"
 #include "device/shared_device.h"
+#include "ipc/socket.h"
 
 namespace tivvel::device {
 namespace {

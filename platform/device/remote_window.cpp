@@ -3,12 +3,17 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "device/automation_commands.h"
 #include "device/foreground.h"
-#include "device/json.h"
 #include "device/shared_device.h"
+#include "device/window_claims.h"
+#include "ipc/json.h"
 #include "kernel/utf.h"
 #include "user/focus.h"
 #include "user/message_queue.h"
@@ -73,6 +78,13 @@ std::string NumberResult(int64_t n) {
   return Result(std::move(w));
 }
 
+// What a send whose handler entered a modal loop is answered with.
+std::string PendingResult() {
+  json::Writer w;
+  w.BeginObject().Key("ok").Bool(true).Key("result").Number(0).Key("pending").Bool(true);
+  return w.EndObject().Take();
+}
+
 std::string BoolResult(bool b) {
   json::Writer w;
   w.Bool(b);
@@ -86,6 +98,47 @@ std::optional<HWND> OwnHandle(std::u16string_view text) {
   HWND hwnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(*value));
   if (user::IsForeignHandle(hwnd) || user::ProcessOfHandle(hwnd) == 0) return std::nullopt;
   return hwnd;
+}
+
+// Sends the message on the UI thread and answers with the procedure's result
+// once it returns, or as pending once the procedure runs a modal loop (the
+// UI thread waits for input while the procedure has not returned): the
+// caller then goes on, as after a reply of 0, while the loop runs on.
+std::string SendOnUi(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  user::MessageQueue* queue = user::MessageQueue::InputQueue();
+  if (!queue) return automation::ErrorReply("the program has no window yet");
+  struct Send {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool started = false, done = false, refused = false;
+    LRESULT result = 0;
+  };
+  auto s = std::make_shared<Send>();
+  // Its own thread, as the send may outlast this request's answer.
+  std::thread([queue, s, hwnd, message, wParam, lParam] {
+    bool ran = queue->RunSent([&] {
+      {
+        std::lock_guard lock(s->mutex);
+        s->started = true;
+      }
+      LRESULT result = SendMessageW(hwnd, message, wParam, lParam);
+      // Noted before the UI thread waits again, so that idle never hides it.
+      std::lock_guard lock(s->mutex);
+      s->result = result;
+      s->done = true;
+    });
+    std::lock_guard lock(s->mutex);
+    s->refused = !ran && !s->started;
+    s->changed.notify_all();
+  }).detach();
+  for (;;) {
+    bool idle = queue->WaitIdle(std::chrono::milliseconds(50));
+    std::unique_lock lock(s->mutex);
+    if (s->done) return NumberResult(static_cast<int64_t>(s->result));
+    if (s->refused) return automation::ErrorReply("the device is shutting down");
+    if (idle && s->started) return PendingResult();
+    s->changed.wait_for(lock, std::chrono::milliseconds(1));
+  }
 }
 
 // Runs work on the UI thread, where the window system's state lives.
@@ -105,9 +158,7 @@ std::optional<std::string> ServeMessage(const std::vector<std::u16string>& r, bo
   auto lParam = ParseNumber<LPARAM>(r[4]);
   if (!hwnd || !message || !wParam || !lParam) return automation::ErrorReply("bad window message");
   if (!CrossesProcesses(*message)) return automation::ErrorReply("this message does not cross processes");
-  // From the endpoint's thread, the window system hands the message to the
-  // window's own thread and waits for it.
-  if (send) return NumberResult(static_cast<int64_t>(SendMessageW(*hwnd, *message, *wParam, *lParam)));
+  if (send) return SendOnUi(*hwnd, *message, *wParam, *lParam);
   return BoolResult(PostMessageW(*hwnd, *message, *wParam, *lParam));
 }
 
@@ -116,10 +167,17 @@ std::optional<std::string> ServeMessage(const std::vector<std::u16string>& r, bo
 bool CrossesProcesses(UINT message) { return message == WM_NULL || message == WM_CLOSE || message == WM_COMMAND; }
 
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName) {
+  // Claimed before looking, so that a process looking at the same moment
+  // waits until this one has found the window or made it.
+  bool claimed = ClaimWindowName(className, windowName);
   std::vector<std::u16string> request{kFind, className ? u"1" : u"0", className ? className : u"",
                                       windowName ? u"1" : u"0", windowName ? windowName : u""};
-  for (int pid : OtherDeviceProcesses())
-    if (HWND hwnd = HandleOfProcess(CallDeviceProcess(pid, request), pid)) return hwnd;
+  for (int pid : OtherDeviceProcesses()) {
+    if (HWND hwnd = HandleOfProcess(CallDeviceProcess(pid, request), pid)) {
+      if (claimed) GiveUpWindowName(className, windowName);
+      return hwnd;
+    }
+  }
   return nullptr;
 }
 

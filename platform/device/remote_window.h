@@ -20,11 +20,15 @@ namespace tivvel::device {
 bool CrossesProcesses(UINT message);
 
 // The first top-level window with exactly this class and title (null: any)
-// among the other processes, in pid order, or null.
+// among the other processes, in pid order, or null. Null leaves the name
+// claimed for this process (device/window_claims.h).
 HWND FindRemoteWindow(LPCWSTR className, LPCWSTR windowName);
 bool IsRemoteWindow(HWND hwnd);
 // Waits until the window's procedure has returned, and gives its result; 0
 // for a message that does not cross (last error ERROR_INVALID_PARAMETER).
+// A procedure that runs a modal loop (a dialog, a message box) answers 0 as
+// the loop starts, so that the caller is not held while the loop runs; a
+// peer that answers in no way within the call timeout gives 0.
 LRESULT SendRemoteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostRemoteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SetForegroundWindow in the window's process, the low bit passed on.

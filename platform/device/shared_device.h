@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/json.h"
+#include "ipc/json.h"
 
 namespace tivvel::device {
 
@@ -24,7 +24,7 @@ std::optional<std::string> SharedFolder();
 std::vector<int> OtherDeviceProcesses();
 
 // Sends a request (a command and its arguments) to process pid and waits for
-// the reply, at most a few seconds. While the UI thread waits, work sent to it
+// the reply, at most the call timeout (ipc/timeouts.h). While the UI thread waits, work sent to it
 // is still handled, so two processes calling each other's windows at the same
 // time both get their answers. The reply's "result" (null when it has none),
 // or nullopt on any failure: not joined, gone, another user's, timed out, or

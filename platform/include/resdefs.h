@@ -92,6 +92,10 @@
 #define LBS_EXTENDEDSEL       0x0800L
 #define LBS_DISABLENOSCROLL   0x1000L
 
+/* Scroll bar styles */
+#define SBS_HORZ            0x0000L
+#define SBS_VERT            0x0001L
+
 /* Common control styles (status bar) */
 #define CCS_TOP             0x0001L
 #define CCS_NOMOVEY         0x0002L

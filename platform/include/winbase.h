@@ -51,6 +51,19 @@ BOOL CloseHandle(HANDLE handle);
 #define ERROR_INVALID_WINDOW_HANDLE 1400
 #define ERROR_NOT_FOUND         1168
 #define ERROR_DISK_FULL         112
+#define ERROR_MR_MID_NOT_FOUND  317
+
+// The device's own text for an error: a Win32 error code or an HRESULT
+// (FORMAT_MESSAGE_FROM_SYSTEM, inserts ignored), one sentence without a line
+// break, copied into buffer (size units, terminator included; a longer text
+// is cut). Returns the units written without the terminator; 0 with last
+// error ERROR_MR_MID_NOT_FOUND for a code the device has no text for, or
+// ERROR_INVALID_PARAMETER for other flags or no buffer.
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
+#define FORMAT_MESSAGE_FROM_SYSTEM    0x00001000
+DWORD FormatMessageW(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPWSTR buffer, DWORD size,
+                     va_list* arguments);
+#define FormatMessage FormatMessageW
 
 // ---- 16-bit string routines ------------------------------------------------
 // The program's text is UTF-16; these work on 16-bit units. Case mapping is

@@ -235,6 +235,22 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE   0x0001
+// Which kinds of message PeekMessageW looks at (none given: every kind).
+// Sent messages are handled only when PM_QS_SENDMESSAGE is given or no kind is.
+#define QS_KEY         0x0001
+#define QS_MOUSEMOVE   0x0002
+#define QS_MOUSEBUTTON 0x0004
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER       0x0010
+#define QS_PAINT       0x0020
+#define QS_SENDMESSAGE 0x0040
+#define QS_HOTKEY      0x0080
+#define QS_MOUSE       (QS_MOUSEMOVE | QS_MOUSEBUTTON)
+#define QS_INPUT       (QS_MOUSE | QS_KEY)
+#define PM_QS_INPUT       (QS_INPUT << 16)
+#define PM_QS_POSTMESSAGE ((QS_POSTMESSAGE | QS_HOTKEY | QS_TIMER) << 16)
+#define PM_QS_PAINT       (QS_PAINT << 16)
+#define PM_QS_SENDMESSAGE (QS_SENDMESSAGE << 16)
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 #define GetMessage GetMessageW
 #define PeekMessage PeekMessageW
@@ -312,6 +328,21 @@ HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 BOOL DestroyIcon(HICON icon);
 #define LoadIcon LoadIconW
 #define LoadBitmap LoadBitmapW
+
+// ---- cursors -------------------------------------------------------------------
+// The device has no pointer: its one cursor is the wait cursor, a busy wheel
+// in the middle of the screen. LoadCursorW gives the system's cursors
+// (instance null: IDC_WAIT, IDC_ARROW), null for any other. SetCursor shows
+// the wheel from the call on while the wait cursor is set, drawn at once, so
+// that it shows while the thread then works without looking at its queue;
+// any other cursor (null included) hides it. It returns the previous cursor.
+// GetCursor answers on any thread.
+#define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define IDC_WAIT  MAKEINTRESOURCEW(32514)
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor(void);
+#define LoadCursor LoadCursorW
 
 // ---- menus -------------------------------------------------------------------
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
@@ -456,6 +487,40 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 #define LB_SETITEMHEIGHT    0x01A0
 #define LB_GETITEMHEIGHT    0x01A1
 #define LB_FINDSTRINGEXACT  0x01A2
+
+// ---- scroll bar ------------------------------------------------------------------
+// WM_VSCROLL / WM_HSCROLL: LOWORD(wParam) one of these, HIWORD the position for
+// the thumb codes, lParam the scroll bar control.
+#define SB_LINEUP           0
+#define SB_LINELEFT         0
+#define SB_LINEDOWN         1
+#define SB_LINERIGHT        1
+#define SB_PAGEUP           2
+#define SB_PAGELEFT         2
+#define SB_PAGEDOWN         3
+#define SB_PAGERIGHT        3
+#define SB_THUMBPOSITION    4
+#define SB_THUMBTRACK       5
+#define SB_TOP              6
+#define SB_BOTTOM           7
+#define SB_ENDSCROLL        8
+#define SIF_RANGE           0x0001
+#define SIF_PAGE            0x0002
+#define SIF_POS             0x0004
+#define SIF_TRACKPOS        0x0010
+#define SIF_ALL             (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+typedef struct tagSCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+} SCROLLINFO, *LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+#define SBM_SETSCROLLINFO   0x00E9   // wParam: redraw; lParam: the SCROLLINFO; returns the position
+#define SBM_GETSCROLLINFO   0x00EA   // lParam: the SCROLLINFO, fMask says what to fill
 
 // ---- edit ----------------------------------------------------------------------
 #define EN_SETFOCUS         0x0100

@@ -1,4 +1,7 @@
 // IPOutlookApp: logs on to the device's store and watches it for the window.
+#include <cerrno>
+#include <cstdio>
+#include <string>
 #include "com/com_object.h"
 #include "pim/poom.h"
 #include "pim/watcher.h"
@@ -14,8 +17,13 @@ class OutlookApp final : public com::ComObject<IPOutlookApp, IID_IPOutlookApp> {
     Logoff();
     HRESULT hr = E_FAIL;
     auto session = std::make_shared<Session>();
-    session->store = Store::Open(DefaultStorePath(), &hr, nullptr);
-    if (!session->store) return hr;
+    std::string why;
+    session->store = Store::Open(DefaultStorePath(), &hr, &why);
+    if (!session->store) {
+      // The caller learns only that Logon failed; the user reads why here.
+      std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
+      return hr;
+    }
     session->window = window;
     if (window) {
       // The window hears of every other connection's changes; its own it

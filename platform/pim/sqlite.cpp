@@ -21,4 +21,13 @@ std::string_view Statement::Text8(int column) const {
 
 int Execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
+int QueryInt(sqlite3* db, const char* sql, int64_t* value) {
+  Statement query(db, sql);
+  if (!query.ok()) return sqlite3_errcode(db);
+  int rc = query.Step();
+  if (rc != SQLITE_ROW) return rc;
+  *value = query.Int(0);
+  return SQLITE_OK;
+}
+
 }  // namespace pim

@@ -51,4 +51,8 @@ class Statement {
 // Runs sql (no results wanted); the SQLite result code.
 int Execute(sqlite3* db, const char* sql);
 
+// Runs a query of one integer into *value; the SQLite result code
+// (SQLITE_OK once it is read).
+int QueryInt(sqlite3* db, const char* sql, int64_t* value);
+
 }  // namespace pim

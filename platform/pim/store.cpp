@@ -104,7 +104,8 @@ Store::Store(Key, std::string path, Connection db) : path_(std::move(path)), db_
 Store::~Store() = default;
 
 std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std::string* message) {
-  auto opened = OpenStoreFile(path);
+  Deadline deadline = OpenDeadline();
+  auto opened = OpenStoreFile(path, &deadline);
   if (auto* failure = std::get_if<Failure>(&opened)) {
     if (error) *error = failure->error;
     if (message) *message = failure->message;
@@ -112,11 +113,17 @@ std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std:
   }
   auto store = std::make_shared<Store>(Key(), path, std::move(std::get<Connection>(opened)));
   HRESULT hr = store->Prepare();
+  sqlite3* db = store->db_.get();
   if (FAILED(hr)) {
-    if (error) *error = hr;
-    if (message) *message = "cannot use the store " + path + ": " + sqlite3_errmsg(store->db_.get());
+    int rc = sqlite3_errcode(db) & 0xFF;
+    Failure failure = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
+                          ? Busy(path)
+                          : Failure{hr, "cannot use the store " + path + ": " + sqlite3_errmsg(db)};
+    if (error) *error = failure.error;
+    if (message) *message = failure.message;
     return nullptr;
   }
+  WaitBusyTimeout(db);
   return store;
 }
 
@@ -478,6 +485,30 @@ HRESULT Store::DataVersion(int64_t* version) {
   if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
   *version = pragma.s.Int(0);
   return S_OK;
+}
+
+HRESULT Store::WriterActive(bool* writing) {
+  std::lock_guard guard(lock_);
+  if (transactionDepth_ > 0) return E_UNEXPECTED;
+  int rc;
+  {
+    Use begin(sql_->begin);
+    rc = begin.s.Step();
+  }
+  if (rc == SQLITE_DONE) {
+    Use rollback(sql_->rollback);
+    rollback.s.Step();
+    *writing = false;
+    return S_OK;
+  }
+  if ((rc & 0xFF) != SQLITE_BUSY) return HresultFromSqlite(rc);
+  *writing = true;
+  return S_OK;
+}
+
+void Store::NeverWaitForLocks() {
+  std::lock_guard guard(lock_);
+  sqlite3_busy_timeout(db_.get(), 0);
 }
 
 }  // namespace pim

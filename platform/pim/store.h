@@ -78,7 +78,10 @@ class Store {
   // Opens the store at path, creating it (folder 0700, file 0600) when it is
   // missing. A file that is not a store, is damaged or unreadable, has another
   // schema or a newer version is refused (null, *error and *message set) and
-  // left exactly as it was: it is checked read-only before anything writes.
+  // left exactly as it was: it is checked read-only, WAL included, before
+  // anything writes. A store that another program keeps locked is waited for
+  // one busy timeout (TIVVEL_BUSY_TIMEOUT_MS) in all, then refused as busy:
+  // HRESULT_FROM_WIN32(ERROR_BUSY). Every later lock is waited for that long.
   static std::shared_ptr<Store> Open(const std::string& path, HRESULT* error, std::string* message);
 
   const std::string& path() const { return path_; }
@@ -126,6 +129,14 @@ class Store {
   // PRAGMA data_version: differs between two calls when another connection
   // committed in between.
   HRESULT DataVersion(int64_t* version);
+  // Whether some connection (of any process, this one's included) holds the
+  // store's write lock this moment, found by trying to take it and letting go
+  // at once. A commit becomes visible before its writer lets go of the lock,
+  // so with *writing false, every commit whose writing has begun is visible.
+  HRESULT WriterActive(bool* writing);
+  // From now on this connection waits for no lock: a call that would wait
+  // fails busy at once (for a watcher, which looks again on its own schedule).
+  void NeverWaitForLocks();
 
   // Differs between two calls when anything may have been committed in
   // between: by another connection (PRAGMA data_version) or by this one (any

@@ -50,7 +50,9 @@ Connection OpenConnection(const std::string& path, int flags, std::string* messa
     *message = "cannot open " + path + ": " + sqlite3_errstr(rc);
     return nullptr;
   }
-  ConfigureConnection(raw);
+  Deadline deadline = OpenDeadline();
+  ConfigureConnection(raw, &deadline);
+  WaitBusyTimeout(raw);   // then the same wait for every lock as the store's own connections
   return db;
 }
 

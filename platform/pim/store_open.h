@@ -1,6 +1,7 @@
 // Opening the store file for Store: creation, read-only checks, connection
 // settings. Internal to the store.
 #pragma once
+#include <chrono>
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,12 +15,34 @@ struct Failure {
   std::string message;
 };
 
-// A read-write connection to the checked (and, when older, upgraded) store
-// at path, created when missing; or why it cannot be used.
-std::variant<Connection, Failure> OpenStoreFile(const std::string& path);
+// How long a connection waits for a store that another program keeps
+// locked: TIVVEL_BUSY_TIMEOUT_MS, else 5000 ms.
+int BusyTimeoutMs();
 
-// The settings every connection to a store gets: defensive, untrusted schema,
-// cell size checks, the busy timeout.
-void ConfigureConnection(sqlite3* db);
+// The moment an open stops waiting for locks: one busy timeout after it
+// began, however many steps the open takes.
+using Deadline = std::chrono::steady_clock::time_point;
+Deadline OpenDeadline();
+
+// Sleeps a little before the next try at a lock (attempt counts from 0);
+// false, at once, when the deadline has passed.
+bool WaitForLock(const Deadline& deadline, int attempt);
+
+// A read-write connection to the checked (and, when older, upgraded) store
+// at path, created when missing; or why it cannot be used (a store locked
+// past the deadline: HRESULT_FROM_WIN32(ERROR_BUSY)). The connection waits
+// for locks until *deadline, which must outlive that: once the opener's
+// first reads are done it calls WaitBusyTimeout.
+std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const Deadline* deadline);
+
+// The settings every connection to a store gets: defensive, untrusted
+// schema, cell size checks; it waits for locks until *deadline.
+void ConfigureConnection(sqlite3* db, const Deadline* deadline);
+
+// From now on db waits up to BusyTimeoutMs for each lock.
+void WaitBusyTimeout(sqlite3* db);
+
+// The failure of a store locked past the deadline.
+Failure Busy(const std::string& path);
 
 }  // namespace pim

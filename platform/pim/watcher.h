@@ -3,10 +3,13 @@
 //
 // Start reads where the change log stands; the changes committed after that
 // are reported, on the watcher's own thread, through its own connection.
-// Waking: inotify on the store's folder, after which data_version is checked
-// again for a short while (a WAL commit becomes visible through the -shm
-// mapping, which inotify does not report), and a slow data_version poll as the
-// backstop. Destroying the watcher stops and joins its thread promptly.
+// Waking: inotify on the store's files (a commit writes the -wal), after which
+// the watcher looks again, a step later each time, only as long as a writer
+// still holds the store's write lock (a WAL commit becomes visible through the
+// -shm mapping, which inotify does not report, before the lock is let go); and
+// a slow data_version poll as the backstop (TIVVEL_WATCH_BACKSTOP_MS, 250 ms).
+// The watcher's connection tries that lock for an instant after each commit.
+// Destroying the watcher stops and joins its thread promptly.
 #pragma once
 #include <functional>
 #include <memory>

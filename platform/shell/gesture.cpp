@@ -136,7 +136,8 @@ bool Recognise(const SHRGINFO& info) {
     // One message at a time, everything but raw input, so that the input and
     // the time are looked at again between any two.
     MSG msg;
-    if (queue.Take(msg, nullptr, 0, 0, true, false, false)) {
+    if (queue.Take(msg, nullptr, 0, 0, true, false,
+                   user::MessageQueue::kAllKinds & ~user::MessageQueue::kInput)) {
       if (msg.message == WM_QUIT) {
         PostQuitMessage(static_cast<int>(msg.wParam));   // for the outer loop
         return false;

@@ -134,7 +134,9 @@ int ButtonAt(const MenuBarState& s, LPARAM lParam) {
   return -1;
 }
 
-void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, bool down) {
+// enabled: the button and its bar take taps (a bar is disabled while its
+// window waits for a modal dialog).
+void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, bool down, bool enabled) {
   if (IsHidden(b) || IsSeparator(b) || IsOverflowed(b)) return;
   RECT r = b.rect;
   if (down) {
@@ -150,7 +152,7 @@ void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, boo
       RECT source{b.entry.image * kImageSize, 0, (b.entry.image + 1) * kImageSize, kImageSize};
       canvas.DrawImage(*strip, source, POINT{x, top});
       // A disabled button's picture shows through a fine grey screen.
-      if (!IsEnabled(b)) {
+      if (!enabled) {
         for (int dy = 0; dy < kImageSize; ++dy)
           for (int dx = dy % 2; dx < kImageSize; dx += 2)
             canvas.FillRect(RECT{x + dx, top + dy, x + dx + 1, top + dy + 1}, look::kMenuBar);
@@ -163,11 +165,11 @@ void DrawButton(gdi::Canvas& canvas, const MenuBarState& s, const Button& b, boo
   if (const gdi::Font* font = TextFont(); font && !b.text.empty()) {
     RECT textRect{x, r.top + offset, r.right, r.bottom + offset};
     gdi::DrawTextInRect(canvas, *font, b.text, textRect, gdi::kTextVCenter,
-                        IsEnabled(b) ? look::kMenuText : look::kGrayText);
+                        enabled ? look::kMenuText : look::kGrayText);
   }
 }
 
-void DrawOverflowButton(gdi::Canvas& canvas, const MenuBarState& s) {
+void DrawOverflowButton(gdi::Canvas& canvas, const MenuBarState& s, bool enabled) {
   if (IsRectEmpty(&s.overflow)) return;
   RECT r = s.overflow;
   if (s.overflowOpen) {
@@ -176,7 +178,8 @@ void DrawOverflowButton(gdi::Canvas& canvas, const MenuBarState& s) {
     OffsetRect(&r, 1, 1);
   }
   if (const gdi::Font* font = TextFont())
-    gdi::DrawTextInRect(canvas, *font, kOverflowMark, r, gdi::kTextCenter | gdi::kTextVCenter, look::kMenuText);
+    gdi::DrawTextInRect(canvas, *font, kOverflowMark, r, gdi::kTextCenter | gdi::kTextVCenter,
+                        enabled ? look::kMenuText : look::kGrayText);
 }
 
 void Paint(HWND hwnd) {
@@ -188,12 +191,13 @@ void Paint(HWND hwnd) {
   GetClientRect(hwnd, &client);
   canvas->FillRect(client, look::kMenuBar);
   canvas->HLine(client.left, client.right, 0, look::kEdgeShadow);
+  const bool barEnabled = IsWindowEnabled(hwnd);
   for (size_t i = 0; i < s->buttons.size(); ++i) {
     int index = static_cast<int>(i);
     bool down = index == s->open || (index == s->tracking && s->pressed);
-    DrawButton(*canvas, *s, s->buttons[i], down);
+    DrawButton(*canvas, *s, s->buttons[i], down, barEnabled && IsEnabled(s->buttons[i]));
   }
-  DrawOverflowButton(*canvas, *s);
+  DrawOverflowButton(*canvas, *s, barEnabled);
 }
 
 void FitToScreen(HWND hwnd) {

@@ -3,6 +3,7 @@
 // every modal dialog's loop and of programs that run modeless dialogs.
 #include <windows.h>
 
+#include "user/dialog_scroll.h"
 #include "user/dialog_window.h"
 #include "user/window.h"
 
@@ -26,6 +27,12 @@ int EnterTarget(HWND dialog, HWND focus, UINT focusCode) {
   const LRESULT def = SendMessageW(dialog, DM_GETDEFID, 0, 0);
   if (HIWORD(def) == DC_HASDEFID) return LOWORD(def);
   return IDOK;
+}
+
+// A control the keys move to comes into view.
+void MoveFocus(HWND dialog, HWND next) {
+  SetFocus(next);
+  ScrollIntoView(dialog, next);
 }
 
 void PressButton(HWND dialog, int id) {
@@ -82,7 +89,7 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
           if (code & DLGC_WANTTAB) break;
           if (HWND next = GetNextDlgTabItem(dialog, focus == dialog ? nullptr : focus,
                                             GetKeyState(VK_SHIFT) < 0))
-            SetFocus(next);
+            MoveFocus(dialog, next);
           return TRUE;
         case VK_LEFT:
         case VK_UP:
@@ -93,7 +100,7 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
           if (code & DLGC_WANTARROWS) break;
           const bool back = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
           if (HWND next = GetNextDlgTabItem(dialog, focus == dialog ? nullptr : focus, back))
-            SetFocus(next);
+            MoveFocus(dialog, next);
           return TRUE;
         }
         case VK_RETURN:

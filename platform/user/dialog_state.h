@@ -13,6 +13,12 @@ struct DialogState : WindowState {
   bool modal = false;
   bool ended = false;          // EndDialog was called
   INT_PTR result = 0;          // EndDialog's value
+  bool centred = false;        // DS_CENTER: centred again on a new screen size
+  // Scrolling (dialog_scroll.h): how far the controls are moved up and left,
+  // and the bars shown while they do not fit.
+  POINT scroll{};
+  HWND verticalBar = nullptr;
+  HWND horizontalBar = nullptr;
 };
 
 }  // namespace tivvel::user

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <aygshell.h>
 
 #include "device/screen.h"
 #include "gdi/dialog_font.h"
+#include "user/dialog_scroll.h"
 #include "user/dialog_state.h"
 #include "user/modal_loop.h"
 #include "user/system_class.h"
@@ -69,6 +73,16 @@ LRESULT DefaultDialogHandling(HWND hwnd, DialogState& state, UINT message, WPARA
       return 0;
     case WM_SETFOCUS:
       RestoreFocus(hwnd, state);
+      return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      if (lParam && (reinterpret_cast<HWND>(lParam) == state.verticalBar ||
+                     reinterpret_cast<HWND>(lParam) == state.horizontalBar))
+        ScrollDialog(hwnd, state, message == WM_VSCROLL, LOWORD(wParam), static_cast<short>(HIWORD(wParam)));
+      return 0;
+    case WM_SETTINGCHANGE:
+      // A new screen size: centred again, and fitted to it.
+      if (wParam == SETTINGCHANGE_RESET) FitDialogToScreen(hwnd, state, true);
       return 0;
     case WM_CLOSE:
       SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
@@ -172,6 +186,33 @@ void PlaceDialog(HWND dialog, const resources::DialogTemplate& dialogTemplate, S
   MoveWindow(dialog, left, top, width, height, FALSE);
 }
 
+// The owner takes no input while its modal dialog runs, and neither do the
+// windows that are part of it without ever being activated (its menu bar and
+// toolbar): they would act on the owner behind the dialog's back. Gives what
+// this run disabled, for EnableOwner.
+std::vector<HWND> DisableOwner(HWND owner, HWND dialog) {
+  std::vector<HWND> disabled;
+  if (!owner) return disabled;
+  auto disable = [&](HWND h) {
+    if (!IsWindowEnabled(h)) return;
+    EnableWindow(h, FALSE);
+    disabled.push_back(h);
+  };
+  disable(owner);
+  for (HWND h : TopLevelWindows()) {
+    const Window* w = WindowOf(h);
+    if (h != dialog && w && w->owner == owner && w->neverActivate && !w->destroying) disable(h);
+  }
+  return disabled;
+}
+
+// The owner's parts come back before it, and it before the dialog goes, so
+// that activation returns to it.
+void EnableOwner(const std::vector<HWND>& disabled) {
+  for (auto it = disabled.rbegin(); it != disabled.rend(); ++it)
+    if (IsWindow(*it)) EnableWindow(*it, TRUE);
+}
+
 }  // namespace
 
 SIZE DialogBaseUnits(WORD pointSize) {
@@ -210,13 +251,16 @@ HWND CreateDialogWindow(const resources::DialogTemplate& dialogTemplate, HINSTAN
 
   DialogCreateParams params{
       proc, DialogBaseUnits((dialogTemplate.style & DS_SETFONT) ? dialogTemplate.pointSize : 0)};
-  const DWORD style = (dialogTemplate.style & ~(WS_VISIBLE | WS_CHILD)) | WS_POPUP;
+  // A dialog's scroll bars are the dialog manager's, shown while it does
+  // not fit the screen (dialog_scroll.h).
+  const DWORD style = (dialogTemplate.style & ~(WS_VISIBLE | WS_CHILD | WS_VSCROLL | WS_HSCROLL)) | WS_POPUP;
   // Made screen-sized at first, so that its frame can be measured whole.
   const SIZE screen = device::ScreenSize();
   HWND dialog = CreateWindowExW(dialogTemplate.exStyle, kDialogClassName,
                                 dialogTemplate.caption.c_str(), style, 0, 0, screen.cx, screen.cy,
                                 TopLevelOf(owner), nullptr, instance, &params);
   if (!dialog) return nullptr;
+  if (auto* state = StateOf<DialogState>(dialog)) state->centred = (dialogTemplate.style & DS_CENTER) != 0;
   PlaceDialog(dialog, dialogTemplate, params.baseUnits);
   if (!CreateControls(dialog, dialogTemplate, instance, params.baseUnits)) {
     DestroyWindow(dialog);
@@ -230,6 +274,8 @@ HWND CreateDialogWindow(const resources::DialogTemplate& dialogTemplate, HINSTAN
   if (!IsWindow(dialog)) return nullptr;
   if (auto* state = StateOf<DialogState>(dialog)) state->initializing = false;
   if (setFocus && firstTab && IsWindow(firstTab)) SetFocus(firstTab);
+  // Where WM_INITDIALOG left it, brought onto the screen.
+  if (auto* state = StateOf<DialogState>(dialog)) FitDialogToScreen(dialog, *state, false);
   if (dialogTemplate.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
   return dialog;
 }
@@ -246,12 +292,9 @@ INT_PTR RunModalDialog(const resources::DialogTemplate& dialogTemplate, HINSTANC
   }
   state->modal = true;
 
-  bool ownerDisabled = false;
+  std::vector<HWND> disabled;
   if (!state->ended) {
-    if (top && IsWindowEnabled(top)) {
-      EnableWindow(top, FALSE);
-      ownerDisabled = true;
-    }
+    disabled = DisableOwner(top, dialog);
     ShowWindow(dialog, SW_SHOW);
     SetActiveWindow(dialog);
     RunModalLoop(
@@ -264,8 +307,7 @@ INT_PTR RunModalDialog(const resources::DialogTemplate& dialogTemplate, HINSTANC
 
   state = StateOf<DialogState>(dialog);
   const INT_PTR result = state && state->ended ? state->result : 0;
-  // The owner comes back before the dialog goes, so activation returns to it.
-  if (ownerDisabled && IsWindow(top)) EnableWindow(top, TRUE);
+  EnableOwner(disabled);
   if (IsWindow(dialog)) ShowWindow(dialog, SW_HIDE);
   if (top && IsWindow(top)) SetActiveWindow(top);
   if (IsWindow(dialog)) DestroyWindow(dialog);

@@ -4,7 +4,8 @@
 //
 // Call order: CreateDialogWindow builds the window hidden, creates its
 // controls, sends WM_INITDIALOG and applies the focus rule; RunModalDialog
-// does that, disables the owner, shows and activates the dialog and runs the
+// does that, disables the owner (and its menu bar: the windows it owns that never
+// take activation), shows and activates the dialog and runs the
 // nested loop until EndDialog, which ends the run after the message being
 // handled (a modeless dialog it only hides).
 //

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "device/window_claims.h"
 #include "user/input_routing.h"
 #include "user/paint.h"
 #include "user/window.h"
@@ -11,6 +12,7 @@ namespace tivvel::user {
 
 struct MessageQueue::SentWork {
   std::function<void()> work;
+  bool started = false;
   bool done = false;
 };
 
@@ -21,6 +23,13 @@ bool InFilter(const MSG& m, HWND filter, UINT min, UINT max) {
   if (filter && !IsDescendant(filter, m.hwnd)) return false;
   if (min == 0 && max == 0) return true;
   return m.message >= min && m.message <= max;
+}
+
+// The thread is about to block: what it painted goes on the screen, and the
+// window names it looked for and did not go on to make are free again.
+void BeforeBlocking() {
+  BeforeWait();
+  device::GiveUpThreadClaims();
 }
 }  // namespace
 
@@ -84,7 +93,10 @@ bool MessageQueue::RunSent(std::function<void()> work) {
   sent_.push_back(item);
   wake_.notify_all();
   idleChanged_.notify_all();
-  idleChanged_.wait(lock, [&] { return item->done || closed_; });
+  // Work the owner has begun is waited for even when the queue closes: it
+  // uses what the caller holds. Work not begun is taken back.
+  idleChanged_.wait(lock, [&] { return item->done || (closed_ && !item->started); });
+  if (!item->done) std::erase(sent_, item);
   return item->done;
 }
 
@@ -96,6 +108,7 @@ void MessageQueue::HandleSent() {
       if (sent_.empty()) return;
       item = sent_.front();
       sent_.pop_front();
+      item->started = true;
     }
     item->work();
     {
@@ -171,12 +184,14 @@ bool MessageQueue::HasWorkLocked() const {
   return !sent_.empty() || !posted_.empty() || !input_.empty() || quit_;
 }
 
-bool MessageQueue::Take(MSG& msg, HWND filter, UINT min, UINT max, bool remove, bool wait,
-                        bool includeInput) {
+bool MessageQueue::Take(MSG& msg, HWND filter, UINT min, UINT max, bool remove, bool wait, unsigned kinds) {
+  const bool includeInput = kinds & kInput;
+  const bool posted = kinds & kPosted;
   for (;;) {
-    HandleSent();
-    if (TakePosted(msg, filter, min, max, remove)) return true;
-    {
+    WhileBusy();
+    if (kinds & kSent) HandleSent();
+    if (posted && TakePosted(msg, filter, min, max, remove)) return true;
+    if (posted) {
       std::lock_guard lock(mutex_);
       if (quit_ && (min == 0 && max == 0)) {
         msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode_), 0, GetTickCount(), {}};
@@ -185,10 +200,10 @@ bool MessageQueue::Take(MSG& msg, HWND filter, UINT min, UINT max, bool remove, 
       }
     }
     if (includeInput && this == InputQueue() && TakeInput(msg, filter, min, max, remove)) return true;
-    if (TakePaint(msg, filter, min, max)) return true;
-    if (TakeTimer(msg, filter, min, max, remove)) return true;
+    if ((kinds & kPaint) && TakePaint(msg, filter, min, max)) return true;
+    if (posted && TakeTimer(msg, filter, min, max, remove)) return true;
     if (!wait) return false;
-    BeforeWait();
+    BeforeBlocking();
     bool inputEligible = includeInput && this == InputQueue() && !filter && !min && !max && remove;
     auto ready = [&] { return !sent_.empty() || !posted_.empty() || quit_ || (inputEligible && !input_.empty()); };
     std::unique_lock lock(mutex_);
@@ -218,7 +233,7 @@ void MessageQueue::DropInput() {
 bool MessageQueue::WaitForInput(std::chrono::steady_clock::time_point deadline, bool busy) {
   for (;;) {
     HandleSent();
-    BeforeWait();
+    BeforeBlocking();
     std::unique_lock lock(mutex_);
     if (!input_.empty()) return true;
     if (!posted_.empty() || quit_ || std::chrono::steady_clock::now() >= deadline) return false;
@@ -268,7 +283,7 @@ void MessageQueue::Close() {
 }
 
 void MessageQueue::WaitForWork() {
-  BeforeWait();
+  BeforeBlocking();
   std::unique_lock lock(mutex_);
   if (HasWorkLocked()) return;
   waiting_ = true;

@@ -37,11 +37,19 @@ class MessageQueue {
   // waits for it to finish. Returns false if the queue is being torn down.
   bool RunSent(std::function<void()> work);
 
+  // Kinds of work Take looks at.
+  enum Kinds : unsigned {
+    kSent = 1u << 0,
+    kPosted = 1u << 1,   // posted messages, the quit message, timers
+    kInput = 1u << 2,
+    kPaint = 1u << 3,
+    kAllKinds = kSent | kPosted | kInput | kPaint,
+  };
   // Owner thread. Takes the next message (removing it when remove is true);
   // with wait, blocks until there is one. Returns false when there is none.
-  // Without includeInput, raw input stays queued (gesture recognition).
-  bool Take(MSG& msg, HWND filter, UINT min, UINT max, bool remove, bool wait,
-            bool includeInput = true);
+  // Only the given kinds are handled or taken: without kInput, raw input stays
+  // queued (gesture recognition); without kSent, sent work waits.
+  bool Take(MSG& msg, HWND filter, UINT min, UINT max, bool remove, bool wait, unsigned kinds = kAllKinds);
   // Handles sent work waiting for this thread.
   void HandleSent();
 

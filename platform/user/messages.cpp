@@ -53,7 +53,15 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (!msg) return FALSE;
-  return MessageQueue::Current().Take(*msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, false);
+  unsigned kinds = MessageQueue::kAllKinds;
+  if (removeFlags & (PM_QS_INPUT | PM_QS_POSTMESSAGE | PM_QS_PAINT | PM_QS_SENDMESSAGE)) {
+    kinds = 0;
+    if (removeFlags & PM_QS_INPUT) kinds |= MessageQueue::kInput;
+    if (removeFlags & PM_QS_POSTMESSAGE) kinds |= MessageQueue::kPosted;
+    if (removeFlags & PM_QS_PAINT) kinds |= MessageQueue::kPaint;
+    if (removeFlags & PM_QS_SENDMESSAGE) kinds |= MessageQueue::kSent;
+  }
+  return MessageQueue::Current().Take(*msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, false, kinds);
 }
 
 BOOL WaitMessage(void) {

@@ -1,5 +1,6 @@
 #include "user/paint.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -118,7 +119,19 @@ const gdi::Surface* PaintedSurface(HWND hwnd) {
   return p && p->painted ? &p->surface : nullptr;
 }
 
-void BeforeWait() { device::PresentScreen(); }
+namespace {
+constexpr auto kBusyPresent = std::chrono::milliseconds(4);   // the device draws on the screen at once
+thread_local std::chrono::steady_clock::time_point lastPresent;
+}  // namespace
+
+void BeforeWait() {
+  device::PresentScreen();
+  lastPresent = std::chrono::steady_clock::now();
+}
+
+void WhileBusy() {
+  if (std::chrono::steady_clock::now() - lastPresent >= kBusyPresent) BeforeWait();
+}
 
 void InvalidateFrame(HWND hwnd) {
   Window* w = WindowOf(hwnd);

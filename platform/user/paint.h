@@ -23,6 +23,10 @@ HWND NextWindowToPaint(HWND filter);
 // Called by a thread's queue right before it blocks: the moment to put what
 // was painted on the screen.
 void BeforeWait();
+// Called by a thread's queue each time it is asked for a message: a thread
+// that never blocks (a stream of posted messages) still puts what it painted
+// on the screen every few milliseconds, as the device's screen would show it.
+void WhileBusy();
 
 // The screen's damage since the last call (empty when none), for the back-end.
 RECT TakeScreenDamage();

@@ -1,6 +1,7 @@
 target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/accelerators.cpp
   ${CMAKE_CURRENT_LIST_DIR}/builtin_classes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/defwindowproc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/focus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_routing.cpp
@@ -19,6 +20,7 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dialog_calls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_classes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_keys.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_scroll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialog_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/message_box.cpp

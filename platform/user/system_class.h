@@ -13,7 +13,7 @@ ATOM RegisterSystemClass(const WNDCLASSW& wc);
 void RegisterBuiltinClasses();
 
 // Each module's registration (defined by the module).
-void RegisterControlClasses();   // controls/: LISTBOX, EDIT, BUTTON, STATIC, status bar
+void RegisterControlClasses();   // controls/: LISTBOX, EDIT, BUTTON, STATIC, SCROLLBAR, status bar
 void RegisterDialogClasses();    // user/: dialogs and message boxes (#32770), popup menus (#32768)
 void RegisterShellClasses();     // shell/: taskbar, menu bar
 

@@ -10,6 +10,7 @@
 
 #include "device/remote_window.h"
 #include "device/screen.h"
+#include "device/window_claims.h"
 #include "gdi/look.h"
 #include "user/focus.h"
 #include "user/message_queue.h"
@@ -325,8 +326,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     Window* p = WindowOf(parent);
     p->children.insert(p->children.begin(), hwnd);
   } else {
-    std::lock_guard lock(r.mutex);
-    RaiseTopLevel(r, hwnd, exStyle & WS_EX_TOPMOST);
+    {
+      std::lock_guard lock(r.mutex);
+      RaiseTopLevel(r, hwnd, exStyle & WS_EX_TOPMOST);
+    }
+    // Findable from here on: a process waiting to look for it may look now.
+    tivvel::device::WindowMade(cls->name.c_str(), w->text.c_str());
   }
   if (!child && !MessageQueue::InputQueue()) MessageQueue::Current().ClaimInput();
 

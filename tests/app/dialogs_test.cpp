@@ -345,3 +345,266 @@ TEST_F(AppTest, CategoriesScrollBarScrollsAndEveryRowFitsInTheDialog) {
   EXPECT_EQ(Dialog(Screen(), u"Categories"), nullptr);
   EXPECT_EQ(Panes()[0], u"Cat24");
 }
+
+namespace {
+
+const device::WindowInfo* ProgramMenuBar(const device::Snapshot& s) {
+  for (auto& w : s.windows)
+    if (w.kind == device::WindowInfo::Kind::MenuBar && w.className != u"HHTaskBar" && !w.buttons.empty()) return &w;
+  return nullptr;
+}
+
+POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+int VisibleDialogs(const device::Snapshot& s) {
+  int n = 0;
+  for (const device::WindowInfo* w : s.All(u"#32770")) n += w->visible;
+  return n;
+}
+
+}  // namespace
+
+// While a dialog is open the menu bar takes no taps: its buttons and Tools
+// menu act on the main window, which waits for the dialog. Once the dialog
+// is gone the bar works again.
+TEST_F(AppTest, AnOpenDialogDisablesTheMenuBar) {
+  AddTask(u"Call the plumber");
+  StartTivvel();
+  HWND main = Screen().FindText(u"TIVVEL", u"Tivvel")->hwnd;
+  struct Case {
+    std::function<void()> open;
+    const char16_t* caption;
+  } cases[] = {
+      {[&] { d.Key("ctrl+r"); }, u"Rename"},
+      {[&] { d.Key("ctrl+f"); }, u"Filter by string"},
+      {[&] { d.Key("ctrl+s"); }, u"Stats"},
+      {[&] { d.Type(u"buy milk"); }, u"Quick Insert"},
+      {[&] { d.Key("ctrl+c"); }, u"Categories"},
+      {[&] {
+         d.Run([&] { PostMessageW(main, WM_COMMAND, 40003, 0); });
+         d.WaitIdle();
+       },
+       u"About tivvel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(tivvel::kernel::ToUtf8(c.caption));
+    c.open();
+    device::Snapshot s = Screen();
+    const device::WindowInfo* dialog = Dialog(s, c.caption);
+    ASSERT_NE(dialog, nullptr);
+    const device::WindowInfo* bar = ProgramMenuBar(s);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->enabled);
+    const RECT tools = bar->buttons[0].rect, remove = bar->buttons[3].rect;
+    d.Tap(Middle(remove));   // Delete would ask first
+    d.Tap(Middle(tools));    // Tools would open its menu, with Exit
+    s = Screen();
+    EXPECT_EQ(VisibleDialogs(s), 1);
+    EXPECT_EQ(s.All(u"#32768").size(), 0u);
+    EXPECT_EQ(s.foreground, dialog->hwnd);
+    EXPECT_EQ(StoredTaskCount(), 1);
+    d.Key("Escape");
+    ASSERT_EQ(Dialog(Screen(), c.caption), nullptr);
+    EXPECT_TRUE(ProgramMenuBar(Screen())->enabled);
+  }
+  // The bar works again: Delete asks about the selected task.
+  d.Tap(Middle(ProgramMenuBar(Screen())->buttons[3].rect));
+  EXPECT_NE(Dialog(Screen(), u"Call the plumber"), nullptr);
+  TapButton(u"Call the plumber", u"Yes");
+  EXPECT_EQ(StoredTaskCount(), 0);
+}
+
+namespace {
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+std::string Text(const RECT& r) {
+  return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + "]";
+}
+
+// What of a dialog the user sees: its client area on the screen, less its
+// scroll bars; and the bars.
+struct DialogView {
+  RECT view{};
+  const device::WindowInfo* vertical = nullptr;
+  const device::WindowInfo* horizontal = nullptr;
+};
+
+}  // namespace
+
+class DialogFitTest : public AppTest {
+ protected:
+  DialogView ViewOf(const device::Snapshot& s, const device::WindowInfo& dialog) {
+    DialogView v;
+    HWND hwnd = dialog.hwnd;
+    v.view = d.Run([&] {
+      RECT r{};
+      GetClientRect(hwnd, &r);
+      POINT origin{0, 0};
+      ClientToScreen(hwnd, &origin);
+      OffsetRect(&r, origin.x, origin.y);
+      return r;
+    });
+    RECT screen{0, 0, s.screen.cx, s.screen.cy};
+    IntersectRect(&v.view, &v.view, &screen);
+    for (const auto& w : s.windows) {
+      if (w.parent != hwnd || w.className != u"SCROLLBAR" || !w.visible) continue;
+      const bool vertical = w.style & SBS_VERT;
+      (vertical ? v.vertical : v.horizontal) = &w;
+      if (vertical) v.view.right = std::min(v.view.right, w.rect.left);
+      else v.view.bottom = std::min(v.view.bottom, w.rect.top);
+    }
+    return v;
+  }
+
+  // Taps the dialog's bars' arrows until a corner of its control id is in
+  // view: the top-left one, or with trailing the bottom-right one, as much
+  // of the control as half the view holds. False when the bars cannot
+  // bring it there. Both corners shown, all of the control has been seen.
+  bool ScrollToShow(std::u16string_view caption, int id, bool trailing = false) {
+    for (int tap = 0; tap < 200; ++tap) {
+      device::Snapshot s = Screen();
+      const device::WindowInfo* dialog = Dialog(s, caption);
+      if (!dialog) return false;
+      const device::WindowInfo* control = s.FindChild(dialog->hwnd, id);
+      if (!control) return false;
+      DialogView v = ViewOf(s, *dialog);
+      RECT r = control->rect;
+      const LONG viewW = v.view.right - v.view.left, viewH = v.view.bottom - v.view.top;
+      const LONG w = std::min(r.right - r.left, viewW / 2), h = std::min(r.bottom - r.top, viewH / 2);
+      if (trailing) r = RECT{r.right - w, r.bottom - h, r.right, r.bottom};
+      else r = RECT{r.left, r.top, r.left + w, r.top + h};
+      if (Inside(r, v.view)) return true;
+      if (r.bottom > v.view.bottom && v.vertical) d.Tap(v.vertical->rect.left + 6, v.vertical->rect.bottom - 6);
+      else if (r.top < v.view.top && v.vertical) d.Tap(v.vertical->rect.left + 6, v.vertical->rect.top + 6);
+      else if (r.right > v.view.right && v.horizontal) d.Tap(v.horizontal->rect.right - 6, v.horizontal->rect.top + 6);
+      else if (r.left < v.view.left && v.horizontal) d.Tap(v.horizontal->rect.left + 6, v.horizontal->rect.top + 6);
+      else {
+        ADD_FAILURE() << "control " << id << " at " << Text(r) << " cannot be brought into " << Text(v.view);
+        return false;
+      }
+    }
+    ADD_FAILURE() << "control " << id << " stays out of view";
+    return false;
+  }
+};
+
+// At every screen size a dialog lies on the screen, below the taskbar, and
+// each of its controls can be brought into view whole with its scroll bars;
+// then its own button closes it.
+TEST_F(DialogFitTest, EveryDialogFitsTheScreenOrScrollsToShowAllOfIt) {
+  AddTask(u"Call the plumber", olImportanceNormal, u"Home");
+  StartTivvel();
+  HWND main = Screen().FindText(u"TIVVEL", u"Tivvel")->hwnd;
+  struct Case {
+    std::function<void()> open;
+    const char16_t* caption;
+    int close;   // the button that closes it
+  } dialogs[] = {
+      {[&] { d.Key("ctrl+f"); }, u"Filter by string", IDCANCEL},
+      {[&] { d.Key("ctrl+r"); }, u"Rename", IDCANCEL},
+      {[&] { d.Type(u"x"); }, u"Quick Insert", IDCANCEL},
+      {[&] { d.Key("ctrl+s"); }, u"Stats", IDOK},
+      {[&] {
+         d.Run([&] { PostMessageW(main, WM_COMMAND, 40003, 0); });
+         d.WaitIdle();
+       },
+       u"About tivvel", IDOK},
+  };
+  for (SIZE screen : {SIZE{240, 320}, SIZE{320, 240}, SIZE{160, 160}, SIZE{120, 120}, SIZE{120, 160}}) {
+    d.Run([&] { device::SetScreenSize(screen); });
+    for (const Case& c : dialogs) {
+      SCOPED_TRACE(std::to_string(screen.cx) + "x" + std::to_string(screen.cy) + " " +
+                   tivvel::kernel::ToUtf8(c.caption));
+      c.open();
+      device::Snapshot s = Screen();
+      const device::WindowInfo* dialog = Dialog(s, c.caption);
+      ASSERT_NE(dialog, nullptr);
+      // Only its border may lie off the screen; its caption is below the taskbar.
+      EXPECT_TRUE(Inside(dialog->rect, RECT{-1, device::kTaskbarHeight, screen.cx + 1, screen.cy + 1}))
+          << Text(dialog->rect);
+      std::vector<int> ids;
+      for (const auto& w : s.windows)
+        if (w.parent == dialog->hwnd && w.className != u"SCROLLBAR" && w.id != IDC_STATIC) ids.push_back(w.id);
+      for (int id : ids)
+        for (bool trailing : {false, true}) EXPECT_TRUE(ScrollToShow(c.caption, id, trailing)) << "control " << id;
+      // The close button, tapped where it shows.
+      ASSERT_TRUE(ScrollToShow(c.caption, c.close));
+      s = Screen();
+      const device::WindowInfo* shown = Dialog(s, c.caption);
+      RECT button = s.FindChild(shown->hwnd, c.close)->rect;
+      const RECT view = ViewOf(s, *shown).view;
+      IntersectRect(&button, &button, &view);
+      d.Tap((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+      ASSERT_EQ(Dialog(Screen(), c.caption), nullptr);
+    }
+  }
+  EXPECT_EQ(StoredTaskCount(), 1);
+}
+
+// The bar's thumb drags, and the dialog keys bring the control they move to
+// into view: About on a landscape screen, whose OK starts below it.
+TEST_F(DialogFitTest, TheThumbDragsAndTheFocusComesIntoView) {
+  StartTivvel();
+  d.Run([] { device::SetScreenSize(SIZE{320, 240}); });
+  HWND main = Screen().FindText(u"TIVVEL", u"Tivvel")->hwnd;
+  auto openAbout = [&] {
+    d.Run([&] { PostMessageW(main, WM_COMMAND, 40003, 0); });
+    d.WaitIdle();
+  };
+  auto okShown = [&] {
+    device::Snapshot s = Screen();
+    const device::WindowInfo* about = Dialog(s, u"About tivvel");
+    return Inside(s.FindChild(about->hwnd, IDOK)->rect, ViewOf(s, *about).view);
+  };
+  openAbout();
+  ASSERT_FALSE(okShown());
+  device::Snapshot s = Screen();
+  DialogView v = ViewOf(s, *Dialog(s, u"About tivvel"));
+  ASSERT_NE(v.vertical, nullptr);
+  EXPECT_EQ(v.horizontal, nullptr);
+  // From just below the up arrow (the thumb's top at the start) to the bottom.
+  const RECT bar = v.vertical->rect;
+  d.Drag(bar.left + 6, bar.top + (bar.right - bar.left) + 2, bar.left + 6, bar.bottom - 1);
+  EXPECT_TRUE(okShown());
+  d.Key("Escape");
+  openAbout();
+  ASSERT_FALSE(okShown());
+  d.Key("Tab");   // OK, its only tab stop, keeps the focus and comes into view
+  EXPECT_TRUE(okShown());
+  d.Key("Escape");
+}
+
+// A change of screen size takes the dialogs with it: the full-screen ones
+// follow the screen as the main window does, a centred one is centred again.
+TEST_F(DialogFitTest, DialogsFollowTheScreenWhenItTurns) {
+  AddTask(u"Call the plumber", olImportanceNormal, u"Home");
+  StartTivvel();
+  d.Key("ctrl+c");
+  struct Turn {
+    SIZE screen;
+    RECT categories;   // over the main window, one pixel beyond it on the left, right and bottom
+  } turns[] = {{{320, 240}, {-1, 26, 321, 215}}, {{240, 320}, {-1, 26, 241, 295}}};
+  for (const Turn& t : turns) {
+    d.Run([&] { device::SetScreenSize(t.screen); });
+    device::Snapshot s = Screen();
+    const device::WindowInfo* categories = Dialog(s, u"Categories");
+    ASSERT_NE(categories, nullptr);
+    EXPECT_EQ(Text(categories->rect), Text(t.categories));
+    const RECT main = s.FindText(u"TIVVEL", u"Tivvel")->rect;
+    EXPECT_EQ(Text(categories->rect), Text(RECT{main.left - 1, main.top, main.right + 1, main.bottom + 1}));
+  }
+  d.Key("Escape");
+  d.Key("ctrl+s");
+  for (SIZE screen : {SIZE{320, 240}, SIZE{480, 640}}) {
+    d.Run([&] { device::SetScreenSize(screen); });
+    device::Snapshot s = Screen();
+    const RECT stats = Dialog(s, u"Stats")->rect;
+    EXPECT_LE(std::abs((stats.left + stats.right) / 2 - screen.cx / 2), 1) << Text(stats);
+    EXPECT_LE(std::abs((stats.top + stats.bottom) / 2 - (device::kTaskbarHeight + screen.cy) / 2), 1) << Text(stats);
+  }
+  d.Key("Escape");
+}

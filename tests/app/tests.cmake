@@ -7,5 +7,6 @@ tivvel_add_test(app_test SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/openers_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/menus_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/save_failure_test.cpp
 )
 tivvel_link_program(app_test)

@@ -2,6 +2,8 @@
 // screen back to front, children inside their parents, only what changed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <vector>
 
 #include "device/display.h"
@@ -92,16 +94,19 @@ TEST(Compose, WindowsStackBackToFrontAndChildrenStayInsideTheirParent) {
   EXPECT_EQ(CountColor(screen, RECT{10, 200, 70, 260}, kRed), 60 * 60);
 }
 
+// A top-level window of rows filling the work area.
+HWND MakeRows() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Rows::Proc;
+  wc.lpszClassName = u"Rows";
+  RegisterClassW(&wc);
+  return CreateTop(u"Rows", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+}
+
 TEST(Compose, OneChangedRowOfALongListRepaintsAndPresentsOnlyThatRow) {
   device::Driver d;
   StartHeadless(d);
-  HWND list = d.Run([] {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = Rows::Proc;
-    wc.lpszClassName = u"Rows";
-    RegisterClassW(&wc);
-    return CreateTop(u"Rows", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
-  });
+  HWND list = d.Run(MakeRows);
   d.WaitIdle();
   const int visibleRows = (320 - device::kTaskbarHeight + Rows::kHeight - 1) / Rows::kHeight;
   EXPECT_EQ(d.Run([] { return static_cast<int>(Rows::drawn.size()); }), visibleRows);
@@ -143,4 +148,58 @@ TEST(Compose, ANewScreenSizeComposesTheWholeNewScreen) {
   // The window filled the work area, so it follows the screen.
   EXPECT_EQ(CountColor(screen, RECT{0, device::kTaskbarHeight, 320, 240}, kRed),
             320 * (240 - device::kTaskbarHeight));
+}
+
+TEST(Compose, TheWaitCursorShowsTheBusyWheelAtOnceOverTheWindows) {
+  device::Driver d;
+  StartHeadless(d);
+  d.Run([] {
+    RegisterBrushClass(u"Green", kGreen);
+    CreateTop(u"Green", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
+  });
+  const RECT middle{110, 150, 130, 170};
+  ASSERT_EQ(CountColor(Screenshot(d), middle, kGreen), 20 * 20);
+  // Put on the screen within the call: the thread may work on unseen.
+  RECT presented = d.Run([] {
+    device::TakePresentedArea();
+    SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    return device::TakePresentedArea();
+  });
+  RECT inside{};
+  EXPECT_TRUE(IntersectRect(&inside, &presented, &middle) && EqualRect(&inside, &middle));
+  EXPECT_EQ(CountColor(Screenshot(d), middle, kGreen), 0);
+  EXPECT_GT(CountColor(Screenshot(d), RECT{0, device::kTaskbarHeight, 240, 320}, kGreen), 240 * 200);
+  // Any other cursor takes it away.
+  d.Run([] {
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    return 0;
+  });
+  EXPECT_EQ(CountColor(Screenshot(d), middle, kGreen), 20 * 20);
+  EXPECT_EQ(d.Run([] { return GetCursor(); }), LoadCursorW(nullptr, IDC_ARROW));
+}
+
+// A thread that never waits (a stream of posted messages) still puts what it
+// painted on the screen, within a frame or so, as the device's screen would.
+TEST(Compose, ABusyThreadStillPresentsWhatItPainted) {
+  device::Driver d;
+  StartHeadless(d);
+  HWND list = d.Run(MakeRows);
+  d.WaitIdle();
+  bool presented = d.Run([&] {
+    device::TakePresentedArea();
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(list);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    RECT area{};
+    // Always something posted: the queue is never empty, the thread never waits.
+    PostMessageW(list, WM_NULL, 0, 0);
+    while (IsRectEmpty(&area) && std::chrono::steady_clock::now() < deadline) {
+      PostMessageW(list, WM_NULL, 0, 0);
+      MSG m;
+      if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+      area = device::TakePresentedArea();
+    }
+    return !IsRectEmpty(&area);
+  });
+  EXPECT_TRUE(presented);
 }

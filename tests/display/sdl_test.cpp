@@ -13,6 +13,7 @@
 #include "device/display.h"
 #include "device/driver.h"
 #include "device/screen.h"
+#include "gdi/objects.h"
 #include "display/screen_image.h"
 #include "display/x_session.h"
 
@@ -70,9 +71,18 @@ struct Probe {
     }
   }
 
+  // The class's icon: opaque red above, transparent below, one blue pixel.
+  static gdi::Image Icon() {
+    gdi::Image image{32, 32, std::vector<uint32_t>(32 * 32, 0)};
+    for (int i = 0; i < 32 * 16; ++i) image.pixels[i] = 0xffff0000u;
+    image.pixels[20 * 32 + 3] = 0xff0000ffu;
+    return image;
+  }
+
   static HWND Create() {
     WNDCLASSW wc{};
     wc.lpfnWndProc = Proc;
+    wc.hIcon = gdi::CreateIconObject(Icon());
     wc.lpszClassName = u"Probe";
     wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
     RegisterClassW(&wc);
@@ -164,6 +174,18 @@ TEST_F(SdlDisplay, TheProgramsWindowTakesTapsHoldsKeysAndANewSize) {
   gdi::Image screen = test::Screenshot(d_);
   EXPECT_EQ(screen.width, 300);
   EXPECT_EQ(screen.height, 400);
+}
+
+TEST_F(SdlDisplay, TheDesktopWindowCarriesTheProgramsIcon) {
+  std::vector<unsigned long> icon = x_.WaitForIcon(window_);
+  ASSERT_EQ(icon.size(), 2u + 32 * 32) << "the desktop window has no 32 x 32 _NET_WM_ICON";
+  EXPECT_EQ(icon[0], 32u);
+  EXPECT_EQ(icon[1], 32u);
+  gdi::Image want = Probe::Icon();
+  int wrong = 0;
+  for (size_t i = 0; i < want.pixels.size(); ++i)
+    if ((icon[2 + i] & 0xffffffffu) != want.pixels[i]) ++wrong;
+  EXPECT_EQ(wrong, 0) << "pixels differ from the class icon";
 }
 
 TEST_F(SdlDisplay, ClosingTheDesktopWindowEndsTheProgramEvenInsideAModalLoop) {

@@ -1,6 +1,7 @@
 #include "display/x_session.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
 #include <poll.h>
@@ -113,6 +114,26 @@ unsigned long XSession::WaitForWindow(const std::string& title) {
     usleep(10000);
   }
   return 0;
+}
+
+std::vector<unsigned long> XSession::WaitForIcon(unsigned long window) {
+  Atom icon = XInternAtom(impl_->x, "_NET_WM_ICON", False);
+  for (int i = 0; i < 500; ++i) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(impl_->x, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success && data) {
+      // Format 32 comes as longs, whatever their size.
+      auto* values = reinterpret_cast<unsigned long*>(data);
+      std::vector<unsigned long> out(values, values + count);
+      XFree(data);
+      if (!out.empty()) return out;
+    }
+    usleep(10000);
+  }
+  return {};
 }
 
 void XSession::Size(unsigned long window, int& width, int& height) {

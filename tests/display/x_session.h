@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tivvel::test {
 
@@ -25,6 +26,9 @@ class XSession {
   // The top-level window with that title, waiting up to 5 s; 0 when none.
   unsigned long WaitForWindow(const std::string& title);
   void Size(unsigned long window, int& width, int& height);
+  // The window's _NET_WM_ICON as the window manager reads it (width,
+  // height, then ARGB pixels row by row), waiting up to 5 s; empty when none.
+  std::vector<unsigned long> WaitForIcon(unsigned long window);
   // A click at the window's pixel (x, y): button 1 left, 3 right.
   void Click(unsigned long window, int x, int y, unsigned int button = 1);
   // Presses and releases a key by its X keysym name ("h", "space",

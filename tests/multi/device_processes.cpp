@@ -67,6 +67,14 @@ int DeviceProcesses::WaitForExit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool DeviceProcesses::HasEnded(pid_t pid, int* code) {
+  int status = 0;
+  if (waitpid(pid, &status, WNOHANG) != pid) return false;
+  std::erase(running_, pid);
+  *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
+}
+
 Result DeviceProcesses::Run(const std::string& program, const std::vector<std::string>& args) {
   int n = spawned_;
   pid_t pid = Spawn(program, args);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "device/json.h"
+#include "ipc/json.h"
 #include "temp_folder.h"
 
 namespace tivvel::test {
@@ -31,6 +31,9 @@ class DeviceProcesses : public ::testing::Test {
   // Runs a program to its end.
   Result Run(const std::string& program, const std::vector<std::string>& args = {});
   int WaitForExit(pid_t pid);
+  // Without waiting: whether the program has ended, and if so its exit code
+  // (-1 when it did not exit by itself).
+  bool HasEnded(pid_t pid, int* code);
   // Everything the programs started so far wrote to stderr.
   std::string ErrorOutput();
 

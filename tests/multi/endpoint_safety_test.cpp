@@ -13,8 +13,8 @@
 #include <cstring>
 
 #include "device/automation_commands.h"
-#include "device/automation_frame.h"
-#include "device/automation_socket.h"
+#include "ipc/frame.h"
+#include "ipc/socket.h"
 #include "kernel/utf.h"
 #include "multi/device_processes.h"
 

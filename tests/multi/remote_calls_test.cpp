@@ -33,6 +33,8 @@ class RemoteCalls : public DeviceProcesses {
   void TearDown() override {
     device::StopAutomation();
     DeviceProcesses::TearDown();
+    std::lock_guard lock(logMutex);
+    received.clear();   // the next test starts with an empty log
   }
   // Windows of this process, then its endpoint.
   HWND Make(const char16_t* cls, const char16_t* title, HWND owner = nullptr) {
@@ -125,4 +127,18 @@ TEST_F(RemoteCalls, TivvelHandsOverOnlyToTheExactClassAndTitle) {
   EXPECT_EQ(Run(TIVVEL_BIN).code, 0);
   EXPECT_EQ(Panes(Windows(tivvel)).at(0), u"no cat.");
   EXPECT_TRUE(Received().empty());
+}
+
+TEST_F(RemoteCalls, ASearchThatFoundNothingHoldsNoOneUpOnceItsThreadWaits) {
+  Make(u"Other", u"Window");   // the UI thread and its queue
+  Join();
+  // Looked for and not made: the name is free again once the thread waits.
+  EXPECT_EQ(d.Run([] { return FindWindowW(u"TIVVEL", u"Tivvel"); }), nullptr);
+  d.WaitIdle();
+  pid_t tivvel = StartTivvel();
+  Value state = Windows(tivvel);
+  const Value* main = FindWindowIn(state, u"TIVVEL", u"Tivvel");
+  ASSERT_NE(main, nullptr);
+  // And this process finds it now.
+  EXPECT_EQ(Number(d.Run([] { return FindWindowW(u"TIVVEL", u"Tivvel"); })), main->Get("hwnd")->Integer());
 }

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "multi/device_processes.h"
 
@@ -119,5 +121,33 @@ TEST_F(SecondStart, ARecordOfTheFrontNamingNoDeviceProcessCountsAsNone) {
     Value state = Windows(first);
     EXPECT_EQ(Panes(state).at(0), u"all cat.") << record;
     EXPECT_EQ(state.Get("foreground")->Integer(), HandleOf(FindWindowIn(state, u"TIVVEL", u"Tivvel"))) << record;
+  }
+}
+
+TEST_F(SecondStart, StartsAtTheSameInstantLeaveExactlyOneRunning) {
+  constexpr int kStarts = 3;
+  constexpr int kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<pid_t> starts;
+    for (int i = 0; i < kStarts; ++i) starts.push_back(Spawn(TIVVEL_BIN));
+    // Every start but one hands over and ends; the one left answers. Two
+    // left running would never let the count reach kStarts - 1.
+    std::vector<pid_t> running = starts;
+    for (int tries = 0; tries < 1000 && running.size() > 1; ++tries) {
+      std::erase_if(running, [&](pid_t pid) {
+        int code = 0;
+        if (!HasEnded(pid, &code)) return false;
+        EXPECT_EQ(code, 0) << "round " << round << ": a start did not exit by itself with 0\n" << ErrorOutput();
+        return true;
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(running.size(), 1u) << "round " << round << ": " << running.size() << " instances running";
+    pid_t survivor = running.front();
+    EXPECT_EQ(Spy({"--pid", Pid(survivor), "idle"}).code, 0) << "round " << round;
+    Value state = Windows(survivor);
+    EXPECT_NE(FindWindowIn(state, u"TIVVEL", u"Tivvel"), nullptr) << "round " << round;
+    kill(survivor, SIGKILL);
+    WaitForExit(survivor);
   }
 }

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "device/json.h"
+#include "ipc/json.h"
 #include "kernel/utf.h"
 #include "temp_folder.h"
 

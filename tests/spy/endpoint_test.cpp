@@ -11,14 +11,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "device/automation.h"
 #include "device/automation_commands.h"
-#include "device/automation_frame.h"
-#include "device/automation_socket.h"
 #include "device/display.h"
 #include "device/driver.h"
-#include "device/json.h"
+#include "ipc/frame.h"
+#include "ipc/json.h"
+#include "ipc/socket.h"
 #include "kernel/utf.h"
 #include "temp_folder.h"
 
@@ -28,11 +29,14 @@ using namespace tivvel::device::automation;
 namespace {
 
 constexpr auto kWait = std::chrono::seconds(20);
+// How long a client may take to send a request, in these tests.
+constexpr int kFrameTimeoutMs = 500;
 
 class EndpointTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("TIVVEL_RUNTIME", folder_.Path().c_str(), 1);
+    setenv("TIVVEL_FRAME_TIMEOUT_MS", std::to_string(kFrameTimeoutMs).c_str(), 1);
     list_ = d_.Run([] {
       HWND main = CreateWindowExW(0, u"STATIC", u"Main", WS_POPUP | WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
@@ -204,6 +208,7 @@ TEST_F(EndpointTest, BadCommandsGetAnErrorAndTheConnectionStaysUsable) {
       {{u"key", u"ctrl+nothing"}, "usage: key KEY"},
       {{u"screen", u"320"}, "usage: screen WxH"},
       {{u"screen", u"0x240"}, "usage: screen WxH"},
+      {{u"screen", u"119x240"}, "usage: screen WxH (each side from 120 to 4096)"},
       {{u"foreground", u"yes"}, "usage: foreground none"},
       {{u"ok"}, "no ok button is shown"},
       {{u"reboot"}, "unknown command"},
@@ -268,15 +273,96 @@ TEST_F(EndpointTest, AnotherUsersConnectionIsClosedUnanswered) {
   EXPECT_TRUE(Ok(Ask({u"idle"})));
 }
 
-TEST_F(EndpointTest, ConnectionsBeyondTheLimitAreClosedAndTheRestServed) {
+TEST_F(EndpointTest, ANewClientBeyondTheLimitIsServedInPlaceOfTheLongestWaiting) {
   std::vector<Fd> held;
-  for (int i = 0; i < 8; ++i) held.push_back(Open());
-  EXPECT_TRUE(Ok(Ask(held.back().Get(), {u"idle"})));   // all of them accepted
-  Fd extra = Open();
-  EXPECT_TRUE(ClosedByPeer(extra.Get()));
-  EXPECT_TRUE(Ok(Ask(held.front().Get(), {u"idle"})));
-  held.clear();
+  std::string error;
+  for (int i = 0; i < 8; ++i) {
+    held.push_back(Open());
+    // Half a request: each of them is waiting for the rest.
+    ASSERT_TRUE(SendAll(held.back().Get(), EncodeFrame("[\"idle\"]").substr(0, 3), kWait, error));
+  }
+  EXPECT_TRUE(Ok(Ask({u"windows"})));
+  EXPECT_TRUE(ClosedByPeer(held.front().Get()));
+  // The others still get the rest of their request read and answered.
+  ASSERT_TRUE(SendAll(held.back().Get(), EncodeFrame("[\"idle\"]").substr(3), kWait, error));
+  auto reply = ReceiveFrame(held.back().Get(), kMaxReply, kWait, error);
+  ASSERT_TRUE(reply) << error;
+  EXPECT_EQ(*reply, "{\"ok\":true}");
+}
+
+TEST_F(EndpointTest, ClientsThatTrickleTheirRequestAreClosedAndStarveNobody) {
+  std::string frame = EncodeFrame("[\"windows\"]");
+  std::vector<Fd> slow;
+  for (int i = 0; i < 8; ++i) slow.push_back(Open());
+  // A byte each from every slow client, spaced so that the request would be
+  // whole only well after the frame timeout.
+  auto spacing = std::chrono::milliseconds(2 * kFrameTimeoutMs / static_cast<int>(frame.size()));
+  std::string error;
+  for (size_t at = 0; at + 1 < frame.size(); ++at) {
+    for (auto& fd : slow) (void)!send(fd.Get(), frame.data() + at, 1, MSG_NOSIGNAL);
+    if (at == frame.size() / 2) {
+      EXPECT_TRUE(Ok(Ask({u"idle"})));
+    }
+    std::this_thread::sleep_for(spacing);
+  }
+  for (auto& fd : slow) EXPECT_TRUE(ClosedByPeer(fd.Get()));
   EXPECT_TRUE(Ok(Ask({u"idle"})));
+}
+
+// A window whose commands 7 (a message box) and 8 (none) are sent to it from
+// other processes; 9 keeps the device busy for a while.
+LRESULT CALLBACK AskingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  static int answered = 0;
+  if (message == WM_COMMAND && LOWORD(wParam) == 9) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == 7) {
+    MessageBoxW(hwnd, u"Sure?", u"Asking", MB_YESNO);
+    return ++answered;
+  }
+  if (message == WM_COMMAND && LOWORD(wParam) == 8) return 42 + answered;
+  return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND MakeAskingWindow(Driver& d) {
+  return d.Run([] {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = AskingProc;
+    wc.lpszClassName = u"Asking";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, u"Asking", u"Asking", WS_POPUP | WS_VISIBLE, 0, 26, 240, 200, nullptr, nullptr,
+                           nullptr, nullptr);
+  });
+}
+
+TEST_F(EndpointTest, AWindowCallWhoseHandlerRunsAModalLoopIsAnsweredAndTheEndpointServesOn) {
+  HWND asking = MakeAskingWindow(d_);
+  std::u16string handle = tivvel::kernel::FromUtf8(std::to_string(reinterpret_cast<uintptr_t>(asking)));
+  auto send = [&](const char16_t* id) { return Ask({u"window.send", handle, u"273", id, u"0"}); };
+
+  json::Value reply = send(u"8");
+  ASSERT_TRUE(Ok(reply)) << Error(reply);
+  EXPECT_EQ(reply.Get("result")->Integer(), 42);
+  EXPECT_EQ(reply.Get("pending"), nullptr);
+
+  reply = send(u"7");   // answered as the box comes up
+  ASSERT_TRUE(Ok(reply)) << Error(reply);
+  EXPECT_EQ(reply.Get("result")->Integer(), 0);
+  ASSERT_NE(reply.Get("pending"), nullptr);
+  EXPECT_TRUE(reply.Get("pending")->boolean);
+  // While the box is up, the device is looked at and driven, and the
+  // window's other commands are answered from inside the box's loop.
+  json::Value state = Ask({u"windows"});
+  ASSERT_TRUE(Ok(state));
+  EXPECT_NE(WindowWithClass(*state.Get("result"), u"#32770"), nullptr);
+  reply = send(u"8");
+  EXPECT_EQ(reply.Get("result")->Integer(), 42);
+  EXPECT_TRUE(Ok(Ask({u"key", u"Escape"})));
+  state = Ask({u"windows"});
+  EXPECT_EQ(WindowWithClass(*state.Get("result"), u"#32770"), nullptr);
+  reply = send(u"8");   // the first handler has returned
+  EXPECT_EQ(reply.Get("result")->Integer(), 43);
 }
 
 TEST_F(EndpointTest, ScreenshotsNeedADisplayAndAnAbsolutePath) {
@@ -297,4 +383,15 @@ TEST_F(EndpointTest, ScreenshotsNeedADisplayAndAnAbsolutePath) {
   png.read(signature, 8);
   EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n");
   d_.Run([] { StopDisplay(); });
+}
+
+TEST_F(EndpointTest, ACommandWaitsForIdleAsLongAsTheSettingSays) {
+  HWND asking = MakeAskingWindow(d_);
+  setenv("TIVVEL_IDLE_TIMEOUT_MS", "50", 1);
+  PostMessageW(asking, WM_COMMAND, 9, 0);
+  json::Value reply = Ask({u"idle"});
+  EXPECT_FALSE(Ok(reply));
+  EXPECT_EQ(Error(reply), "the device did not become idle within 50 ms");
+  unsetenv("TIVVEL_IDLE_TIMEOUT_MS");
+  EXPECT_TRUE(Ok(Ask({u"idle"})));
 }

@@ -1,7 +1,7 @@
 // Framing of the automation endpoint's requests and replies.
 #include <gtest/gtest.h>
 
-#include "device/automation_frame.h"
+#include "ipc/frame.h"
 
 using namespace tivvel::device::automation;
 

@@ -2,7 +2,7 @@
 // reader's refusals.
 #include <gtest/gtest.h>
 
-#include "device/json.h"
+#include "ipc/json.h"
 
 using namespace tivvel::device;
 

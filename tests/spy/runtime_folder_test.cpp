@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "device/automation.h"
-#include "device/automation_socket.h"
+#include "ipc/socket.h"
 #include "temp_folder.h"
 
 using namespace tivvel::device;

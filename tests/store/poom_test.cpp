@@ -366,6 +366,7 @@ TEST_F(PoomTest, CeOidGetInfoNamesTheDatabasesAndTheRecordsParents) {
 }
 
 TEST_F(PoomTest, ASaveThatCannotBeStoredReportsItsFailure) {
+  setenv("TIVVEL_BUSY_TIMEOUT_MS", "100", 1);
   auto app = LogOn();
   LONG oid = AddTask(app.Get(), u"before");
   // Another connection holds the write lock past the busy timeout.

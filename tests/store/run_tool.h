@@ -44,6 +44,13 @@ inline pid_t SpawnTool(const std::vector<std::string>& args, const std::string& 
   return SpawnProgram(TIVVEL_PIM_PATH, args, out, err);
 }
 
+// Starts a shell script that runs the tool: $0 is the tool, $1... are args.
+inline pid_t SpawnToolScript(const std::string& script, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"-c", script, TIVVEL_PIM_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  return SpawnProgram("/bin/sh", all, "/dev/null", "/dev/null");
+}
+
 inline int WaitTool(pid_t pid) {
   int status = 0;
   if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;

@@ -147,22 +147,27 @@ const BadFile kBadFiles[] = {
      }},
 };
 
+// Each also with a stray -shm beside it (a -wal deleted by hand): no -wal is
+// made beside it either.
 TEST_F(StoreFileTest, FilesThatAreNotAStoreAreRefusedAndLeftExactlyAsTheyWere) {
   for (const BadFile& bad : kBadFiles) {
-    SCOPED_TRACE(bad.name);
-    std::filesystem::remove_all(path_);
-    bad.make(*this);
-    std::filesystem::remove(path_ + "-wal");
-    std::filesystem::remove(path_ + "-shm");
-    std::string before = ReadBytes(path_);
-    com::ComPtr<IPOutlookApp> app;
-    ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp, app.OutVoid()),
-              S_OK);
-    EXPECT_TRUE(FAILED(app->Logon(nullptr)));
-    app.Reset();
-    EXPECT_EQ(ReadBytes(path_), before);
-    EXPECT_EQ(std::filesystem::is_directory(path_), std::string(bad.name) == "a directory");
-    EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
+    for (bool strayShm : {false, true}) {
+      SCOPED_TRACE(std::string(bad.name) + (strayShm ? ", a stray -shm" : ""));
+      std::filesystem::remove_all(path_);
+      bad.make(*this);
+      std::filesystem::remove(path_ + "-wal");
+      std::filesystem::remove(path_ + "-shm");
+      if (strayShm) std::ofstream(path_ + "-shm") << std::string(32768, '\0');
+      std::string before = ReadBytes(path_);
+      com::ComPtr<IPOutlookApp> app;
+      ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp, app.OutVoid()),
+                S_OK);
+      EXPECT_TRUE(FAILED(app->Logon(nullptr)));
+      app.Reset();
+      EXPECT_EQ(ReadBytes(path_), before);
+      EXPECT_EQ(std::filesystem::is_directory(path_), std::string(bad.name) == "a directory");
+      EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
+    }
   }
 }
 

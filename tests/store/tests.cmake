@@ -5,8 +5,9 @@ tivvel_add_test(store-watcher SOURCES ${CMAKE_CURRENT_LIST_DIR}/watcher_test.cpp
 tivvel_add_test(store-tool SOURCES ${CMAKE_CURRENT_LIST_DIR}/tool_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tool_list_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/backup_tool_test.cpp ${CMAKE_CURRENT_LIST_DIR}/import_tool_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/progress_tool_test.cpp)
+tivvel_add_test(store-open SOURCES ${CMAKE_CURRENT_LIST_DIR}/store_open_test.cpp)
 tivvel_add_test(store-notification SOURCES ${CMAKE_CURRENT_LIST_DIR}/notification_test.cpp)
-foreach(test store-file store-watcher store-tool store-notification)
+foreach(test store-file store-open store-watcher store-tool store-notification)
   target_compile_definitions(${test} PRIVATE TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>")
   add_dependencies(${test} tivvel-pim)
 endforeach()

@@ -92,6 +92,7 @@ TEST_F(ToolTest, HelpAndABusyStore) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  setenv("TIVVEL_BUSY_TIMEOUT_MS", "100", 1);
   ToolResult busy = Run({"tasks", "add", "second"});
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);

@@ -4,7 +4,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <thread>
+#include <sys/stat.h>
 #include "pim/store.h"
 #include "pim/watcher.h"
 #include "run_tool.h"
@@ -34,12 +38,31 @@ class Collector {
   std::vector<pim::Change> changes_;
 };
 
+// How often the watcher's thread (named "store watcher") has been switched
+// to so far; -1 when there is no such thread.
+long WatcherWakeUps() {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (!std::getline(comm, name) || name != "store watcher") continue;
+    long switches = 0;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+        switches += std::stol(line.substr(line.find(':') + 1));
+    return switches;
+  }
+  return -1;
+}
+
 }  // namespace
 
 class WatcherTest : public StoreTest {
  public:
   void SetUp() override {
     StoreTest::SetUp();
+    // Every report below must come from a wake-up, none from the slow poll.
+    setenv("TIVVEL_WATCH_BACKSTOP_MS", "600000", 1);
     HRESULT hr;
     store_ = pim::Store::Open(path_, &hr, nullptr);
     ASSERT_TRUE(store_);
@@ -168,4 +191,50 @@ TEST_F(WatcherTest, StoppingIsPromptAndReportsNothingAfterwards) {
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(changes[0].message, static_cast<UINT>(DB_CEOID_RECORD_DELETED));
   EXPECT_TRUE(seen.WaitFor(0).empty());
+}
+
+// Between a commit of this process and the next commit (of another process)
+// the watcher sleeps: it is woken by the commits, not by a clock.
+TEST_F(WatcherTest, SleepsFromOneCommitToTheNext) {
+  Collector seen;
+  auto watcher = pim::ChangeWatcher::Start(path_, seen.Callback());
+  ASSERT_TRUE(watcher);
+  LONG own = 0;
+  ASSERT_EQ(store_->CreateTask({}, &own), S_OK);
+  ASSERT_EQ(seen.WaitFor(1).size(), 1u);
+  long before = WatcherWakeUps();
+  ASSERT_GE(before, 0);
+  // Other programs look at the store (and write files beside it) first.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(RunTool({"tasks", "list"}, folder_).exit, 0);
+  ToolResult added = RunTool({"tasks", "add", "elsewhere"}, folder_);
+  ASSERT_EQ(added.exit, 0) << added.err;
+  auto changes = seen.WaitFor(2);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_NE(changes[1].record, own);
+  EXPECT_LE(WatcherWakeUps() - before, 12) << "the watcher polled while nothing was committed";
+}
+
+// A writer that has begun writing its transaction (its pages spill into the
+// -wal) and then holds the store a while before it commits is still reported
+// as soon as it commits.
+TEST_F(WatcherTest, ReportsAWriterThatHoldsTheStoreLongBeforeItCommits) {
+  Collector seen;
+  auto watcher = pim::ChangeWatcher::Start(path_, seen.Callback());
+  ASSERT_TRUE(watcher);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  constexpr int kRows = 3000;
+  ASSERT_EQ(sqlite3_exec(other,
+                         "PRAGMA cache_size = 2; BEGIN IMMEDIATE;"
+                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                         " INSERT INTO changes(message, record, database) SELECT 1030, i, 1 FROM n;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  struct stat wal{};
+  ASSERT_EQ(stat((path_ + "-wal").c_str(), &wal), 0);
+  EXPECT_GT(wal.st_size, 0) << "nothing spilled before the commit";
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));   // a slow writer
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(seen.WaitFor(kRows).size(), static_cast<size_t>(kRows));
 }

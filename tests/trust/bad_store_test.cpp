@@ -4,7 +4,9 @@
 // the program's connection in a child process of this test (the connection
 // ends the process), and by the built tivvel, driven through tivvel-spy.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <signal.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -16,13 +18,14 @@
 #include <string>
 
 #include "device/driver.h"
-#include "device/json.h"
+#include "ipc/json.h"
 #include "objbase.h"
 #include "pimstore.h"
 #include "program/connect_and_answer.h"
 #include "store/task_store.h"
 #include "temp_folder.h"
 #include "trust/process.h"
+#include "trust/tivvel_rows.h"
 
 namespace {
 
@@ -222,6 +225,29 @@ std::optional<Value> Windows(const std::vector<std::string>& as, const std::stri
   return tivvel::device::json::Parse(spy.out, error);
 }
 
+// The message boxes the device shows, once it answers; null when it never does.
+struct Boxes {
+  int count = 0;
+  std::u16string caption, text;
+};
+std::optional<Boxes> WaitForBoxes(const std::vector<std::string>& as, const std::string& scratch) {
+  std::optional<Value> shown;
+  for (int tries = 0; tries < 200 && !shown; ++tries) {
+    shown = Windows(as, scratch);
+    if (!shown) usleep(50000);
+  }
+  if (!shown) return std::nullopt;
+  Boxes boxes;
+  for (const auto& w : shown->Get("windows")->array) {
+    if (w.Get("class")->string == u"#32770") {
+      ++boxes.count;
+      boxes.caption = w.Get("text")->string;
+    }
+    if (w.Get("class")->string == u"STATIC" && !w.Get("text")->string.empty()) boxes.text = w.Get("text")->string;
+  }
+  return boxes;
+}
+
 class BadStoreEndToEnd : public BadStoreFiles {};
 
 TEST_P(BadStoreEndToEnd, TivvelShowsOneWarningAndEndsWithZero) {
@@ -242,33 +268,57 @@ TEST_P(BadStoreEndToEnd, TivvelShowsOneWarningAndEndsWithZero) {
   ASSERT_GT(tivvel, 0);
 
   // Wait for the box (the device answers once it is up).
-  std::optional<Value> shown;
-  for (int tries = 0; tries < 200 && !shown; ++tries) {
-    shown = Windows(as, base_);
-    if (!shown) usleep(50000);
-  }
+  std::optional<Boxes> shown = WaitForBoxes(as, base_);
   ASSERT_TRUE(shown) << trust::ReadFile(base_ + "/tivvel.err");
-  int boxes = 0;
-  std::u16string caption, text;
-  for (const auto& w : shown->Get("windows")->array) {
-    if (w.Get("class")->string == u"#32770") {
-      ++boxes;
-      caption = w.Get("text")->string;
-    }
-    if (w.Get("class")->string == u"STATIC" && !w.Get("text")->string.empty()) text = w.Get("text")->string;
-  }
-  EXPECT_EQ(boxes, 1);
-  EXPECT_EQ(caption, u"Warning");
-  EXPECT_EQ(text, u"Logon failed.");
+  EXPECT_EQ(shown->count, 1);
+  EXPECT_EQ(shown->caption, u"Warning");
+  EXPECT_EQ(shown->text, u"Logon failed.");
 
   auto enter = as;
   enter.insert(enter.end(), {TIVVEL_SPY_PATH, "key", "Enter"});
-  trust::Run(enter, base_);   // the process may end before the reply
+  // The key ends the program: the command succeeds as it ends.
+  EXPECT_EQ(trust::Run(enter, base_).code, 0);
   EXPECT_EQ(trust::WaitAtMost(tivvel, 10), 0);
   ExpectUnchanged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadStoreEndToEnd, ::testing::ValuesIn(kBadStores),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A sound store that another program (not SQLite) keeps locked: Tivvel gives
+// the same one warning after one busy timeout, says why (busy, not damaged),
+// and the store, untouched, serves the next start once the lock is gone.
+TEST_F(BadStoreFiles, ALockedStoreIsBusyNotDamaged) {
+  MakeStore(path_, 3);
+  std::string before = ReadBytes(path_);
+  int locked = open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(locked, 0);
+  struct flock lock{};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(locked, F_SETLK, &lock), 0);
+  setenv("TIVVEL_BUSY_TIMEOUT_MS", "200", 1);
+  pid_t tivvel = trust::Spawn({TIVVEL_PATH}, base_ + "/tivvel.out", base_ + "/tivvel.err");
+  ASSERT_GT(tivvel, 0);
+  std::optional<Boxes> shown = WaitForBoxes({}, base_);
+  ASSERT_TRUE(shown) << trust::ReadFile(base_ + "/tivvel.err");
+  EXPECT_EQ(shown->count, 1);
+  EXPECT_EQ(shown->caption, u"Warning");
+  EXPECT_EQ(shown->text, u"Logon failed.");
+  trust::Run({TIVVEL_SPY_PATH, "key", "Enter"}, base_);
+  EXPECT_EQ(trust::WaitAtMost(tivvel, 10), 0);
+  std::string why = trust::ReadFile(base_ + "/tivvel.err");
+  EXPECT_NE(why.find(path_ + " is busy"), std::string::npos) << why;
+  EXPECT_EQ(why.find("damaged"), std::string::npos) << why;
+  EXPECT_TRUE(ReadBytes(path_) == before);
+  close(locked);
+
+  tivvel = trust::Spawn({TIVVEL_PATH}, base_ + "/tivvel.out", base_ + "/tivvel.err");
+  int rows = -1;
+  for (int tries = 0; tries < 200 && rows != 3; ++tries, usleep(50000)) rows = trust::TivvelRows(tivvel, base_);
+  EXPECT_EQ(rows, 3) << trust::ReadFile(base_ + "/tivvel.err");
+  kill(-tivvel, SIGKILL);
+  trust::Wait(tivvel);
+}
 
 }  // namespace

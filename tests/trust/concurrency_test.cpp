@@ -1,9 +1,9 @@
 // Four writer processes change one store at once, 500 changes each, while the
 // program's core is logged on with a window here and the built Tivvel runs
-// beside it, both rebuilding their lists on every change message. No change
+// beside it, both rebuilding their lists for the change messages. No change
 // is lost or doubled, none that failed is reported done, every change message
-// arrives here exactly once, and both lists show the store and answer keys
-// at the end.
+// arrives exactly once at a window logged on here, and both lists show the
+// store and answer keys at the end.
 #include <windbase.h>
 
 #include <signal.h>
@@ -26,13 +26,15 @@ namespace program_test {
 namespace {
 
 std::vector<std::pair<UINT, LONG>> received;   // UI thread
-WNDPROC programProc;
 
-// Counts each change message, then lets the program's procedure rebuild.
+// A window of its own logon that counts each change message (the program
+// takes a burst of them in one go).
 LRESULT CALLBACK CountingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == DB_CEOID_CREATED || message == DB_CEOID_CHANGED || message == DB_CEOID_RECORD_DELETED)
+  if (message == DB_CEOID_CREATED || message == DB_CEOID_CHANGED || message == DB_CEOID_RECORD_DELETED) {
     received.emplace_back(message, static_cast<LONG>(wParam));
-  return CallWindowProcW(programProc, hwnd, message, wParam, lParam);
+    return 0;
+  }
+  return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 using trust::TivvelRows;
@@ -40,6 +42,10 @@ using trust::TivvelRows;
 class ConcurrencyTest : public ProgramTest {
  protected:
   void TearDown() override {
+    if (counter_) d().Run([&] {
+      counter_->Logoff();
+      counter_->Release();
+    });
     if (tivvel_ > 0) {
       kill(-tivvel_, SIGKILL);
       trust::Wait(tivvel_);
@@ -47,15 +53,22 @@ class ConcurrencyTest : public ProgramTest {
     ProgramTest::TearDown();
   }
   pid_t tivvel_ = -1;
+  IPOutlookApp* counter_ = nullptr;
 };
 
 TEST_F(ConcurrencyTest, FourWritersLoseNothingAndEveryChangeIsReported) {
   const int writers = 4, operations = 500;
   Open();
-  d().Run([] {
+  d().Run([&] {
     received.clear();
-    programProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongW(mainWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CountingProc)));
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = CountingProc;
+    wc.lpszClassName = u"ChangeCounter";
+    RegisterClassW(&wc);
+    HWND counting = CreateWindowExW(0, u"ChangeCounter", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(CoCreateInstance(CLSID_Application, nullptr, CLSCTX_INPROC_SERVER, IID_IPOutlookApp,
+                               reinterpret_cast<LPVOID*>(&counter_)), S_OK);
+    ASSERT_EQ(counter_->Logon(counting), S_OK);
   });
 
   ASSERT_EQ(mkdir((folder_ + "/run").c_str(), 0700), 0);

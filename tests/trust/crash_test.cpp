@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <random>
 
@@ -155,6 +156,55 @@ TEST_F(CrashTest, EveryAcknowledgedChangeSurvivesSigkill) {
   std::printf("%d kills survived (%d of writers, %d inside a change; %d of Tivvel), %ld writer changes and %d "
               "Tivvel adds checked\n",
               kills, (kills + 1) / 2, inTheAct, kills / 2, ledger.acknowledged, tivvelAdds);
+}
+
+// The import of 20,000 tasks commits them in one transaction; closing, the
+// tool folds the WAL back into the file, and is killed in the middle of it.
+// The file is then torn and only the WAL makes it whole: every fresh open
+// must see the store through its WAL and find every imported task.
+TEST_F(CrashTest, AKillWhileAnImportIsFoldedBackLosesNothing) {
+  const int tasks = 20000;
+  std::string calendar = folder_ + "/tasks.ics";
+  {
+    std::ofstream out(calendar, std::ios::binary);
+    out << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tivvel tests//EN\r\n";
+    for (int i = 0; i < tasks; ++i)
+      out << "BEGIN:VTODO\r\nUID:import-" << i << "@tivvel.test\r\nSUMMARY:import-" << i << "\r\nEND:VTODO\r\n";
+    out << "END:VCALENDAR\r\n";
+  }
+  // The file grows only when the WAL is folded back into it: the kill comes
+  // as soon as it does. Where it lands a moment late, another try.
+  bool torn = false;
+  int attempts = 0;
+  for (; attempts < 10 && !torn; ++attempts) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix);
+    ASSERT_EQ(trust::Run({TIVVEL_PIM_PATH, "tasks", "add", "seed"}, folder_).code, 0);
+    auto before = std::filesystem::file_size(path_);
+    pid_t import = trust::Spawn({TIVVEL_PIM_PATH, "import", calendar});
+    ASSERT_GT(import, 0);
+    std::error_code error;
+    while (std::filesystem::file_size(path_, error) <= before && waitpid(import, nullptr, WNOHANG) == 0) {
+    }
+    kill(-import, SIGKILL);
+    trust::Wait(import);
+    torn = std::filesystem::exists(path_ + "-wal") && trust::MainFileCheck(path_) != "ok";
+  }
+  ASSERT_TRUE(torn) << "no kill landed while the WAL was folded back";
+  std::printf("killed while folding the WAL back at try %d\n", attempts);
+
+  trust::StoreContents store = trust::ReadStore();
+  EXPECT_EQ(store.size(), static_cast<size_t>(tasks) + 1);
+  int imported = 0;
+  for (const auto& [oid, task] : store) imported += task.subject.rfind(u"import-", 0) == 0;
+  EXPECT_EQ(imported, tasks);
+  EXPECT_EQ(trust::Run({TIVVEL_PIM_PATH, "tasks", "add", "after"}, folder_).code, 0);
+  pid_t tivvel = StartTivvel();
+  EXPECT_GT(tivvel, 0);
+  if (tivvel > 0) {
+    kill(-tivvel, SIGKILL);
+    trust::Wait(tivvel);
+  }
+  EXPECT_EQ(trust::IntegrityCheck(path_), "ok");
 }
 
 }  // namespace

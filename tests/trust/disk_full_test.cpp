@@ -2,7 +2,8 @@
 // does not fit fails with STG_E_MEDIUMFULL, every change acknowledged before
 // it is still there, the file passes integrity_check, and the process goes
 // on reading, and writing again once there is room. Tivvel, running on the
-// store as it fills, keeps answering and listing what is stored.
+// store as it fills, keeps answering and listing what is stored; its own
+// change that does not fit is told to the user and kept to save again.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -42,10 +43,34 @@ class DiskFullTest : public StoreTest {
     setenv("TIVVEL_STORE", path_.c_str(), 1);
   }
   void TearDown() override {
+    if (tivvel_ > 0) {
+      kill(-tivvel_, SIGKILL);
+      trust::Wait(tivvel_);
+    }
     if (mounted_) umount2(mount_.c_str(), MNT_DETACH);
+  }
+  // Starts the built Tivvel, headless, on the store.
+  void StartTivvel() {
+    setenv("TIVVEL_DISPLAY", "headless", 1);
+    mkdir((folder_ + "/run").c_str(), 0700);
+    setenv("TIVVEL_RUNTIME", (folder_ + "/run").c_str(), 1);
+    tivvel_ = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_ + "/tivvel.err");
+    ASSERT_GT(tivvel_, 0);
+  }
+  // The rows of Tivvel's list once they are `rows` (or what they are after
+  // ten seconds of waiting).
+  int WaitRows(int rows) {
+    for (int tries = 0; tries < 500 && trust::TivvelRows(tivvel_, folder_) != rows; ++tries) usleep(20000);
+    return trust::TivvelRows(tivvel_, folder_);
+  }
+  void StopTivvel() {
+    kill(-tivvel_, SIGKILL);
+    trust::Wait(tivvel_);
+    tivvel_ = -1;
   }
   std::string mount_;
   bool mounted_ = false;
+  pid_t tivvel_ = -1;
 };
 
 // Adds tasks with long notes until the store refuses one; the oids of those
@@ -95,17 +120,10 @@ TEST_F(DiskFullTest, TheChangeThatDoesNotFitFailsAndTheRestStays) {
 
 using trust::TivvelRows;
 
-TEST_F(DiskFullTest, TivvelKeepsRunningWhenItsAddDoesNotFit) {
-  setenv("TIVVEL_DISPLAY", "headless", 1);
-  ASSERT_EQ(mkdir((folder_ + "/run").c_str(), 0700), 0);
-  setenv("TIVVEL_RUNTIME", (folder_ + "/run").c_str(), 1);
-  pid_t tivvel = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_ + "/tivvel.err");
-  ASSERT_GT(tivvel, 0);
-  auto waitRows = [&](int rows) {
-    for (int tries = 0; tries < 500 && TivvelRows(tivvel, folder_) != rows; ++tries) usleep(20000);
-    return TivvelRows(tivvel, folder_);
-  };
-  EXPECT_EQ(waitRows(0), 0) << trust::ReadFile(folder_ + "/tivvel.err");
+TEST_F(DiskFullTest, TivvelTellsWhyItsAddDoesNotFitAndKeepsTheText) {
+  StartTivvel();
+  pid_t tivvel = tivvel_;
+  EXPECT_EQ(WaitRows(0), 0) << trust::ReadFile(folder_ + "/tivvel.err");
 
   // Another client fills the disk; Tivvel lists what was stored.
   std::vector<LONG> acknowledged;
@@ -114,36 +132,78 @@ TEST_F(DiskFullTest, TivvelKeepsRunningWhenItsAddDoesNotFit) {
     ASSERT_EQ(FillStore(app.Get(), &acknowledged), STG_E_MEDIUMFULL) << "the disk never filled";
   }
   int stored = static_cast<int>(acknowledged.size());
-  EXPECT_EQ(waitRows(stored), stored);
+  EXPECT_EQ(WaitRows(stored), stored);
 
-  // Tivvel's own add does not fit: nothing is reported, nothing changes, and
-  // it goes on answering.
+  // Tivvel's own add does not fit: the user is told why, nothing changes,
+  // and the text stays in Quick Insert to be saved again.
   auto spy = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel)});
     return trust::Run(args, folder_).code;
   };
   EXPECT_EQ(spy({"type", "no room"}), 0);
   EXPECT_EQ(spy({"key", "Enter"}), 0);
+  EXPECT_EQ(trust::TivvelDialogText(tivvel, folder_, u"Warning", u"STATIC"),
+            u"The change was not saved. There is insufficient disk space to complete operation.");
+  EXPECT_EQ(spy({"key", "Enter"}), 0);   // OK
+  EXPECT_EQ(trust::TivvelDialogText(tivvel, folder_, u"Warning", u"STATIC"), std::nullopt);
+  EXPECT_EQ(trust::TivvelDialogText(tivvel, folder_, u"Quick Insert", u"EDIT", 1012), u"no room");
   EXPECT_EQ(TivvelRows(tivvel, folder_), stored);
   EXPECT_EQ(trust::IntegrityCheck(path_), "ok");
 
-  // With room again, the next add is stored and listed.
+  // With room again, the kept text is stored by OK, and the next add too.
   ASSERT_EQ(mount(nullptr, mount_.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, "size=4m"), 0);
+  EXPECT_EQ(spy({"key", "Enter"}), 0);
+  EXPECT_EQ(trust::TivvelDialogText(tivvel, folder_, u"Quick Insert", u"EDIT", 1012), std::nullopt);
+  EXPECT_EQ(WaitRows(stored + 1), stored + 1);
   EXPECT_EQ(spy({"type", "room again"}), 0);
   EXPECT_EQ(spy({"key", "Enter"}), 0);
-  EXPECT_EQ(waitRows(stored + 1), stored + 1);
-  kill(-tivvel, SIGKILL);
-  trust::Wait(tivvel);
+  EXPECT_EQ(WaitRows(stored + 2), stored + 2);
+  StopTivvel();
   EXPECT_EQ(trust::IntegrityCheck(path_), "ok");
   trust::StoreContents store = trust::ReadStore();
-  EXPECT_EQ(store.size(), acknowledged.size() + 1);
-  int later = 0, refused = 0;
+  EXPECT_EQ(store.size(), acknowledged.size() + 2);
+  int later = 0, kept = 0;
   for (const auto& [oid, task] : store) {
     later += task.subject == u"room again";
-    refused += task.subject == u"no room";
+    kept += task.subject == u"no room";
   }
   EXPECT_EQ(later, 1);
-  EXPECT_EQ(refused, 0);
+  EXPECT_EQ(kept, 1);
+}
+
+// The last connection cannot fold its WAL back into the full disk: the file
+// stays behind (and, part written, torn) while its WAL holds what was
+// committed. Every fresh open sees the store as SQLite does, WAL included,
+// while the disk is full and after it has room again.
+TEST_F(DiskFullTest, FreshOpensFindEveryTaskTheWalHolds) {
+  std::vector<LONG> acknowledged;
+  {
+    auto app = LogOn();
+    ASSERT_EQ(FillStore(app.Get(), &acknowledged), STG_E_MEDIUMFULL) << "the disk never filled";
+  }
+  ASSERT_TRUE(fs::exists(path_ + "-wal"));
+  EXPECT_NE(trust::MainFileCheck(path_), "ok") << "the WAL was folded back: nothing here needs it";
+  auto expectEveryTask = [&] {
+    trust::StoreContents store = trust::ReadStore();
+    EXPECT_EQ(store.size(), acknowledged.size());
+    for (size_t i = 0; i < acknowledged.size(); ++i) EXPECT_EQ(store[acknowledged[i]].subject, Number(i));
+  };
+  int stored = static_cast<int>(acknowledged.size());
+  expectEveryTask();
+  StartTivvel();
+  EXPECT_EQ(WaitRows(stored), stored) << trust::ReadFile(folder_ + "/tivvel.err");
+  StopTivvel();
+
+  ASSERT_EQ(mount(nullptr, mount_.c_str(), nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV, "size=4m"), 0);
+  expectEveryTask();
+  {
+    auto app = LogOn();
+    AddTask(app.Get(), u"room again");
+  }
+  StartTivvel();
+  EXPECT_EQ(WaitRows(stored + 1), stored + 1) << trust::ReadFile(folder_ + "/tivvel.err");
+  StopTivvel();
+  EXPECT_EQ(trust::IntegrityCheck(path_), "ok");
 }
 
 }  // namespace

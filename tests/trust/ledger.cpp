@@ -166,22 +166,37 @@ StoreContents ReadStore() {
   return contents;
 }
 
-std::string IntegrityCheck(const std::string& path) {
+namespace {
+
+std::string Check(const std::string& name, int flags, const char* pragma) {
   sqlite3* db = nullptr;
   std::string result = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+  if (sqlite3_open_v2(name.c_str(), &db, flags, nullptr) == SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, pragma, -1, &statement, nullptr) != SQLITE_OK) {
+      result = sqlite3_errmsg(db);
+    } else {
       result.clear();
       while (sqlite3_step(statement) == SQLITE_ROW) {
         if (!result.empty()) result += "; ";
         result += reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
       }
+      if (result.empty()) result = sqlite3_errmsg(db);
     }
     sqlite3_finalize(statement);
   }
   sqlite3_close(db);
   return result;
+}
+
+}  // namespace
+
+std::string IntegrityCheck(const std::string& path) {
+  return Check(path, SQLITE_OPEN_READWRITE, "PRAGMA integrity_check");
+}
+
+std::string MainFileCheck(const std::string& path) {
+  return Check("file:" + path + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, "PRAGMA quick_check");
 }
 
 }  // namespace trust

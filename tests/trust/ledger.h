@@ -67,4 +67,8 @@ StoreContents ReadStore();
 // PRAGMA integrity_check of the file: "ok" when sound.
 std::string IntegrityCheck(const std::string& path);
 
+// PRAGMA quick_check of the main file alone, its -wal left out, as a reader
+// that ignores the WAL would see it; the file is not changed.
+std::string MainFileCheck(const std::string& path);
+
 }  // namespace trust

@@ -19,8 +19,9 @@ target_include_directories(trust_ledger PUBLIC ${CMAKE_SOURCE_DIR}/tests)
 
 tivvel_add_test(trust-crash SOURCES ${CMAKE_CURRENT_LIST_DIR}/crash_test.cpp LIBS trust_ledger)
 target_compile_definitions(trust-crash PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>"
-                           TIVVEL_PATH="$<TARGET_FILE:tivvel>" TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
-add_dependencies(trust-crash trust-task-writer tivvel tivvel-spy)
+                           TIVVEL_PATH="$<TARGET_FILE:tivvel>" TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>"
+                           TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>")
+add_dependencies(trust-crash trust-task-writer tivvel tivvel-spy tivvel-pim)
 tivvel_add_test(trust-concurrency SOURCES ${CMAKE_CURRENT_LIST_DIR}/concurrency_test.cpp
                 LIBS program_fixture trust_ledger)
 target_compile_definitions(trust-concurrency PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>"
@@ -30,6 +31,14 @@ tivvel_add_test(trust-disk-full SOURCES ${CMAKE_CURRENT_LIST_DIR}/disk_full_test
 target_compile_definitions(trust-disk-full PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
                            TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
 add_dependencies(trust-disk-full tivvel tivvel-spy)
+tivvel_add_test(trust-ending SOURCES ${CMAKE_CURRENT_LIST_DIR}/ending_test.cpp LIBS trust_ledger)
+target_compile_definitions(trust-ending PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
+                           TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
+add_dependencies(trust-ending tivvel tivvel-spy)
+tivvel_add_test(trust-screen-setting SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_setting_test.cpp LIBS trust_ledger)
+target_compile_definitions(trust-screen-setting PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
+                           TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
+add_dependencies(trust-screen-setting tivvel tivvel-spy)
 tivvel_add_test(trust-backup SOURCES ${CMAKE_CURRENT_LIST_DIR}/backup_test.cpp LIBS trust_ledger)
 target_compile_definitions(trust-backup PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>"
                            TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>")

@@ -1,6 +1,10 @@
 // Messages: sending across threads, nested loops, accelerators, timers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "device/driver.h"
 #include "user/message_log.h"
 #include "user/modal_loop.h"
@@ -146,5 +150,34 @@ TEST(Messages, TimersRepeatUntilKilled) {
     EXPECT_TRUE(KillTimer(main, 5));
     EXPECT_FALSE(KillTimer(main, 5));
     EXPECT_EQ(Received(main, WM_TIMER)[0].wParam, 5u);
+  });
+}
+
+// PeekMessage's PM_QS_ kinds: only what is asked for is taken or handled,
+// and another thread's send waits for a look that allows it.
+TEST(Messages, PeekLooksOnlyAtTheKindsAsked) {
+  device::Driver d;
+  HWND main = d.Run([] { return MakeTopLevel(u"Main"); });
+  d.WaitIdle();
+  d.Run([&] {
+    ClearLog();
+    std::atomic<bool> sending{false};
+    std::thread other([&] {
+      sending = true;
+      SendMessageW(main, WM_APP + 2, 0, 0);
+    });
+    while (!sending) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));   // let the send reach the queue
+    InvalidateRect(main, nullptr, TRUE);
+    PostMessageW(main, WM_APP, 1, 0);
+    MSG m;
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_APP));
+    EXPECT_FALSE(PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) << "paint is no posted message";
+    EXPECT_TRUE(Received(main, WM_APP + 2).empty()) << "sent work handled by a look at posted messages";
+    ASSERT_TRUE(PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_PAINT));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_PAINT));
+    while (Received(main, WM_APP + 2).empty()) PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    other.join();
   });
 }

@@ -167,6 +167,24 @@ TEST(Windows, ScreenChangeResizesFullWindowsThenResetsEveryTopLevelWindow) {
   });
 }
 
+// A window that does not span the screen keeps its size and is moved back
+// onto a smaller screen; one that spanned it keeps its distance to each edge.
+TEST(Windows, ScreenChangeBringsEveryTopLevelWindowOntoTheScreen) {
+  device::Driver d;
+  d.Run([] {
+    HWND corner = MakeTopLevel(u"Corner", WS_VISIBLE | WS_POPUP);
+    MoveWindow(corner, 180, 250, 50, 60, FALSE);
+    HWND beyond = MakeTopLevel(u"Beyond", WS_VISIBLE | WS_POPUP);
+    MoveWindow(beyond, -1, 26, 242, 269, FALSE);   // one pixel past the left, right and a menu bar's top
+    device::SetScreenSize(SIZE{160, 160});
+    RECT r;
+    GetWindowRect(corner, &r);
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{110, 100, 160, 160}));
+    GetWindowRect(beyond, &r);
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{-1, 26, 161, 135}));
+  });
+}
+
 TEST(Windows, SubclassingChainsToThePreviousProcedure) {
   static WNDPROC previous = nullptr;
   static int seenBySubclass = 0;

@@ -3,14 +3,20 @@
 //
 //   tivvel-pixmap bmp MAP OUT.bmp   blocks side by side, one 4-bit bitmap
 //   tivvel-pixmap ico MAP OUT.ico   each block one image of a 16-colour icon
+//   tivvel-pixmap png MAP OUT.png SIZE   the icon at SIZE x SIZE for the desktop:
+//                                   the largest block whose size divides SIZE,
+//                                   each pixel a square (nearest neighbour)
+//   tivvel-pixmap svg MAP OUT.svg   the first block as squares, for any size
 //
 // A map holds blocks of equal-length rows separated by blank lines; lines
 // starting with '#' are comments. Each character is a colour of the standard
 // 16-colour palette (0-9, A-F) or 't' for transparent (icons only).
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <png.h>
 #include <string>
 #include <vector>
 
@@ -108,11 +114,63 @@ bool Write(const char* path, const std::vector<uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
+// One RGBA image: SIZE x SIZE, from the largest square block that divides it.
+bool WritePng(const std::vector<Block>& blocks, int size, const char* path, std::string& error) {
+  const Block* chosen = nullptr;
+  for (const Block& b : blocks)
+    if (b.size() == b[0].size() && size % static_cast<int>(b.size()) == 0 && (!chosen || b.size() > chosen->size()))
+      chosen = &b;
+  if (!chosen) return error = "no square block divides " + std::to_string(size), false;
+  const int scale = size / static_cast<int>(chosen->size());
+  std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      char c = (*chosen)[y / scale][x / scale];
+      uint8_t* p = &rgba[(static_cast<size_t>(y) * size + x) * 4];
+      for (int i = 0; i < 3; ++i) p[i] = c == 't' ? 0 : kPalette[Pixel(c)][i];
+      p[3] = c == 't' ? 0 : 255;
+    }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(size);
+  image.height = static_cast<png_uint_32>(size);
+  image.format = PNG_FORMAT_RGBA;
+  if (!png_image_write_to_file(&image, path, 0, rgba.data(), 0, nullptr))
+    return error = std::string("cannot write ") + path + ": " + image.message, false;
+  return true;
+}
+
+// Each run of one colour in a row is one rectangle of a 1-unit-high row.
+std::vector<uint8_t> Svg(const Block& b) {
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + std::to_string(b[0].size()) + " " +
+                    std::to_string(b.size()) + "\" shape-rendering=\"crispEdges\">\n";
+  for (size_t y = 0; y < b.size(); ++y)
+    for (size_t x = 0; x < b[y].size();) {
+      size_t end = x;
+      while (end < b[y].size() && b[y][end] == b[y][x]) ++end;
+      if (b[y][x] != 't') {
+        const uint8_t* c = kPalette[Pixel(b[y][x])];
+        char fill[8];
+        std::snprintf(fill, sizeof fill, "#%02x%02x%02x", c[0], c[1], c[2]);
+        out += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+               std::to_string(end - x) + "\" height=\"1\" fill=\"" + fill + "\"/>\n";
+      }
+      x = end;
+    }
+  out += "</svg>\n";
+  return {out.begin(), out.end()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4 || (std::string(argv[1]) != "bmp" && std::string(argv[1]) != "ico")) {
-    std::cerr << "usage: tivvel-pixmap bmp|ico MAP OUT\n";
+  const std::string kind = argc > 1 ? argv[1] : "";
+  const bool sized = kind == "png";
+  int size = 0;
+  if (sized && argc == 5) size = std::atoi(argv[4]);
+  if (argc != (sized ? 5 : 4) || (kind != "bmp" && kind != "ico" && kind != "svg" && !sized) ||
+      (sized && (size < 1 || size > 1024))) {
+    std::cerr << "usage: tivvel-pixmap bmp|ico|svg MAP OUT, or tivvel-pixmap png MAP OUT SIZE (1-1024)\n";
     return 2;
   }
   std::vector<Block> blocks;
@@ -121,8 +179,15 @@ int main(int argc, char** argv) {
     std::cerr << "tivvel-pixmap: " << error << "\n";
     return 1;
   }
+  if (sized) {
+    if (WritePng(blocks, size, argv[3], error)) return 0;
+    std::cerr << "tivvel-pixmap: " << error << "\n";
+    return 1;
+  }
   std::vector<uint8_t> file;
-  if (std::string(argv[1]) == "bmp") {
+  if (kind == "svg") {
+    file = Svg(blocks[0]);
+  } else if (kind == "bmp") {
     std::vector<std::string> strip(blocks[0].size());
     for (const Block& b : blocks) {
       if (b.size() != strip.size()) {

@@ -6,9 +6,11 @@ namespace {
 
 const char kHelp[] =
     "usage: tivvel-pim [--store FILE] COMMAND [ARGUMENTS]\n"
+    "       tivvel-pim --help | --version\n"
     "\n"
     "The device's task store from the shell. FILE defaults to $TIVVEL_STORE, else\n"
-    "$XDG_DATA_HOME/tivvel/pim.sqlite.\n"
+    "$XDG_DATA_HOME/tivvel/pim.sqlite. A store that another program keeps locked is\n"
+    "waited for $TIVVEL_BUSY_TIMEOUT_MS milliseconds (default 5000), then reported busy.\n"
     "\n"
     "  tasks list [--json] [FILTERS]            every task, or those passing every filter given,\n"
     "                                           in the order of the program's list\n"
@@ -52,9 +54,17 @@ const char kHelp[] =
     "Exit status: 0 done, 1 failed (no such oid, bad value, store busy or unusable),\n"
     "2 usage error.\n";
 
+// --version, as the first argument: the build's version.
+bool PrintedVersion(int argc, char** argv) {
+  if (argc < 2 || std::string(argv[1]) != "--version") return false;
+  std::cout << "tivvel-pim " TIVVEL_VERSION "\n";
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintedVersion(argc, argv)) return tool::kDone;
   tool::Invocation invocation;
   bool optionsEnd = false;
   for (int i = 1; i < argc; ++i) {

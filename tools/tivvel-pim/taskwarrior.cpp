@@ -1,6 +1,6 @@
 #include "taskwarrior.h"
 #include <ctime>
-#include "device/json.h"
+#include "ipc/json.h"
 #include "kernel/utf.h"
 #include "task_text.h"
 

@@ -14,3 +14,4 @@ add_executable(tivvel-pim
 )
 target_include_directories(tivvel-pim PRIVATE ${CMAKE_SOURCE_DIR}/platform)
 target_link_libraries(tivvel-pim PRIVATE device PkgConfig::LIBICAL)
+target_compile_definitions(tivvel-pim PRIVATE TIVVEL_VERSION="${PROJECT_VERSION}")

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "device/automation_commands.h"
-#include "device/automation_frame.h"
-#include "device/automation_socket.h"
-#include "device/json.h"
+#include "device/command_forms.h"
+#include "ipc/client.h"
+#include "ipc/json.h"
+#include "ipc/socket.h"
+#include "ipc/timeouts.h"
 #include "kernel/utf.h"
 
 namespace {
@@ -44,11 +45,14 @@ constexpr const char kUsage[] =
     "  --pid PID            the device process to talk to (default: the one whose\n"
     "                       window is in front, or the only one)\n"
     "  --help               show this help\n"
+    "  --version            show the version\n"
     "\n"
     "The device's sockets are in TIVVEL_RUNTIME (default $XDG_RUNTIME_DIR/tivvel).\n"
-    "Exit status: 0 on success, 1 on failure, 2 on bad usage.\n";
+    "Exit status: 0 on success (also when the command ended the program), 1 on\n"
+    "failure, 2 on bad usage.\n";
 
-constexpr auto kReplyTimeout = std::chrono::seconds(30);   // beyond the device's own idle wait
+// Beyond the device's own idle wait, so that the device says what went wrong.
+std::chrono::milliseconds ReplyTimeout() { return 2 * IdleTimeout() + std::chrono::seconds(10); }
 
 int Failure(const std::string& message) {
   std::fprintf(stderr, "tivvel-spy: %s\n", message.c_str());
@@ -60,25 +64,23 @@ int BadUsage(const std::string& message) {
   return 2;
 }
 
-// Sends one request to a process and returns its parsed reply.
+// Sends one request to a process: its reply, or nullopt with error set. A
+// process that took the request and ended gives ended and no reply.
 std::optional<json::Value> Ask(const std::string& folder, int pid, const std::string& request,
-                               std::chrono::milliseconds timeout, std::string& error) {
-  bool refused = false;
-  Fd fd = Connect(SocketPath(folder, pid), error, &refused);
-  if (!fd) {
-    if (refused) error = "device process " + std::to_string(pid) + " is no longer running";
-    return std::nullopt;
-  }
-  if (!SendAll(fd.Get(), EncodeFrame(request), timeout, error)) return std::nullopt;
-  auto reply = ReceiveFrame(fd.Get(), kMaxReply, timeout, error);
-  if (!reply) return std::nullopt;
-  std::string parseError;
-  auto value = json::Parse(*reply, parseError);
-  if (!value || !value->Get("ok")) {
-    error = "the device's reply is not understood: " + parseError;
-    return std::nullopt;
-  }
-  return value;
+                               std::chrono::milliseconds timeout, std::string& error, bool* ended = nullptr) {
+  CallResult call = CallEndpoint(folder, pid, request, timeout);
+  if (ended) *ended = call.outcome == CallResult::Outcome::Ended;
+  if (call.outcome == CallResult::Outcome::Answered) return std::move(call.reply);
+  error = call.outcome == CallResult::Outcome::Ended
+              ? "device process " + std::to_string(pid) + " ended before it answered"
+              : call.error;
+  return std::nullopt;
+}
+
+// A command that gives something back (a state, a file) fails when the
+// process ends first; for one that acts, the process ending is its outcome.
+bool GivesSomething(Command::Kind kind) {
+  return kind == Command::Kind::Windows || kind == Command::Kind::Front || kind == Command::Kind::Screenshot;
 }
 
 bool Succeeded(const json::Value& reply) {
@@ -104,7 +106,7 @@ std::optional<int> PickProcess(const std::string& folder, std::string& error) {
   for (int pid : pids) {
     list += " " + std::to_string(pid);
     std::string askError;
-    auto reply = Ask(folder, pid, RequestJson({u"front"}), kReplyTimeout, askError);
+    auto reply = Ask(folder, pid, RequestJson({u"front"}), ReplyTimeout(), askError);
     if (!reply || !Succeeded(*reply)) continue;
     const json::Value* result = reply->Get("result");
     const json::Value* foreground = result ? result->Get("foreground") : nullptr;
@@ -116,9 +118,17 @@ std::optional<int> PickProcess(const std::string& folder, std::string& error) {
   return std::nullopt;
 }
 
+// --version, as the first argument: the build's version.
+bool PrintedVersion(int argc, char** argv) {
+  if (argc < 2 || std::string(argv[1]) != "--version") return false;
+  std::fputs("tivvel-spy " TIVVEL_VERSION "\n", stdout);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (PrintedVersion(argc, argv)) return 0;
   std::optional<int> pid;
   std::vector<std::u16string> args;
   for (int i = 1; i < argc; ++i) {
@@ -158,10 +168,11 @@ int main(int argc, char** argv) {
   if (!pid) pid = PickProcess(folder, error);
   if (!pid) return Failure(error);
 
-  std::chrono::milliseconds timeout = kReplyTimeout;
+  std::chrono::milliseconds timeout = ReplyTimeout();
   if (command->kind == Command::Kind::Hold) timeout += std::chrono::milliseconds(command->numbers.back());
-  auto reply = Ask(folder, *pid, RequestJson(args), timeout, error);
-  if (!reply) return Failure(error);
+  bool ended = false;
+  auto reply = Ask(folder, *pid, RequestJson(args), timeout, error, &ended);
+  if (!reply) return ended && !GivesSomething(command->kind) ? 0 : Failure(error);
   if (!Succeeded(*reply)) return Failure(ErrorOf(*reply));
   if (const json::Value* result = reply->Get("result")) {
     json::Writer w;

@@ -1,3 +1,5 @@
 add_executable(tivvel-spy ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_include_directories(tivvel-spy PRIVATE ${CMAKE_SOURCE_DIR}/platform)
-target_link_libraries(tivvel-spy PRIVATE device)
+# The wire and the command forms only: a call loads nothing it does not use.
+target_link_libraries(tivvel-spy PRIVATE endpoint_commands)
+target_compile_definitions(tivvel-spy PRIVATE TIVVEL_VERSION="${PROJECT_VERSION}")

@@ -26,6 +26,8 @@
 #include "device/backends/backend.h"
 #include "device/input.h"
 #include "device/screen.h"
+#include "device/screen_size.h"
+#include "gdi/objects.h"
 #include "gdi/rect.h"
 #include "kernel/utf.h"
 #include "user/focus.h"
@@ -95,6 +97,7 @@ class SdlDisplay {
         title_ = title;
         titleChanged_ = true;
       }
+      TakeProgramIcon();
       if (wakePending_) return;
       wakePending_ = true;
     }
@@ -115,6 +118,22 @@ class SdlDisplay {
   }
 
  private:
+  // The desktop window carries the icon of the program in front, as its
+  // window class gives it (LoadIconW's 32 x 32 image); a dialog has its
+  // owner's. Kept when no window of this process is in front. UI thread,
+  // under mutex_.
+  void TakeProgramIcon() {
+    HICON icon = nullptr;
+    for (user::Window* w = user::WindowOf(GetForegroundWindow()); w && !icon; w = user::WindowOf(w->owner))
+      icon = w->windowClass ? w->windowClass->wc.hIcon : nullptr;
+    if (!icon || icon == shownIcon_) return;
+    shownIcon_ = icon;
+    if (const gdi::Image* image = gdi::IconOf(icon)) {
+      icon_ = *image;
+      iconChanged_ = true;
+    }
+  }
+
   void Wake() {
     SDL_Event e{};
     e.type = wakeEvent_;
@@ -159,7 +178,7 @@ class SdlDisplay {
     if (!window_ || !renderer_ || wakeEvent_ == static_cast<Uint32>(-1))
       return std::string("the desktop window cannot be made (") + SDL_GetError() +
              "): run headless with TIVVEL_DISPLAY=headless";
-    SDL_SetWindowMinimumSize(window_, kMinWidth * zoom_, kMinHeight * zoom_);
+    SDL_SetWindowMinimumSize(window_, kMinScreenSide * zoom_, kMinScreenSide * zoom_);
     SDL_StartTextInput();
     return {};
   }
@@ -244,6 +263,14 @@ class SdlDisplay {
         SDL_SetWindowTitle(window_, kernel::ToUtf8(title_).c_str());
         titleChanged_ = false;
       }
+      if (iconChanged_) {
+        if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(icon_.pixels.data(), icon_.width, icon_.height, 32,
+                                                                   icon_.width * 4, SDL_PIXELFORMAT_ARGB8888)) {
+          SDL_SetWindowIcon(window_, icon);
+          SDL_FreeSurface(icon);
+        }
+        iconChanged_ = false;
+      }
       if (raisePending_) {
         SDL_RestoreWindow(window_);
         SDL_RaiseWindow(window_);
@@ -278,7 +305,8 @@ class SdlDisplay {
 
   // The device's screen becomes as large as the window at the zoom.
   void Resized(int pixelsWide, int pixelsHigh) {
-    SIZE size{std::max(kMinWidth, pixelsWide / zoom_), std::max(kMinHeight, pixelsHigh / zoom_)};
+    SIZE size{std::clamp(pixelsWide / zoom_, kMinScreenSide, kMaxScreenSide),
+              std::clamp(pixelsHigh / zoom_, kMinScreenSide, kMaxScreenSide)};
     if (size.cx == screen_.cx && size.cy == screen_.cy) return;
     screen_ = size;
     ui_->RunSent([size] { SetScreenSize(size); });
@@ -468,8 +496,6 @@ class SdlDisplay {
     }
   }
 
-  static constexpr int kMinWidth = 120;
-  static constexpr int kMinHeight = 160;
 
   user::MessageQueue* ui_ = nullptr;
   std::thread thread_;
@@ -485,6 +511,9 @@ class SdlDisplay {
   RECT dirty_{};
   std::u16string title_;
   bool titleChanged_ = false;
+  HICON shownIcon_ = nullptr;
+  gdi::Image icon_;
+  bool iconChanged_ = false;
   bool wasInFront_ = false;
   bool raisePending_ = false;
   bool wakePending_ = false;

@@ -1,4 +1,4 @@
-#include "device/automation_frame.h"
+#include "ipc/frame.h"
 
 namespace tivvel::device::automation {
 namespace {

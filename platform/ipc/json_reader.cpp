@@ -1,6 +1,6 @@
 #include <charconv>
 
-#include "device/json.h"
+#include "ipc/json.h"
 #include "kernel/utf.h"
 
 namespace tivvel::device::json {

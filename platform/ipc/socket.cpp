@@ -1,4 +1,4 @@
-#include "device/automation_socket.h"
+#include "ipc/socket.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "device/automation_frame.h"
 
 namespace tivvel::device::automation {
 namespace {
@@ -44,6 +43,13 @@ bool FillAddress(const std::string& path, sockaddr_un& address, std::string& err
 int RemainingMs(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+}
+
+// A non-blocking Unix stream socket, closed on exec.
+Fd NewSocket(std::string& error) {
+  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) error = "cannot make a socket: " + Errno();
+  return fd;
 }
 
 }  // namespace
@@ -138,21 +144,24 @@ std::vector<int> LiveSocketPids(const std::string& folder) {
 Fd Listen(const std::string& path, std::string& error) {
   sockaddr_un address;
   if (!FillAddress(path, address, error)) return Fd();
-  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd) {
-    error = "cannot make a socket: " + Errno();
-    return Fd();
-  }
-  // A file of our own pid is a leftover of an earlier process with that pid.
+  Fd fd = NewSocket(error);
+  if (!fd) return Fd();
+  // Bound under a name no one looks at and renamed once it listens: a
+  // process looking for live sockets takes one that refuses for a leftover
+  // and removes it, which a socket between bind and listen would be.
+  const std::string unlisted = path + ".new";
+  if (!FillAddress(unlisted, address, error)) return Fd();
+  // Files of our own pid are leftovers of an earlier process with that pid.
+  unlink(unlisted.c_str());
   unlink(path.c_str());
   if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     error = "cannot listen at " + path + ": " + Errno();
     return Fd();
   }
   // The folder is already closed to others; this narrows the file itself.
-  if (chmod(path.c_str(), 0600) != 0 || listen(fd.Get(), 8) != 0) {
+  if (chmod(unlisted.c_str(), 0600) != 0 || listen(fd.Get(), 8) != 0 || rename(unlisted.c_str(), path.c_str()) != 0) {
     error = "cannot listen at " + path + ": " + Errno();
-    unlink(path.c_str());
+    unlink(unlisted.c_str());
     return Fd();
   }
   return fd;
@@ -163,11 +172,8 @@ Fd Connect(const std::string& path, std::string& error, bool* refused) {
   sockaddr_un address;
   if (!FillAddress(path, address, error)) return Fd();
   // Non-blocking, so that a device whose backlog is full does not hold us.
-  Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!fd) {
-    error = "cannot make a socket: " + Errno();
-    return Fd();
-  }
+  Fd fd = NewSocket(error);
+  if (!fd) return Fd();
   if (connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     if (refused) *refused = errno == ECONNREFUSED;
     error = errno == EAGAIN ? "the device at " + path + " is busy" : "cannot connect to " + path + ": " + Errno();
@@ -212,9 +218,15 @@ bool SendAll(int fd, std::string_view bytes, std::chrono::milliseconds timeout, 
 }
 
 std::optional<std::string> ReceiveFrame(int fd, size_t maxPayload, std::chrono::milliseconds timeout,
-                                        std::string& error) {
-  auto deadline = Clock::now() + timeout;
+                                        std::string& error, bool* closed) {
   FrameDecoder decoder(maxPayload);
+  return ReceiveFrame(fd, decoder, timeout, error, closed);
+}
+
+std::optional<std::string> ReceiveFrame(int fd, FrameDecoder& decoder, std::chrono::milliseconds timeout,
+                                        std::string& error, bool* closed) {
+  if (closed) *closed = false;
+  auto deadline = Clock::now() + timeout;
   char buffer[65536];
   for (;;) {
     if (auto frame = decoder.Next()) return frame;
@@ -226,11 +238,12 @@ std::optional<std::string> ReceiveFrame(int fd, size_t maxPayload, std::chrono::
       }
       continue;
     }
-    if (n == 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || errno == ECONNRESET) {
+      if (closed) *closed = true;
       error = "the connection was closed";
       return std::nullopt;
     }
-    if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
       error = "cannot receive: " + Errno();
       return std::nullopt;

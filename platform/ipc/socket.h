@@ -1,10 +1,12 @@
 // The runtime folder and the Unix sockets of the automation endpoint, shared
-// by the device (which listens) and tivvel-spy (which connects).
+// by the device (which listens) and its clients (ipc/client.h).
 #pragma once
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ipc/frame.h"
 
 namespace tivvel::device::automation {
 
@@ -50,10 +52,15 @@ Fd Connect(const std::string& path, std::string& error, bool* refused = nullptr)
 // The user id of the peer of a connected socket, or nullopt.
 std::optional<unsigned> PeerUid(int fd);
 
-// Blocking frame I/O with a deadline, for a client (and the endpoint's
-// replies). False with error set on failure, timeout or a bad frame.
+// Blocking frame I/O with a deadline for the whole of it. False (nullopt)
+// with error set on failure, timeout or a bad frame; closed, when given, says
+// whether the peer ended the connection first.
 bool SendAll(int fd, std::string_view bytes, std::chrono::milliseconds timeout, std::string& error);
 std::optional<std::string> ReceiveFrame(int fd, size_t maxPayload, std::chrono::milliseconds timeout,
-                                        std::string& error);
+                                        std::string& error, bool* closed = nullptr);
+// The same on a connection that carries several frames: bytes beyond the
+// frame stay in the decoder for the next call.
+std::optional<std::string> ReceiveFrame(int fd, FrameDecoder& decoder, std::chrono::milliseconds timeout,
+                                        std::string& error, bool* closed = nullptr);
 
 }  // namespace tivvel::device::automation
