@@ -84,8 +84,12 @@ TEST_F(ImportToolTest, TaskwarriorsExportKeepsEveryFieldTheStoreHas) {
   std::string exported = Other(task, {"export"});
   Write("tw.json", exported);
   size_t end = exported.find("\"end\":\"", exported.find("\"description\":\"Done one\""));
-  std::tm doneAt{};
+  std::tm doneAt{}, annotatedAt{};
   strptime(exported.substr(end + 7, 16).c_str(), "%Y%m%dT%H%M%SZ", &doneAt);
+  size_t annotated = exported.find("\"annotations\":[{\"entry\":\"");
+  ASSERT_NE(annotated, std::string::npos) << exported;
+  strptime(exported.substr(annotated + 25, 16).c_str(), "%Y%m%dT%H%M%SZ", &annotatedAt);
+  std::string noteDay = LocalDay(timegm(&annotatedAt));  // the second note a moment after the first
 
   ToolResult r = Run({"import", "--from", "taskwarrior", "-"}, folder_ + "/tw.json");
   ASSERT_EQ(r.exit, 0) << r.err;
@@ -101,8 +105,7 @@ TEST_F(ImportToolTest, TaskwarriorsExportKeepsEveryFieldTheStoreHas) {
             "{\"subject\": \"Pay rent\", \"categories\": \"Home.Finance, bills, monthly\", \"importance\": \"high\", "
             "\"start\": \"2026-12-20\", \"due\": \"2026-12-31\", \"complete\": false, \"recurring\": false, "
             "\"recurrence\": null, \"note\": \"" +
-                LocalDay(std::time(nullptr)) + " first note\\n" + LocalDay(std::time(nullptr)) +
-                " second: see mail\"}");
+                noteDay + " first note\\n" + noteDay + " second: see mail\"}");
   EXPECT_EQ(Task(listing, "Water plants"),
             "{\"subject\": \"Water plants\", \"categories\": \"\", \"importance\": \"normal\", \"start\": null, "
             "\"due\": \"2026-12-26\", \"complete\": false, \"recurring\": true, \"recurrence\": \"weekly\", "
