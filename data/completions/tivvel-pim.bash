@@ -24,7 +24,8 @@ _tivvel_pim() {
   elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
     prev=${COMP_WORDS[COMP_CWORD - 2]}
   fi
-  local valued="--store --importance --categories --start --due --recurrence --note --subject --output"
+  local valued="--store --importance --categories --start --due --recurrence --note --subject --output
+                --due-before --category --text --from --to"
   local -a operands=()
   local i word store=
   for ((i = 1; i < COMP_CWORD; i++)); do
@@ -42,8 +43,14 @@ _tivvel_pim() {
   case $prev in
     --importance) mapfile -t COMPREPLY < <(compgen -W "low normal high" -- "$cur"); return ;;
     --recurrence) mapfile -t COMPREPLY < <(compgen -W "once daily weekly monthly yearly" -- "$cur"); return ;;
+    --from) mapfile -t COMPREPLY < <(compgen -W "icalendar taskwarrior todo.txt" -- "$cur"); return ;;
+    --to) mapfile -t COMPREPLY < <(compgen -W "icalendar todo.txt" -- "$cur"); return ;;
+    --start | --due | --due-before)
+      mapfile -t COMPREPLY < <(compgen -W "today tomorrow yesterday monday tuesday wednesday thursday friday
+                                          saturday sunday eom" -- "$cur")
+      return ;;
     --store | --output) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); compopt -o filenames 2>/dev/null; return ;;
-    --categories)
+    --categories | --category)
       local name quoted
       while IFS= read -r name; do
         [[ $name == "$cur"* ]] || continue
@@ -51,16 +58,19 @@ _tivvel_pim() {
         COMPREPLY+=("$quoted")
       done < <(_tivvel_pim_categories "${COMP_WORDS[0]}" "$store")
       return ;;
-    --start | --due | --note | --subject) return ;;
+    --note | --subject | --text) return ;;
   esac
 
   local command="${operands[0]-} ${operands[1]-}" options
   case $command in
-    "tasks list" | "tasks show") options="--json" ;;
+    "tasks list") options="--json --pending --completed --overdue --due-before --category --text" ;;
+    "tasks show") options="--json" ;;
     "tasks add") options="--importance --categories --start --due --complete --recurrence --note" ;;
     "tasks set") options="--subject --importance --categories --start --due --complete --recurrence --note
                             --incomplete --no-start --no-due" ;;
-    "export "*) options="--output" ;;
+    "export "*) options="--output --to" ;;
+    "import "*) options="--from" ;;
+    "backup "*) options="--force" ;;
     *) options="" ;;
   esac
   if [[ $cur == -* ]]; then
@@ -68,10 +78,10 @@ _tivvel_pim() {
     return
   fi
   case ${#operands[@]}:${operands[0]-} in
-    0:) mapfile -t COMPREPLY < <(compgen -W "tasks export import db demo" -- "$cur") ;;
+    0:) mapfile -t COMPREPLY < <(compgen -W "tasks export import db demo backup restore" -- "$cur") ;;
     1:tasks) mapfile -t COMPREPLY < <(compgen -W "list show add set complete delete" -- "$cur") ;;
     1:db) mapfile -t COMPREPLY < <(compgen -W "list write" -- "$cur") ;;
-    1:import) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); compopt -o filenames 2>/dev/null ;;
+    1:import | 1:backup | 1:restore) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); compopt -o filenames 2>/dev/null ;;
   esac
 }
 

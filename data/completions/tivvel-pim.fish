@@ -19,7 +19,7 @@ function __tivvel_pim_categories
     $words[1] --store $store tasks list 2>/dev/null | string replace -r '.*\t' '' | string split , | string trim | string match -rv '^$' | sort -u
 end
 
-set -l commands tasks export import db demo
+set -l commands tasks export import db demo backup restore
 complete -c tivvel-pim -f
 complete -c tivvel-pim -l store -r -F -d 'the task store'
 complete -c tivvel-pim -s h -l help -d 'show the help'
@@ -29,18 +29,30 @@ complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a export 
 complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a import -d 'add the VTODOs of a file'
 complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a db -d 'the databases'
 complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a demo -d 'add sample tasks'
+complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a backup -d 'a copy of the store, also while Tivvel runs'
+complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a restore -d 'the store gets the content of a backup'
 
 set -l task_commands list show add set complete delete
 complete -c tivvel-pim -n "__fish_seen_subcommand_from tasks; and not __fish_seen_subcommand_from $task_commands" -a "$task_commands"
 complete -c tivvel-pim -n "__fish_seen_subcommand_from db; and not __fish_seen_subcommand_from list write" -a 'list write'
-complete -c tivvel-pim -n "__fish_seen_subcommand_from import" -F
+complete -c tivvel-pim -n "__fish_seen_subcommand_from import backup restore" -F
+complete -c tivvel-pim -n "__fish_seen_subcommand_from import" -l from -x -a 'icalendar taskwarrior todo.txt' -d 'the format of the file'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from export" -l to -x -a 'icalendar todo.txt' -d 'the format to write'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from backup" -l force -d 'replace the file'
+set -l listing "__fish_seen_subcommand_from tasks; and __fish_seen_subcommand_from list"
+complete -c tivvel-pim -n $listing -l pending -d 'not complete'
+complete -c tivvel-pim -n $listing -l completed -d 'complete'
+complete -c tivvel-pim -n $listing -l overdue -d 'not complete and due before today'
+complete -c tivvel-pim -n $listing -l due-before -x -a 'today tomorrow monday eom' -d 'due before a date'
+complete -c tivvel-pim -n $listing -l category -x -a '(__tivvel_pim_categories)' -d 'with this category'
+complete -c tivvel-pim -n $listing -l text -x -d 'with this text in the subject'
 
 complete -c tivvel-pim -n "__fish_seen_subcommand_from list show" -l json -d 'as JSON'
 set -l editing "__fish_seen_subcommand_from tasks; and __fish_seen_subcommand_from add set"
 complete -c tivvel-pim -n $editing -l importance -x -a 'low normal high' -d 'the importance'
 complete -c tivvel-pim -n $editing -l categories -x -a '(__tivvel_pim_categories)' -d 'the categories'
-complete -c tivvel-pim -n $editing -l start -x -d 'the start date, YYYY-MM-DD'
-complete -c tivvel-pim -n $editing -l due -x -d 'the due date, YYYY-MM-DD'
+complete -c tivvel-pim -n $editing -l start -x -a 'today tomorrow monday eom' -d 'the start date'
+complete -c tivvel-pim -n $editing -l due -x -a 'today tomorrow monday eom' -d 'the due date'
 complete -c tivvel-pim -n $editing -l complete -d 'completed'
 complete -c tivvel-pim -n $editing -l recurrence -x -a 'once daily weekly monthly yearly' -d 'how the task recurs'
 complete -c tivvel-pim -n $editing -l note -x -d 'the note'

@@ -12,6 +12,7 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sqlite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/store_copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_create.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_open.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_editor.cpp

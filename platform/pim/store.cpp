@@ -292,9 +292,14 @@ HRESULT Store::GetTask(LONG oid, TaskRecord* task) {
 }
 
 HRESULT Store::CreateTask(const TaskFields& fields, LONG* oid, DATE* completed) {
-  if (!ValidFields(fields)) return E_INVALIDARG;
+  return CreateTaskCompletedOn(fields, NO_DATE, oid, completed);
+}
+
+HRESULT Store::CreateTaskCompletedOn(const TaskFields& fields, DATE completedDay, LONG* oid, DATE* completed) {
+  DATE whole;
+  if (!ValidFields(fields) || !WholeDay(completedDay, &whole) || whole != completedDay) return E_INVALIDARG;
   LONG created = 0;
-  DATE day = fields.complete ? Today() : NO_DATE;
+  DATE day = !fields.complete ? NO_DATE : completedDay == NO_DATE ? Today() : completedDay;
   HRESULT hr = Write([&] {
     HRESULT result = NewObject(OBJTYPE_RECORD, tasksDatabase_, &created);
     if (SUCCEEDED(result)) result = InsertTask(created, fields, day);

@@ -42,6 +42,11 @@ expect "list show add set complete delete" tasks ""
 expect "low normal high" tasks add Subject --importance ""
 expect "--importance --categories --due" tasks add Subject --
 expect "Home Finance Work" --store "$store" tasks add Subject --categories ""
+expect "backup restore" ""
+expect "--pending --completed --overdue --due-before --category --text" tasks list --
+expect "Home Finance Work" --store "$store" tasks list --category ""
+expect "taskwarrior todo.txt" import --from ""
+expect "tomorrow eom" tasks add Subject --due ""
 # bash hands "--name=value" over as three words.
 # The default store, when it exists; one that does not is not made by a Tab.
 TIVVEL_STORE=$store expect "Home Finance Work" tasks add Subject --categories ""

@@ -14,10 +14,12 @@ target_include_directories(program_fixture PUBLIC ${CMAKE_SOURCE_DIR}/platform $
 target_compile_definitions(program_fixture PRIVATE STORE_WRITER_PATH="$<TARGET_FILE:program-store-writer>")
 add_dependencies(program_fixture program-store-writer)
 
-foreach(area rebuild filter_commands actions editor_actions confirmation notification)
+foreach(area rebuild filter_commands actions editor_actions confirmation notification restore)
   string(REPLACE "_" "-" name ${area})
   tivvel_add_test(program-${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${area}_test.cpp LIBS program_fixture)
   # Tasks are seeded with designated initializers that name only the fields a case needs.
   target_compile_options(program-${name} PRIVATE -Wno-missing-field-initializers)
 endforeach()
 tivvel_add_test(program-connection SOURCES ${CMAKE_CURRENT_LIST_DIR}/connection_test.cpp LIBS tivvel_program)
+target_compile_definitions(program-restore PRIVATE TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>")
+add_dependencies(program-restore tivvel-pim)

@@ -96,6 +96,7 @@ def main():
         data = file.read()
     with open(tasks_json, encoding="utf-8") as file:
         tasks = json.load(file)
+    tasks.sort(key=lambda task: task["oid"])   # the listing is in the list's order, the export in oid order
     problems = []
     judge_lines(data, problems)
     try:

@@ -162,3 +162,34 @@ TEST_F(NotificationTest, AWindowHearsNothingOfItsOwnConnectionsChanges) {
     other->Release();
   });
 }
+
+TEST_F(NotificationTest, ARestoreAnnouncesEachRecordThatDiffersAndNoOther) {
+  LONG same = std::stoi(Tool({"tasks", "add", "same"}));
+  LONG changed = std::stoi(Tool({"tasks", "add", "changed"}));
+  LONG restored = std::stoi(Tool({"tasks", "add", "deleted, then restored"}));
+  std::string backup = folder_ + "/backup.sqlite";
+  Tool({"backup", backup});
+  Tool({"tasks", "set", std::to_string(changed), "--importance", "high"});
+  Tool({"tasks", "delete", std::to_string(restored)});
+  LONG later = std::stoi(Tool({"tasks", "add", "made after the backup"}));
+
+  tivvel::device::Driver d;
+  HWND sink = d.Run(MakeSink);
+  IPOutlookApp* app = LogOnOnUi(d, sink);
+  Tool({"restore", backup});
+  ASSERT_TRUE(d.WaitFor([] { return notices.size() >= 3; }));
+  Tool({"tasks", "add", "after the restore"});   // a change after it: the restore's are all in by then
+  ASSERT_TRUE(d.WaitFor([] { return notices.size() >= 4; }));
+
+  auto seen = d.Run([] { return notices; });
+  ASSERT_EQ(seen.size(), 4u);
+  std::vector<std::pair<UINT, LONG>> got;
+  for (int i = 0; i < 3; ++i) got.push_back({seen[i].message, static_cast<LONG>(seen[i].record)});
+  EXPECT_EQ(got, (std::vector<std::pair<UINT, LONG>>{
+                     {DB_CEOID_CHANGED, changed}, {DB_CEOID_CREATED, restored}, {DB_CEOID_RECORD_DELETED, later}}));
+  EXPECT_NE(static_cast<LONG>(seen[3].record), same);
+  d.Run([&] {
+    app->Logoff();
+    app->Release();
+  });
+}

@@ -2,7 +2,9 @@ tivvel_add_test(store-com SOURCES ${CMAKE_CURRENT_LIST_DIR}/com_test.cpp)
 tivvel_add_test(store-poom SOURCES ${CMAKE_CURRENT_LIST_DIR}/poom_test.cpp)
 tivvel_add_test(store-file SOURCES ${CMAKE_CURRENT_LIST_DIR}/store_file_test.cpp)
 tivvel_add_test(store-watcher SOURCES ${CMAKE_CURRENT_LIST_DIR}/watcher_test.cpp)
-tivvel_add_test(store-tool SOURCES ${CMAKE_CURRENT_LIST_DIR}/tool_test.cpp)
+tivvel_add_test(store-tool SOURCES ${CMAKE_CURRENT_LIST_DIR}/tool_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tool_list_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/backup_tool_test.cpp ${CMAKE_CURRENT_LIST_DIR}/import_tool_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/progress_tool_test.cpp)
 tivvel_add_test(store-open SOURCES ${CMAKE_CURRENT_LIST_DIR}/store_open_test.cpp)
 tivvel_add_test(store-notification SOURCES ${CMAKE_CURRENT_LIST_DIR}/notification_test.cpp)
 foreach(test store-file store-open store-watcher store-tool store-notification)

@@ -1,58 +1,8 @@
 // tivvel-pim, run as a user runs it: commands, output, errors, exit codes.
 #include <sqlite3.h>
 #include <algorithm>
-#include "run_tool.h"
-#include "store_fixture.h"
+#include "tool_fixture.h"
 #include "windbase.h"
-
-// The day the tests' clock says it is: complete tasks were completed on it.
-constexpr const char* kToday = "2026-12-24";
-
-class ToolTest : public StoreTest {
- public:
-  void SetUp() override {
-    StoreTest::SetUp();
-    setenv("TIVVEL_CLOCK", "2026-12-24T23:30", 1);   // late: a day off in UTC shows
-  }
-  ToolResult Run(std::vector<std::string> args, const std::string& in = "/dev/null") {
-    return RunTool(args, folder_, in);
-  }
-  // Runs a command that must succeed; its output.
-  std::string Ok(std::vector<std::string> args) {
-    ToolResult r = Run(args);
-    EXPECT_EQ(r.exit, 0) << r.err;
-    return r.out;
-  }
-  std::string Add(std::vector<std::string> args) {
-    args.insert(args.begin(), {"tasks", "add"});
-    std::string out = Ok(args);
-    return out.substr(0, out.find('\n'));
-  }
-  void Write(const std::string& name, const std::string& text) { std::ofstream(folder_ + "/" + name) << text; }
-  // Exports the store to path and has python3-icalendar, a reader no one here
-  // wrote, judge the file against the store's own listing of its tasks.
-  void Export(const std::string& path, const std::string& store = "") {
-    std::vector<std::string> onStore = store.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--store", store};
-    auto with = [&](std::vector<std::string> args) {
-      args.insert(args.begin(), onStore.begin(), onStore.end());
-      return args;
-    };
-    Ok(with({"export", "--output", path}));
-    std::string listing = folder_ + "/listing.json";
-    std::ofstream(listing) << Ok(with({"tasks", "list", "--json"}));
-    ToolResult judged = RunProgram("/usr/bin/python3", {TIVVEL_ICAL_JUDGE, path, listing, kToday}, folder_);
-    EXPECT_EQ(judged.exit, 0) << judged.out << judged.err;
-  }
-  static std::string WithoutOids(std::string json) {
-    for (size_t at = json.find("\"oid\": "); at != std::string::npos; at = json.find("\"oid\": ", at))
-      json.erase(at, json.find(',', at) - at);
-    return json;
-  }
-  static void SetZone(const char* zone) {
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-};
 
 TEST_F(ToolTest, AddShowSetAndDeleteATask) {
   std::string oid = Add({"Pay rent", "--importance", "high", "--categories", "Home, Finance", "--start",
@@ -113,9 +63,9 @@ TEST_F(ToolTest, ErrorsSayWhatIsWrongWithTheirExitCode) {
       {{"tasks", "delete", "424242"}, 1, "no task with oid 424242"},
       {{"tasks", "complete", "-1"}, 1, "no task with oid -1"},
       {{"tasks", "set", "1", "--subject", "db"}, 1, "no task with oid 1"},   // oid 1 is a database
-      {{"tasks", "add", "x", "--due", "2024-02-30"}, 1, "not a date"},
-      {{"tasks", "add", "x", "--start", "24-01-01"}, 1, "not a date"},
-      {{"tasks", "add", "x", "--due", "4501-01-01"}, 1, "not a date"},   // the day that means "none"
+      {{"tasks", "add", "x", "--due", "2024-02-30"}, 1, "not a date the store keeps"},
+      {{"tasks", "add", "x", "--start", "24-01-01"}, 2, "--start takes YYYY-MM-DD"},
+      {{"tasks", "add", "x", "--due", "4501-01-01"}, 1, "not a date the store keeps"},   // the day that means "none"
       {{"tasks", "add", "x", "--importance", "urgent"}, 1, "importance is low, normal or high"},
       {{"tasks", "add", "x", "--recurrence", "hourly"}, 1, "recurrence is"},
       {{"import", "/nonexistent/file.ics"}, 1, "cannot read"},

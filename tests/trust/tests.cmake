@@ -39,3 +39,7 @@ tivvel_add_test(trust-screen-setting SOURCES ${CMAKE_CURRENT_LIST_DIR}/screen_se
 target_compile_definitions(trust-screen-setting PRIVATE TIVVEL_PATH="$<TARGET_FILE:tivvel>"
                            TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
 add_dependencies(trust-screen-setting tivvel tivvel-spy)
+tivvel_add_test(trust-backup SOURCES ${CMAKE_CURRENT_LIST_DIR}/backup_test.cpp LIBS trust_ledger)
+target_compile_definitions(trust-backup PRIVATE TASK_WRITER_PATH="$<TARGET_FILE:trust-task-writer>"
+                           TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>")
+add_dependencies(trust-backup trust-task-writer tivvel-pim)

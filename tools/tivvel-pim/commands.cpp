@@ -1,11 +1,18 @@
 #include "commands.h"
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include "date_words.h"
 #include "icalendar.h"
 #include "kernel/utf.h"
+#include "pim/store_copy.h"
+#include "progress.h"
+#include "task_filter.h"
 #include "task_text.h"
+#include "taskwarrior.h"
+#include "todo_txt.h"
 
 namespace tool {
 
@@ -15,8 +22,10 @@ using tivvel::kernel::ToUtf8;
 namespace {
 
 const std::set<std::string> kValueOptions = {"--store",    "--importance", "--categories", "--start",  "--due",
-                                             "--recurrence", "--note",     "--subject",    "--output"};
-const std::set<std::string> kFlags = {"--json", "--complete", "--incomplete", "--no-start", "--no-due", "--help"};
+                                             "--recurrence", "--note",     "--subject",    "--output",
+                                             "--due-before", "--category", "--text",       "--from",   "--to"};
+const std::set<std::string> kFlags = {"--json",    "--complete",  "--incomplete", "--no-start", "--no-due",
+                                      "--help",    "--pending",   "--completed",  "--overdue",  "--force"};
 
 const std::set<std::string> kTaskFieldOptions = {"--importance", "--categories", "--start", "--due",
                                                  "--recurrence", "--note",       "--complete"};
@@ -55,6 +64,7 @@ class Command {
   int Exit() const { return usage_ ? kUsage : kFailed; }
 
   const std::string& Operand(size_t index) const { return in_.words[words_ + index]; }
+  const std::string& StorePath() const { return in_.storePath; }
   bool Flag(const char* name) const { return in_.flags.count(name) != 0; }
   const std::string* Value(const char* name) const {
     auto it = in_.values.find(name);
@@ -110,9 +120,9 @@ class Command {
         *bad = false;
         return Usage(std::string(d.set) + " and " + d.clear + " together");
       }
-      if (const std::string* v = Value(d.set)) {
-        auto day = ParseDay(*v);
-        if (!day) return Fail("\"" + *v + "\" is not a date YYYY-MM-DD");
+      if (Value(d.set)) {
+        auto day = Date(d.set, bad);
+        if (!day) return false;
         *d.field = *day;
         *mask |= d.bit;
       }
@@ -131,6 +141,23 @@ class Command {
     }
     *bad = false;
     return true;
+  }
+
+  // The date given to option: a date of no accepted form is a usage error
+  // (*bad false), one that names no day the store keeps a bad value.
+  std::optional<DATE> Date(const char* option, bool* bad) const {
+    const std::string& text = *Value(option);
+    bool wellFormed;
+    auto day = ParseDate(text, pim::Today(), &wellFormed);
+    if (day) return day;
+    if (wellFormed) {
+      *bad = true;
+      Fail("\"" + text + "\" is not a date the store keeps");
+    } else {
+      *bad = false;
+      Usage(std::string(option) + " takes " + kDateForms + ", not \"" + text + "\"");
+    }
+    return std::nullopt;
   }
 
   bool Fail(const std::string& message) const {
@@ -170,12 +197,29 @@ std::vector<pim::TaskRecord> AllTasks(pim::Store& store, HRESULT* hr) {
 }
 
 int TasksList(Command& c) {
-  if (!c.Allow({"--json"}) || !c.Operands(0)) return c.Exit();
+  if (!c.Allow({"--json", "--pending", "--completed", "--overdue", "--due-before", "--category", "--text"}) ||
+      !c.Operands(0))
+    return c.Exit();
+  if (c.Flag("--pending") && c.Flag("--completed")) return c.Usage("--pending and --completed together"), kUsage;
+  TaskFilter filter;
+  filter.pending = c.Flag("--pending");
+  filter.completed = c.Flag("--completed");
+  filter.overdue = c.Flag("--overdue");
+  if (c.Value("--due-before")) {
+    bool bad;
+    filter.dueBefore = c.Date("--due-before", &bad);
+    if (!filter.dueBefore) return bad ? kFailed : kUsage;
+  }
+  if (const std::string* v = c.Value("--category")) filter.category = FromUtf8(*v);
+  if (const std::string* v = c.Value("--text")) filter.text = FromUtf8(*v);
   auto store = c.Open();
   if (!store) return kFailed;
   HRESULT hr;
   auto tasks = AllTasks(*store, &hr);
   if (FAILED(hr)) return c.Failed(hr);
+  DATE today = pim::Today();
+  std::erase_if(tasks, [&](const pim::TaskRecord& task) { return !Matches(filter, task, today); });
+  SortAsTheList(&tasks);
   if (c.Flag("--json")) {
     std::cout << "[";
     for (size_t i = 0; i < tasks.size(); ++i) std::cout << (i ? ",\n " : "") << TaskJson(tasks[i]);
@@ -252,24 +296,80 @@ int TasksDelete(Command& c) {
 }
 
 int Export(Command& c) {
-  if (!c.Allow({"--output"}) || !c.Operands(0)) return c.Exit();
+  if (!c.Allow({"--output", "--to"}) || !c.Operands(0)) return c.Exit();
+  std::string format = c.Value("--to") ? *c.Value("--to") : "icalendar";
+  if (format != "icalendar" && format != "todo.txt") return c.Usage("--to is icalendar or todo.txt"), kUsage;
   auto store = c.Open();
   if (!store) return kFailed;
   HRESULT hr;
   auto tasks = AllTasks(*store, &hr);
   if (FAILED(hr)) return c.Failed(hr);
-  std::string text = ExportTasks(tasks);
-  if (const std::string* output = c.Value("--output")) {
-    std::ofstream file(*output, std::ios::binary | std::ios::trunc);
-    if (!(file << text) || !file.flush()) return Report(kFailed, "cannot write " + *output);
-  } else {
-    std::cout << text;
+  int notesLeftOut = 0;
+  std::string text = format == "todo.txt" ? ExportTodoTxt(tasks, &notesLeftOut) : ExportTasks(tasks);
+  const std::string* output = c.Value("--output");
+  std::ofstream file;
+  if (output) file.open(*output, std::ios::binary | std::ios::trunc);
+  std::ostream& out = output ? file : std::cout;
+  ProgressLine progress("exporting");
+  constexpr size_t kChunk = 1 << 16;
+  for (size_t at = 0; at < text.size() && out; at += kChunk) {
+    out.write(text.data() + at, static_cast<std::streamsize>(std::min(kChunk, text.size() - at)));
+    // Not between the lines of the text itself on the terminal.
+    if (output || !isatty(STDOUT_FILENO))
+      progress.Show(static_cast<long>(std::min(at + kChunk, text.size()) / 1024),
+                    static_cast<long>(text.size() / 1024), "KiB");
   }
+  progress.Clear();
+  if (!out.flush()) return Report(kFailed, "cannot write " + (output ? *output : std::string("standard output")));
+  if (notesLeftOut)
+    Report(kDone, std::to_string(notesLeftOut) + (notesLeftOut == 1 ? " note" : " notes") +
+                      " not written: todo.txt has no place for one");
+  return kDone;
+}
+
+// Describes counts by why: "2 deleted, 1 a later occurrence of ...".
+std::string Reasons(const std::map<std::string, int>& counts) {
+  std::string text;
+  for (const auto& [why, count] : counts) text += (text.empty() ? "" : "; ") + std::to_string(count) + " " + why;
+  return text;
+}
+
+// Stores every task read, all in one transaction or none; reports what was
+// read, skipped and kept with a loss.
+int StoreImported(Command& c, const ImportedTasks& imported, const std::string& source) {
+  auto store = c.Open();
+  if (!store) return kFailed;
+  ProgressLine progress("importing");
+  size_t done = 0;
+  HRESULT hr = store->InTransaction([&] {
+    for (const pim::TaskRecord& task : imported.tasks) {
+      LONG oid;
+      if (HRESULT step = store->CreateTaskCompletedOn(task.fields, task.completed, &oid); FAILED(step)) return step;
+      progress.Show(static_cast<long>(++done), static_cast<long>(imported.tasks.size()), "tasks");
+    }
+    return S_OK;
+  });
+  progress.Clear();
+  if (FAILED(hr)) return Report(kFailed, source + ": " + Describe(hr) + "; nothing imported");
+  size_t count = imported.tasks.size();
+  std::cout << "imported " << count << (count == 1 ? " task\n" : " tasks\n");
+  int skipped = 0;
+  for (const auto& entry : imported.skipped) skipped += entry.second;
+  if (skipped || !imported.changed.empty()) {
+    std::cout << "read " << imported.read << (imported.read == 1 ? " task" : " tasks") << ", skipped " << skipped;
+    if (skipped) std::cout << ": " << Reasons(imported.skipped);
+    std::cout << "\n";
+  }
+  for (const auto& [what, number] : imported.changed)
+    std::cout << number << (number == 1 ? " task " : " tasks ") << what << "\n";
   return kDone;
 }
 
 int Import(Command& c) {
-  if (!c.Allow({}) || !c.Operands(1)) return c.Exit();
+  if (!c.Allow({"--from"}) || !c.Operands(1)) return c.Exit();
+  std::string format = c.Value("--from") ? *c.Value("--from") : "icalendar";
+  if (format != "icalendar" && format != "taskwarrior" && format != "todo.txt")
+    return c.Usage("--from is icalendar, taskwarrior or todo.txt"), kUsage;
   // "-" is standard input, as for other tools ("./-" names a file called "-").
   bool piped = c.Operand(0) == "-";
   std::string source = piped ? "standard input" : c.Operand(0);
@@ -283,20 +383,42 @@ int Import(Command& c) {
   std::stringstream text;
   text << in->rdbuf();
   if (in->bad()) return Report(kFailed, "cannot read " + source);
-  std::vector<pim::TaskFields> tasks;
+  ImportedTasks imported;
   std::string error;
-  if (!ParseTasks(text.str(), &tasks, &error)) return Report(kFailed, source + ": " + error + "; nothing imported");
-  auto store = c.Open();
-  if (!store) return kFailed;
-  HRESULT hr = store->InTransaction([&] {
-    for (const pim::TaskFields& task : tasks) {
-      LONG oid;
-      if (HRESULT step = store->CreateTask(task, &oid); FAILED(step)) return step;
-    }
-    return S_OK;
-  });
-  if (FAILED(hr)) return Report(kFailed, Describe(hr) + "; nothing imported");
-  std::cout << "imported " << tasks.size() << (tasks.size() == 1 ? " task\n" : " tasks\n");
+  bool parsed;
+  if (format == "icalendar") {
+    std::vector<pim::TaskFields> tasks;
+    parsed = ParseTasks(text.str(), &tasks, &error);
+    for (const pim::TaskFields& fields : tasks) imported.tasks.push_back({0, fields, NO_DATE});
+    imported.read = static_cast<int>(tasks.size());
+  } else {
+    parsed = format == "taskwarrior" ? ParseTaskwarrior(text.str(), &imported, &error)
+                                     : ParseTodoTxt(text.str(), &imported, &error);
+  }
+  if (!parsed) return Report(kFailed, source + ": " + error + "; nothing imported");
+  return StoreImported(c, imported, source);
+}
+
+int Backup(Command& c) {
+  if (!c.Allow({"--force"}) || !c.Operands(1)) return c.Exit();
+  const std::string& target = c.Operand(0);
+  if (!c.Flag("--force") && access(target.c_str(), F_OK) == 0)
+    return Report(kFailed, target + " exists (--force replaces it)");
+  std::string message;
+  ProgressLine progress("backing up");
+  auto shown = [&](int copied, int total) { progress.Show(copied, total, "pages"); };
+  bool done = pim::BackupStore(c.StorePath(), target, c.Flag("--force"), shown, &message);
+  progress.Clear();
+  if (!done) return Report(kFailed, message);
+  std::cout << "backed up " << c.StorePath() << " to " << target << "\n";
+  return kDone;
+}
+
+int Restore(Command& c) {
+  if (!c.Allow({}) || !c.Operands(1)) return c.Exit();
+  std::string keptAs, message;
+  if (!pim::RestoreStore(c.StorePath(), c.Operand(0), &keptAs, &message)) return Report(kFailed, message);
+  std::cout << "restored " << c.Operand(0) << "; the store as it was is kept in " << keptAs << "\n";
   return kDone;
 }
 
@@ -391,7 +513,8 @@ int RunCommand(const Invocation& invocation) {
       {"tasks", "list", TasksList},       {"tasks", "show", TasksShow},     {"tasks", "add", TasksAdd},
       {"tasks", "set", TasksSet},         {"tasks", "complete", TasksComplete}, {"tasks", "delete", TasksDelete},
       {"export", nullptr, Export},        {"import", nullptr, Import},      {"db", "list", DbList},
-      {"db", "write", DbWrite},           {"demo", nullptr, Demo},
+      {"db", "write", DbWrite},           {"demo", nullptr, Demo},          {"backup", nullptr, Backup},
+      {"restore", nullptr, Restore},
   };
   const auto& words = invocation.words;
   if (words.empty()) return Report(kUsage, "no command given (see tivvel-pim --help)");

@@ -3,6 +3,12 @@ add_executable(tivvel-pim
   ${CMAKE_CURRENT_LIST_DIR}/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_filter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/date_words.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/imported_tasks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/taskwarrior.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/todo_txt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icalendar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content_lines.cpp
 )
