@@ -558,6 +558,7 @@ MessageResult PaintMessage(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, 
   }
   return std::nullopt;
 }
+
 }  // namespace
 
 LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
