@@ -1,12 +1,19 @@
 // What the controls of this module share: telling the parent, reading the
-// window's style, bounded text copies and surrogate-pair boundaries.
+// window's style, bounded text copies, surrogate-pair boundaries, and the
+// answer of one group of a control's messages.
 // Controls talk to other windows only through messages; these helpers only
 // wrap those messages.
 #pragma once
+#include <optional>
 #include <string_view>
 #include <windows.h>
 
 namespace tivvel::controls {
+
+// A control's procedure hands a message to one group of its messages after
+// another: a group answers those it handles and nullopt for the rest, which
+// end in DefWindowProcW.
+using MessageResult = std::optional<LRESULT>;
 
 // Sends WM_COMMAND(MAKEWPARAM(id, code), hwnd) to the parent; nothing when
 // the window has no parent.

@@ -429,25 +429,10 @@ void SetSelectionFromArgs(Edit& edit, EditState& s, WPARAM wParam, LPARAM lParam
   edit.SetSelection(a, c);
 }
 
-}  // namespace
-
-LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    user::SetWindowState(hwnd, std::make_unique<EditState>());
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  auto* state = user::StateOf<EditState>(hwnd);
-  if (!state) return DefWindowProcW(hwnd, message, wParam, lParam);
-  EditState& s = *state;
-  Edit edit(hwnd, s);
-
+// The text and the selection: the window's text, and the edit's own
+// messages about its limit, selection, modified flag and read-only state.
+MessageResult ContentMessage(HWND hwnd, Edit& edit, EditState& s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: {
-      auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s.text = cs->lpszName;
-      edit.Relayout();
-      return 0;
-    }
     case WM_SETTEXT:
       edit.SetText(TextArg(lParam));
       return TRUE;
@@ -473,6 +458,26 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_REPLACESEL:
       if (lParam) edit.ReplaceSelection(TextArg(lParam), true);
       return 0;
+    case EM_GETMODIFY:
+      return s.modified ? TRUE : FALSE;
+    case EM_SETMODIFY:
+      s.modified = wParam != 0;
+      return 0;
+    case EM_SETREADONLY:
+      SetStyleBits(hwnd, ES_READONLY, wParam != 0);
+      edit.Invalidate();
+      return TRUE;
+    case EM_SCROLLCARET:
+      edit.ScrollCaretIntoView();
+      edit.Invalidate();
+      return TRUE;
+  }
+  return std::nullopt;
+}
+
+// The edit's own messages about its lines.
+MessageResult LineMessage(Edit& edit, EditState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case EM_GETLINECOUNT:
       return static_cast<LRESULT>(s.lines.size());
     case EM_LINEINDEX: {
@@ -491,20 +496,13 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case EM_GETFIRSTVISIBLELINE:
       return edit.Multi() ? static_cast<LRESULT>(s.firstLine)
                           : static_cast<LRESULT>(TextMetrics(s.font).HitTest(s.text, s.scrollX));
-    case EM_GETMODIFY:
-      return s.modified ? TRUE : FALSE;
-    case EM_SETMODIFY:
-      s.modified = wParam != 0;
-      return 0;
-    case EM_SETREADONLY:
-      SetStyleBits(hwnd, ES_READONLY, wParam != 0);
-      edit.Invalidate();
-      return TRUE;
-    case EM_SCROLLCARET:
-      edit.ScrollCaretIntoView();
-      edit.Invalidate();
-      return TRUE;
+  }
+  return std::nullopt;
+}
 
+// Keys: typing, and moving the caret.
+MessageResult KeyMessage(HWND hwnd, Edit& edit, UINT message, WPARAM wParam) {
+  switch (message) {
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
       if (edit.Multi() && (StyleOf(hwnd) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
@@ -516,6 +514,14 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KEYDOWN:
       if (edit.KeyDown(wParam)) return 0;
       break;
+  }
+  return std::nullopt;
+}
+
+// The stylus: placing the caret, selecting by dragging, a double tap
+// selecting a word.
+MessageResult StylusMessage(Edit& edit, EditState& s, UINT message, LPARAM lParam) {
+  switch (message) {
     case WM_LBUTTONDOWN:
       edit.ButtonDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
@@ -532,6 +538,19 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CANCELMODE:
       s.tracking = false;
       return 0;
+  }
+  return std::nullopt;
+}
+
+// The window's life: creation, focus, size and font.
+MessageResult WindowMessage(HWND hwnd, Edit& edit, EditState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: {
+      auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s.text = cs->lpszName;
+      edit.Relayout();
+      return 0;
+    }
 
     case WM_SETFOCUS:
       edit.Invalidate();
@@ -561,12 +580,40 @@ LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ENABLE:
       edit.Invalidate();
       return 0;
+  }
+  return std::nullopt;
+}
+
+// Painting.
+MessageResult PaintMessage(Edit& edit, UINT message) {
+  switch (message) {
     case WM_PAINT:
       edit.Paint();
       return 0;
     case WM_ERASEBKGND:
       return 1;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    user::SetWindowState(hwnd, std::make_unique<EditState>());
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  auto* state = user::StateOf<EditState>(hwnd);
+  if (!state) return DefWindowProcW(hwnd, message, wParam, lParam);
+  EditState& s = *state;
+  Edit edit(hwnd, s);
+
+  if (MessageResult result = ContentMessage(hwnd, edit, s, message, wParam, lParam)) return *result;
+  if (MessageResult result = LineMessage(edit, s, message, wParam, lParam)) return *result;
+  if (MessageResult result = KeyMessage(hwnd, edit, message, wParam)) return *result;
+  if (MessageResult result = StylusMessage(edit, s, message, lParam)) return *result;
+  if (MessageResult result = WindowMessage(hwnd, edit, s, message, wParam, lParam)) return *result;
+  if (MessageResult result = PaintMessage(edit, message)) return *result;
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

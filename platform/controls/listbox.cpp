@@ -372,26 +372,10 @@ class ListBox {
   ListBoxState& s_;
 };
 
-}  // namespace
-
-LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) {
-    user::SetWindowState(hwnd, std::make_unique<ListBoxState>());
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-  }
-  auto* state = user::StateOf<ListBoxState>(hwnd);
-  if (!state) return DefWindowProcW(hwnd, message, wParam, lParam);
-  ListBoxState& s = *state;
-  ListBox lb(hwnd, s);
-
+// The list's own messages about its rows: adding, removing, reading and
+// finding them.
+MessageResult RowMessage(HWND hwnd, ListBox& lb, ListBoxState& s, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      s.itemHeight = TextMetrics(s.font).LineHeight();
-      s.scrollable = (StyleOf(hwnd) & WS_VSCROLL) != 0;
-      s.redraw = (StyleOf(hwnd) & LBS_NOREDRAW) == 0;
-      lb.UpdateScrollRange();
-      return 0;
-
     case LB_ADDSTRING: {
       std::u16string text(TextArg(lParam));
       int at = (StyleOf(hwnd) & LBS_SORT) ? lb.SortedPosition(text.c_str()) : lb.Count();
@@ -428,6 +412,18 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case LB_GETTEXTLEN:
       return lb.Valid(wParam) ? static_cast<LRESULT>(s.rows[wParam].length) : LB_ERR;
 
+    case LB_FINDSTRINGEXACT:
+    case LB_FINDSTRING:
+      if (lb.Count() == 0) return LB_ERR;
+      return lb.Find(wParam, TextArg(lParam), message == LB_FINDSTRINGEXACT);
+  }
+  return std::nullopt;
+}
+
+// The list's own messages about what it shows: the selection, the row
+// height, the top row.
+MessageResult ViewMessage(ListBox& lb, ListBoxState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case LB_SETCURSEL: {
       // -1 clears (and answers LB_ERR, there being no row); so does an
       // index that names no row.
@@ -459,12 +455,13 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       if (!lb.Valid(wParam) && !(wParam == 0 && lb.Count() == 0)) return LB_ERR;
       lb.SetTop(static_cast<int>(wParam));
       return LB_OKAY;
+  }
+  return std::nullopt;
+}
 
-    case LB_FINDSTRINGEXACT:
-    case LB_FINDSTRING:
-      if (lb.Count() == 0) return LB_ERR;
-      return lb.Find(wParam, TextArg(lParam), message == LB_FINDSTRINGEXACT);
-
+// Keys: moving the selection, and typing to find a row.
+MessageResult KeyMessage(ListBox& lb, UINT message, WPARAM wParam) {
+  switch (message) {
     case WM_GETDLGCODE:
       return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_KEYDOWN:
@@ -473,6 +470,14 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_CHAR:
       lb.Char(wParam);
       return 0;
+  }
+  return std::nullopt;
+}
+
+// The stylus on the rows and the scroll bar, its repeat while held, and
+// the wheel.
+MessageResult StylusMessage(ListBox& lb, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       lb.ButtonDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, message == WM_LBUTTONDBLCLK);
@@ -493,6 +498,19 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_MOUSEWHEEL:
       lb.Wheel(wParam);
+      return 0;
+  }
+  return std::nullopt;
+}
+
+// The window's life: creation, focus, size, font and redrawing.
+MessageResult WindowMessage(HWND hwnd, ListBox& lb, ListBoxState& s, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      s.itemHeight = TextMetrics(s.font).LineHeight();
+      s.scrollable = (StyleOf(hwnd) & WS_VSCROLL) != 0;
+      s.redraw = (StyleOf(hwnd) & LBS_NOREDRAW) == 0;
+      lb.UpdateScrollRange();
       return 0;
 
     case WM_SETFOCUS:
@@ -521,6 +539,13 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ENABLE:
       lb.InvalidateAll();
       return 0;
+  }
+  return std::nullopt;
+}
+
+// Painting: the rows, and the scroll bar in the non-client area.
+MessageResult PaintMessage(HWND hwnd, ListBox& lb, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
     case WM_NCPAINT:
       DefWindowProcW(hwnd, message, wParam, lParam);
       lb.PaintBar(reinterpret_cast<HDC>(wParam));
@@ -531,6 +556,27 @@ LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case WM_ERASEBKGND:
       return 1;   // the rows cover the whole client area
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+LRESULT CALLBACK ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    user::SetWindowState(hwnd, std::make_unique<ListBoxState>());
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  auto* state = user::StateOf<ListBoxState>(hwnd);
+  if (!state) return DefWindowProcW(hwnd, message, wParam, lParam);
+  ListBoxState& s = *state;
+  ListBox lb(hwnd, s);
+
+  if (MessageResult result = RowMessage(hwnd, lb, s, message, wParam, lParam)) return *result;
+  if (MessageResult result = ViewMessage(lb, s, message, wParam, lParam)) return *result;
+  if (MessageResult result = KeyMessage(lb, message, wParam)) return *result;
+  if (MessageResult result = StylusMessage(lb, message, wParam, lParam)) return *result;
+  if (MessageResult result = WindowMessage(hwnd, lb, s, message, wParam, lParam)) return *result;
+  if (MessageResult result = PaintMessage(hwnd, lb, message, wParam, lParam)) return *result;
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 

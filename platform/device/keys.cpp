@@ -7,9 +7,9 @@ namespace tivvel::device {
 namespace {
 
 struct NamedKey {
-  const char* name;
+  const char* name;  // lower case, as KeyPressEvents takes it with case ignored
   UINT vk;
-  char16_t ch;   // what the key types, 0 for none
+  char16_t text;     // what the key types, 0 for none
 };
 
 constexpr NamedKey kNamedKeys[] = {
@@ -60,6 +60,16 @@ std::vector<InputEvent> Press(UINT vk, UINT modifiers, std::u16string chars) {
 
 }  // namespace
 
+std::u16string KeyText(UINT vk, UINT modifiers) {
+  if (modifiers & kControl) {
+    if (vk >= 'A' && vk <= 'Z') return std::u16string(1, static_cast<char16_t>(vk - 'A' + 1));
+    return {};
+  }
+  for (const NamedKey& k : kNamedKeys)
+    if (k.vk == vk && k.text) return std::u16string(1, k.text);
+  return {};
+}
+
 std::optional<std::vector<InputEvent>> KeyPressEvents(std::string_view spec) {
   UINT modifiers = 0;
   std::string rest(spec);
@@ -77,12 +87,8 @@ std::optional<std::vector<InputEvent>> KeyPressEvents(std::string_view spec) {
   }
   if (rest.empty()) return std::nullopt;
   std::string lower = Lower(rest);
-  for (const NamedKey& k : kNamedKeys) {
-    if (lower != k.name) continue;
-    std::u16string chars;
-    if (k.ch && !(modifiers & kControl)) chars = std::u16string(1, k.ch);
-    return Press(k.vk, modifiers, chars);
-  }
+  for (const NamedKey& k : kNamedKeys)
+    if (lower == k.name) return Press(k.vk, modifiers, KeyText(k.vk, modifiers));
   if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'f') {
     int n = std::atoi(lower.c_str() + 1);
     if (n >= 1 && n <= 12) return Press(VK_F1 + n - 1, modifiers, u"");
@@ -95,8 +101,7 @@ std::optional<std::vector<InputEvent>> KeyPressEvents(std::string_view spec) {
   if (shift) modifiers |= kShift;
   std::u16string chars(1, c);
   if (modifiers & kControl) {
-    // Ctrl with a letter types its control character.
-    chars = (vk >= 'A' && vk <= 'Z') ? std::u16string(1, static_cast<char16_t>(vk - 'A' + 1)) : u"";
+    chars = KeyText(vk, modifiers);
   } else if ((modifiers & kShift) && c >= u'a' && c <= u'z') {
     chars = std::u16string(1, static_cast<char16_t>(c - u'a' + u'A'));
   }

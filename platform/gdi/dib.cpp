@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "kernel/byte_reader.h"
+
 namespace tivvel::gdi {
 
 namespace {
@@ -11,21 +13,6 @@ constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
 constexpr int64_t kMaxSide = 8192;
 constexpr int64_t kMaxPixels = int64_t{1} << 24;
-
-class Bytes {
- public:
-  Bytes(const void* data, size_t size) : data_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
-  bool Has(size_t offset, size_t count) const { return offset <= size_ && count <= size_ - offset; }
-  uint8_t U8(size_t at) const { return data_[at]; }
-  uint16_t U16(size_t at) const { return static_cast<uint16_t>(data_[at] | data_[at + 1] << 8); }
-  uint32_t U32(size_t at) const { return U16(at) | uint32_t{U16(at + 2)} << 16; }
-  int32_t I32(size_t at) const { return static_cast<int32_t>(U32(at)); }
-  const uint8_t* At(size_t at) const { return data_ + at; }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-};
 
 struct Channel {
   int shift = 0;  // a byte-wide mask's lowest bit
@@ -40,17 +27,19 @@ bool ByteMask(uint32_t mask, Channel& channel) {
 size_t RowBytes(int64_t width, int bits) { return static_cast<size_t>((width * bits + 31) / 32 * 4); }
 
 // Decodes the colour image of a DIB, of the image's own height
-// (half the header's for an icon). rowsEnd receives where the rows end.
-std::optional<Image> DecodeColour(const Bytes& in, bool icon, size_t& rowsEnd, bool& hasAlpha) {
-  if (!in.Has(0, 40)) return std::nullopt;
-  const uint32_t headerSize = in.U32(0);
-  if (headerSize < 40 || !in.Has(0, headerSize)) return std::nullopt;
-  const int64_t width = in.I32(4);
-  int64_t height = in.I32(8);
-  const int bits = in.U16(14);
-  const uint32_t compression = in.U32(16);
-  uint32_t colours = in.U32(32);
-  if (in.U16(12) != 1) return std::nullopt;
+// (half the header's for an icon). Leaves in where the rows end.
+std::optional<Image> DecodeColour(kernel::ByteReader& in, bool icon, bool& hasAlpha) {
+  const uint32_t headerSize = in.Dword();
+  const int64_t width = in.Long();
+  int64_t height = in.Long();
+  const uint16_t planes = in.Word();
+  const int bits = in.Word();
+  const uint32_t compression = in.Dword();
+  in.Skip(12);  // image size, resolution
+  uint32_t colours = in.Dword();
+  in.Skip(4);  // important colours
+  if (in.Failed() || headerSize < 40 || headerSize > in.Size()) return std::nullopt;
+  if (planes != 1) return std::nullopt;
   bool topDown = false;
   if (height < 0) {
     if (icon) return std::nullopt;
@@ -68,39 +57,42 @@ std::optional<Image> DecodeColour(const Bytes& in, bool icon, size_t& rowsEnd, b
   Channel red{16}, green{8}, blue{0};
   if (compression == kBiBitfields) {
     if (bits != 32) return std::nullopt;
-    const size_t masksAt = 40;  // after the basic header, inside a larger one
-    if (!in.Has(masksAt, 12)) return std::nullopt;
-    if (!ByteMask(in.U32(masksAt), red) || !ByteMask(in.U32(masksAt + 4), green) ||
-        !ByteMask(in.U32(masksAt + 8), blue))
+    // The masks follow the basic header, inside a larger one; a mask past
+    // the end reads as 0, which is no byte mask.
+    if (!ByteMask(in.Dword(), red) || !ByteMask(in.Dword(), green) || !ByteMask(in.Dword(), blue))
       return std::nullopt;
     if (headerSize == 40) offset += 12;
   } else if (compression != kBiRgb) {
     return std::nullopt;
   }
+  in.Seek(offset);
 
   uint32_t palette[256] = {};
   uint32_t paletteCount = 0;
   switch (bits) {
-    case 1: case 4: case 8:
+    case 1: case 4: case 8: {
       if (colours == 0) colours = 1u << bits;
       if (colours > 256) return std::nullopt;
-      if (!in.Has(offset, size_t{colours} * 4)) return std::nullopt;
+      const auto entries = in.Bytes(size_t{colours} * 4);
+      if (in.Failed()) return std::nullopt;
       for (uint32_t i = 0; i < colours; ++i) {
-        const size_t at = offset + size_t{i} * 4;  // blue, green, red, unused
-        palette[i] = kOpaque | uint32_t{in.U8(at + 2)} << 16 | uint32_t{in.U8(at + 1)} << 8 | in.U8(at);
+        const uint8_t* entry = entries.data() + size_t{i} * 4;  // blue, green, red, unused
+        palette[i] = kOpaque | uint32_t{entry[2]} << 16 | uint32_t{entry[1]} << 8 | entry[0];
       }
       paletteCount = colours;
       break;
+    }
     case 24: case 32:
       if (colours > 256) return std::nullopt;  // an optional palette, unused
+      in.Skip(size_t{colours} * 4);
       break;
     default:
       return std::nullopt;
   }
-  offset += size_t{colours} * 4;
 
   const size_t stride = RowBytes(width, bits);
-  if (!in.Has(offset, stride * static_cast<size_t>(height))) return std::nullopt;
+  const auto rows = in.Bytes(stride * static_cast<size_t>(height));
+  if (in.Failed()) return std::nullopt;
 
   Image image;
   image.width = static_cast<int>(width);
@@ -109,7 +101,7 @@ std::optional<Image> DecodeColour(const Bytes& in, bool icon, size_t& rowsEnd, b
   hasAlpha = false;
   for (int y = 0; y < image.height; ++y) {
     const int fileRow = topDown ? y : image.height - 1 - y;
-    const uint8_t* row = in.At(offset + static_cast<size_t>(fileRow) * stride);
+    const uint8_t* row = rows.data() + static_cast<size_t>(fileRow) * stride;
     uint32_t* out = image.pixels.data() + static_cast<size_t>(y) * image.width;
     for (int x = 0; x < image.width; ++x) {
       uint32_t pixel = kOpaque;
@@ -132,32 +124,31 @@ std::optional<Image> DecodeColour(const Bytes& in, bool icon, size_t& rowsEnd, b
       out[x] = pixel;
     }
   }
-  rowsEnd = offset + stride * static_cast<size_t>(height);
   return image;
 }
 
 }  // namespace
 
 std::optional<Image> DecodeDib(const void* data, size_t size) {
-  size_t rowsEnd = 0;
+  kernel::ByteReader in(data, size);
   bool hasAlpha = false;
-  auto image = DecodeColour(Bytes(data, size), false, rowsEnd, hasAlpha);
+  auto image = DecodeColour(in, false, hasAlpha);
   if (image)
     for (uint32_t& p : image->pixels) p |= kOpaque;  // bitmaps draw wholly, whatever their fourth byte
   return image;
 }
 
 std::optional<Image> DecodeIconDib(const void* data, size_t size) {
-  const Bytes in(data, size);
-  size_t rowsEnd = 0;
+  kernel::ByteReader in(data, size);
   bool hasAlpha = false;
-  auto image = DecodeColour(in, true, rowsEnd, hasAlpha);
+  auto image = DecodeColour(in, true, hasAlpha);
   if (!image) return std::nullopt;
   if (hasAlpha) return image;
   const size_t stride = RowBytes(image->width, 1);
-  if (!in.Has(rowsEnd, stride * static_cast<size_t>(image->height))) return std::nullopt;
+  const auto mask = in.Bytes(stride * static_cast<size_t>(image->height));
+  if (in.Failed()) return std::nullopt;
   for (int y = 0; y < image->height; ++y) {
-    const uint8_t* row = in.At(rowsEnd + static_cast<size_t>(image->height - 1 - y) * stride);
+    const uint8_t* row = mask.data() + static_cast<size_t>(image->height - 1 - y) * stride;
     uint32_t* out = image->pixels.data() + static_cast<size_t>(y) * image->width;
     for (int x = 0; x < image->width; ++x) {
       const bool transparent = (row[x / 8] >> (7 - x % 8)) & 1;

@@ -4,12 +4,12 @@
 
 #include "gdi/dib.h"
 #include "gdi/png_reader.h"
+#include "kernel/byte_reader.h"
 
 namespace tivvel::gdi {
 
 namespace {
 
-constexpr size_t kDirectorySize = 6;
 constexpr size_t kEntrySize = 14;
 
 // Closer to the wanted size is better: exact first, then the smallest
@@ -30,24 +30,27 @@ bool Better(const IconEntry& a, const IconEntry& b, int size) {
 }  // namespace
 
 std::optional<std::vector<IconEntry>> ParseIconGroup(const void* data, size_t size) {
-  const auto* p = static_cast<const uint8_t*>(data);
-  if (p == nullptr || size < kDirectorySize) return std::nullopt;
-  auto u16 = [p](size_t at) { return static_cast<uint16_t>(p[at] | p[at + 1] << 8); };
-  if (u16(0) != 0 || u16(2) != 1) return std::nullopt;  // reserved, type 1 = icon
-  const size_t count = u16(4);
-  if (count == 0 || (size - kDirectorySize) / kEntrySize < count) return std::nullopt;
+  kernel::ByteReader in(data, size);
+  const uint16_t reserved = in.Word();
+  const uint16_t type = in.Word();
+  const size_t count = in.Word();
+  if (in.Failed() || reserved != 0 || type != 1) return std::nullopt;  // type 1 = icon
+  if (count == 0 || in.Remaining() / kEntrySize < count) return std::nullopt;
   std::vector<IconEntry> entries;
   for (size_t i = 0; i < count; ++i) {
-    const size_t at = kDirectorySize + i * kEntrySize;
     IconEntry e;
-    e.width = p[at] == 0 ? 256 : p[at];
-    e.height = p[at + 1] == 0 ? 256 : p[at + 1];
-    e.bitCount = u16(at + 6);
-    if (e.bitCount == 0) {  // some writers give only the colour count
-      const int colours = p[at + 2];
+    const uint8_t width = in.Byte();
+    const uint8_t height = in.Byte();
+    const uint8_t colours = in.Byte();
+    in.Byte();  // reserved
+    in.Word();  // planes
+    e.width = width == 0 ? 256 : width;
+    e.height = height == 0 ? 256 : height;
+    e.bitCount = in.Word();
+    if (e.bitCount == 0)  // some writers give only the colour count
       e.bitCount = colours == 0 ? 8 : colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
-    }
-    e.id = u16(at + 12);
+    in.Dword();  // bytes in the image
+    e.id = in.Word();
     entries.push_back(e);
   }
   return entries;

@@ -6,7 +6,7 @@ namespace {
 // An extended template starts with version 1 and the signature 0xFFFF.
 constexpr DWORD kExtendedSignature = 0xFFFF0001;
 
-bool ReadItem(ByteReader& reader, DialogItemTemplate& item) {
+bool ReadItem(kernel::ByteReader& reader, DialogItemTemplate& item) {
   reader.Align(4);
   item.style = reader.Dword();
   item.exStyle = reader.Dword();
@@ -16,14 +16,14 @@ bool ReadItem(ByteReader& reader, DialogItemTemplate& item) {
   item.cy = reader.Short();
   WORD id = reader.Word();
   item.id = id == 0xFFFF ? -1 : id;
-  item.windowClass = reader.Name();
-  item.text = reader.Name();
+  item.windowClass = ReadNameOrOrdinal(reader);
+  item.text = ReadNameOrOrdinal(reader);
   WORD dataSize = reader.Word();  // counts itself
   if (dataSize == 1) return false;
   if (dataSize >= 2) {
-    const auto* first = reinterpret_cast<const BYTE*>(reader.Here());
-    if (!reader.Skip(dataSize - 2u)) return false;
-    item.creationData.assign(first, first + (dataSize - 2));
+    const auto creationData = reader.Bytes(dataSize - 2u);
+    if (reader.Failed()) return false;
+    item.creationData.assign(creationData.begin(), creationData.end());
   }
   return !reader.Failed();
 }
@@ -32,7 +32,7 @@ bool ReadItem(ByteReader& reader, DialogItemTemplate& item) {
 
 std::optional<DialogTemplate> ParseDialogTemplate(const void* data, size_t size) {
   if (!data) return std::nullopt;
-  ByteReader reader(data, size);
+  kernel::ByteReader reader(data, size);
   DialogTemplate dialog;
   dialog.style = reader.Dword();
   if (dialog.style == kExtendedSignature) return std::nullopt;
@@ -42,8 +42,8 @@ std::optional<DialogTemplate> ParseDialogTemplate(const void* data, size_t size)
   dialog.y = reader.Short();
   dialog.cx = reader.Short();
   dialog.cy = reader.Short();
-  dialog.menu = reader.Name();
-  dialog.windowClass = reader.Name();
+  dialog.menu = ReadNameOrOrdinal(reader);
+  dialog.windowClass = ReadNameOrOrdinal(reader);
   dialog.caption = reader.String();
   if (dialog.style & DS_SETFONT) {
     dialog.pointSize = reader.Word();

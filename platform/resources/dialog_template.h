@@ -7,7 +7,7 @@
 #include <vector>
 #include <windows.h>
 
-#include "resources/byte_reader.h"
+#include "resources/name_or_ordinal.h"
 
 namespace tivvel::resources {
 

@@ -4,10 +4,12 @@
 // each level) built into menu objects.
 #include <windows.h>
 
+#include "kernel/byte_reader.h"
 #include "resources/resource_module.h"
 #include "user/menu_object.h"
 
 using namespace tivvel::resources;
+using tivvel::kernel::ByteReader;
 
 namespace {
 

@@ -13,7 +13,7 @@ bool Matches(const NameOrOrdinal& name, LPCWSTR wanted) {
 }  // namespace
 
 ResourceIndex::ResourceIndex(std::span<const std::byte> bytes) {
-  ByteReader file(bytes.data(), bytes.size());
+  kernel::ByteReader file(bytes);
   while (file.Remaining() > 0) {
     size_t start = file.Offset();
     DWORD dataSize = file.Dword();
@@ -22,12 +22,12 @@ ResourceIndex::ResourceIndex(std::span<const std::byte> bytes) {
         dataSize > file.Remaining() + 8 - headerSize)
       break;
     // The header's own fields are read within the header's size only.
-    ByteReader header(bytes.data() + start, headerSize);
+    kernel::ByteReader header(bytes.subspan(start, headerSize));
     header.Skip(8);
     ResourceEntry entry;
-    entry.type = header.Name();
+    entry.type = ReadNameOrOrdinal(header);
     header.Align(2);
-    entry.name = header.Name();
+    entry.name = ReadNameOrOrdinal(header);
     header.Align(4);
     header.Dword();  // data version
     header.Word();   // memory flags

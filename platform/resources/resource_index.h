@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "resources/byte_reader.h"
+#include "resources/name_or_ordinal.h"
 
 namespace tivvel::resources {
 

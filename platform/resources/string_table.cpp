@@ -8,10 +8,12 @@
 #include <optional>
 #include <string_view>
 
+#include "kernel/byte_reader.h"
 #include "kernel/utf.h"
 #include "resources/resource_module.h"
 
 using namespace tivvel::resources;
+using tivvel::kernel::ByteReader;
 using tivvel::kernel::SurrogateSafeCut;
 
 namespace {
@@ -24,8 +26,9 @@ std::optional<std::u16string_view> FindString(HINSTANCE instance, UINT id) {
     ByteReader reader(block->data, block->size);
     for (UINT slot = 0; slot < (id & 15); ++slot) reader.Skip(size_t(reader.Word()) * 2);
     WORD length = reader.Word();
-    const auto* text = reinterpret_cast<const char16_t*>(reader.Here());
-    if (reader.Skip(size_t(length) * 2) && length > 0) return std::u16string_view(text, length);
+    const auto units = reader.Bytes(size_t(length) * 2);
+    if (!reader.Failed() && length > 0)
+      return std::u16string_view(reinterpret_cast<const char16_t*>(units.data()), length);
   }
   return std::nullopt;
 }

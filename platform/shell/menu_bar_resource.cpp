@@ -1,12 +1,12 @@
 #include "shell/menu_bar_resource.h"
 
-#include "resources/byte_reader.h"
+#include "kernel/byte_reader.h"
 
 namespace tivvel::shell {
 
 std::optional<MenuBarEntries> ParseMenuBarResource(const void* data, size_t size) {
   if (!data) return std::nullopt;
-  resources::ByteReader in(data, size);
+  kernel::ByteReader in(data, size);
   MenuBarEntries entries;
   entries.menuId = in.Word();
   WORD count = in.Word();

@@ -3,10 +3,12 @@
 #include <memory>
 #include <mutex>
 
+#include "kernel/byte_reader.h"
 #include "kernel/handle_table.h"
 #include "resources/resource_module.h"
 
 using namespace tivvel::resources;
+using tivvel::kernel::ByteReader;
 
 namespace {
 

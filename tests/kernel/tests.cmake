@@ -4,4 +4,5 @@ tivvel_add_test(kernel_test
           ${CMAKE_CURRENT_LIST_DIR}/error_text_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/utf_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/clock_test.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp)
+          ${CMAKE_CURRENT_LIST_DIR}/settings_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/byte_reader_test.cpp)

@@ -25,6 +25,7 @@
 
 #include "device/backends/backend.h"
 #include "device/input.h"
+#include "device/keys.h"
 #include "device/screen.h"
 #include "device/screen_size.h"
 #include "gdi/objects.h"
@@ -432,20 +433,9 @@ class SdlDisplay {
     }
   }
 
-  // What a key types that SDL sends no text for.
-  static std::u16string ControlCharacters(UINT vk, UINT modifiers) {
-    if (modifiers & kControl) {
-      if (vk >= 'A' && vk <= 'Z') return std::u16string(1, static_cast<char16_t>(vk - 'A' + 1));
-      return {};
-    }
-    switch (vk) {
-      case VK_RETURN: return u"\r";
-      case VK_TAB: return u"\t";
-      case VK_BACK: return u"\b";
-      case VK_ESCAPE: return u"\x1b";
-      default: return {};
-    }
-  }
+  // SDL sends what a key types as text input (Text below), but not the
+  // control characters: those ride on the key-down.
+  static bool IsControlCharacter(char16_t c) { return c < 0x20 || c == 0x7f; }
 
   // A key-down waits for the text SDL sends right after it for the same
   // press: the text then rides on the key-down, as the device's keyboard
@@ -458,7 +448,8 @@ class SdlDisplay {
     e.vk = VirtualKey(k.keysym.sym);
     e.modifiers = Modifiers(k.keysym.mod);
     e.time = GetTickCount();
-    e.chars = ControlCharacters(e.vk, e.modifiers);
+    e.chars = KeyText(e.vk, e.modifiers);
+    std::erase_if(e.chars, [](char16_t c) { return !IsControlCharacter(c); });
     if (e.vk == 0) return;
     if (!e.chars.empty() || (e.modifiers & kControl))
       PostInput(e);
@@ -481,7 +472,7 @@ class SdlDisplay {
 
   void Text(const char* utf8) {
     std::u16string text = kernel::FromUtf8(utf8);
-    std::erase_if(text, [](char16_t c) { return c < 0x20 || c == 0x7f; });
+    std::erase_if(text, IsControlCharacter);
     if (text.empty()) return;
     if (pendingKey_) {
       pendingKey_->chars = text;
