@@ -20,6 +20,7 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/task_editor_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_editor_template.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_rows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watcher.cpp
 )
 target_link_libraries(device PUBLIC PkgConfig::SQLITE3 PkgConfig::ICU)

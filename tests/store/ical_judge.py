@@ -48,9 +48,20 @@ def judge_task(todo, task, completed_day, problems, where):
         if found != expected:
             problems.append(f"{where}: {what} is {found!r}, expected {expected!r}")
 
-    for required in ("UID", "DTSTAMP"):
-        if required not in todo:
-            problems.append(f"{where}: {required} is missing")
+    same("UID", str(todo.get("UID", "")), task["uid"])
+    # CREATED and LAST-MODIFIED are UTC instants; without a METHOD, DTSTAMP
+    # is the last change in the store (RFC 5545 3.8.7.2).
+    for name, expected in (("CREATED", task["created"]), ("LAST-MODIFIED", task["modified"]),
+                           ("DTSTAMP", task["modified"])):
+        if name not in todo:
+            problems.append(f"{where}: {name} is missing")
+            continue
+        value = todo.decoded(name)
+        if not isinstance(value, datetime.datetime) or value.utcoffset() != datetime.timedelta(0):
+            problems.append(f"{where}: {name} is {value!r}, not a UTC date-time")
+        else:
+            same(name, value.strftime("%Y-%m-%dT%H:%M:%SZ"), expected)
+    same("SEQUENCE", int(todo.get("SEQUENCE", -1)), task["sequence"])
     same("SUMMARY", str(todo.get("SUMMARY", "")), task["subject"])
     same("DESCRIPTION", str(todo.get("DESCRIPTION", "")), task["note"])
 

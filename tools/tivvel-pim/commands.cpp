@@ -158,30 +158,18 @@ class Command {
   mutable bool usage_ = false;
 };
 
-std::vector<pim::TaskRecord> AllTasks(pim::Store& store, HRESULT* hr) {
-  std::vector<pim::TaskRecord> tasks;
-  *hr = store.ForEachTask([&](const pim::Store::TaskView& v) {
-    tasks.push_back({v.oid,
-                     {std::u16string(v.subject), v.importance, v.complete, v.start, v.due, v.recurrence,
-                      std::u16string(v.categories), std::u16string(v.note)},
-                     v.completed});
-  });
-  return tasks;
-}
-
 int TasksList(Command& c) {
   if (!c.Allow({"--json"}) || !c.Operands(0)) return c.Exit();
   auto store = c.Open();
   if (!store) return kFailed;
-  HRESULT hr;
-  auto tasks = AllTasks(*store, &hr);
-  if (FAILED(hr)) return c.Failed(hr);
+  std::vector<pim::FullTask> tasks;
+  if (HRESULT hr = store->AllTasksInFull(&tasks); FAILED(hr)) return c.Failed(hr);
   if (c.Flag("--json")) {
     std::cout << "[";
     for (size_t i = 0; i < tasks.size(); ++i) std::cout << (i ? ",\n " : "") << TaskJson(tasks[i]);
     std::cout << "]\n";
   } else {
-    for (const auto& task : tasks) std::cout << TaskLine(task) << "\n";
+    for (const auto& task : tasks) std::cout << TaskLine(task.record) << "\n";
   }
   return kDone;
 }
@@ -191,8 +179,8 @@ int TasksShow(Command& c) {
   if (!c.Allow({"--json"}) || !c.Operands(1) || !c.Oid(0, &oid)) return c.Exit();
   auto store = c.Open();
   if (!store) return kFailed;
-  pim::TaskRecord task;
-  if (HRESULT hr = store->GetTask(oid, &task); FAILED(hr)) return c.Failed(hr, oid);
+  pim::FullTask task;
+  if (HRESULT hr = store->GetTask(oid, &task.record, &task.interchange); FAILED(hr)) return c.Failed(hr, oid);
   std::cout << (c.Flag("--json") ? TaskJson(task) + "\n" : TaskDetails(task));
   return kDone;
 }
@@ -255,9 +243,8 @@ int Export(Command& c) {
   if (!c.Allow({"--output"}) || !c.Operands(0)) return c.Exit();
   auto store = c.Open();
   if (!store) return kFailed;
-  HRESULT hr;
-  auto tasks = AllTasks(*store, &hr);
-  if (FAILED(hr)) return c.Failed(hr);
+  std::vector<pim::FullTask> tasks;
+  if (HRESULT hr = store->AllTasksInFull(&tasks); FAILED(hr)) return c.Failed(hr);
   std::string text = ExportTasks(tasks);
   if (const std::string* output = c.Value("--output")) {
     std::ofstream file(*output, std::ios::binary | std::ios::trunc);
@@ -281,20 +268,30 @@ int Import(Command& c) {
   std::stringstream text;
   text << (piped ? std::cin.rdbuf() : file.rdbuf());
   if ((piped ? std::cin : file).bad()) return Report(kFailed, "cannot read " + source);
-  std::vector<pim::TaskFields> tasks;
+  std::vector<pim::FullTask> tasks;
   std::string error;
   if (!ParseTasks(text.str(), &tasks, &error)) return Report(kFailed, source + ": " + error + "; nothing imported");
   auto store = c.Open();
   if (!store) return kFailed;
+  int updated = 0, unchanged = 0;
   HRESULT hr = store->InTransaction([&] {
-    for (const pim::TaskFields& task : tasks) {
+    updated = unchanged = 0;
+    for (const pim::FullTask& task : tasks) {
       LONG oid;
-      if (HRESULT step = store->CreateTask(task, &oid); FAILED(step)) return step;
+      pim::Store::Imported outcome;
+      HRESULT step = store->ImportTask(task.record.fields, task.interchange, &oid, &outcome);
+      if (FAILED(step)) return step;
+      updated += outcome == pim::Store::Imported::kUpdated;
+      unchanged += outcome == pim::Store::Imported::kUnchanged;
     }
     return S_OK;
   });
   if (FAILED(hr)) return Report(kFailed, Describe(hr) + "; nothing imported");
-  std::cout << "imported " << tasks.size() << (tasks.size() == 1 ? " task\n" : " tasks\n");
+  std::cout << "imported " << tasks.size() << (tasks.size() == 1 ? " task" : " tasks");
+  if (updated + unchanged)
+    std::cout << " (" << updated + unchanged << " already here: " << updated << " updated, " << unchanged
+              << " unchanged)";
+  std::cout << "\n";
   return kDone;
 }
 

@@ -135,9 +135,18 @@ std::vector<std::string> CategoryNames(const std::string& text) {
   }
 }
 
-// Reads one property line of a VTODO into task; false with *why when it is wrong.
-bool ApplyProperty(const std::string& line, pim::TaskFields* task, std::vector<std::string>* categories,
+// Seconds since 1970 of a DATE-TIME; a floating one is taken as UTC.
+bool InstantOf(const icaltimetype& time, int64_t* seconds) {
+  if (icaltime_is_null_time(time) || !icaltime_is_valid_time(time)) return false;
+  *seconds = static_cast<int64_t>(icaltime_as_timet_with_zone(time, icaltimezone_get_utc_timezone()));
+  return true;
+}
+
+// Reads one property line of a VTODO into full; false with *why when it is wrong.
+bool ApplyProperty(const std::string& line, pim::FullTask* full, std::vector<std::string>* categories,
                    std::string* why) {
+  pim::TaskFields* task = &full->record.fields;
+  pim::TaskInterchange& interchange = full->interchange;
   Property property = ParseProperty(line);
   if (!property) {
     *why = "malformed property";
@@ -188,8 +197,28 @@ bool ApplyProperty(const std::string& line, pim::TaskFields* task, std::vector<s
         return false;
       }
       return true;
+    case ICAL_UID_PROPERTY:
+      interchange.uid = icalproperty_get_uid(p) ? icalproperty_get_uid(p) : "";
+      return true;
+    case ICAL_CREATED_PROPERTY:
+    case ICAL_LASTMODIFIED_PROPERTY: {
+      bool created = icalproperty_isa(p) == ICAL_CREATED_PROPERTY;
+      if (!InstantOf(created ? icalproperty_get_created(p) : icalproperty_get_lastmodified(p),
+                     created ? &interchange.created : &interchange.modified)) {
+        *why = created ? "CREATED is not a date-time" : "LAST-MODIFIED is not a date-time";
+        return false;
+      }
+      return true;
+    }
+    case ICAL_SEQUENCE_PROPERTY:
+      if (icalproperty_get_sequence(p) < 0) {
+        *why = "SEQUENCE must not be negative";
+        return false;
+      }
+      interchange.sequence = icalproperty_get_sequence(p);
+      return true;
     default:
-      return true;   // UID, DTSTAMP and the rest say nothing the store keeps
+      return true;   // DTSTAMP and the rest say nothing the store keeps
   }
 }
 
@@ -211,17 +240,22 @@ std::string Join(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string ExportTasks(const std::vector<pim::TaskRecord>& tasks) {
+std::string ExportTasks(const std::vector<pim::FullTask>& tasks) {
   std::string text = "BEGIN:VCALENDAR\r\n";
   Append(&text, icalproperty_new_version("2.0"));
   Append(&text, icalproperty_new_prodid("-//Tivvel//tivvel-pim//EN"));
-  icaltimetype now = icaltime_from_timet_with_zone(std::time(nullptr), 0, icaltimezone_get_utc_timezone());
-  for (const pim::TaskRecord& task : tasks) {
+  auto utc = [](int64_t seconds) {
+    return icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, icaltimezone_get_utc_timezone());
+  };
+  for (const auto& [task, interchange] : tasks) {
     const pim::TaskFields& f = task.fields;
     text += "BEGIN:VTODO\r\n";
-    std::string uid = "tivvel-task-" + std::to_string(task.oid);
-    Append(&text, icalproperty_new_uid(uid.c_str()));
-    Append(&text, icalproperty_new_dtstamp(now));
+    Append(&text, icalproperty_new_uid(interchange.uid.c_str()));
+    // Without a METHOD, DTSTAMP is when the task last changed in the store.
+    Append(&text, icalproperty_new_dtstamp(utc(interchange.modified)));
+    Append(&text, icalproperty_new_created(utc(interchange.created)));
+    Append(&text, icalproperty_new_lastmodified(utc(interchange.modified)));
+    Append(&text, icalproperty_new_sequence(static_cast<int>(interchange.sequence)));
     if (!f.subject.empty()) Append(&text, icalproperty_new_summary(ToUtf8(f.subject).c_str()));
     // One line for all names, each escaped as TEXT: libical writes a list
     // with its semicolons bare, and readers such as todoman take only the
@@ -249,7 +283,7 @@ std::string ExportTasks(const std::vector<pim::TaskRecord>& tasks) {
   return text + "END:VCALENDAR\r\n";
 }
 
-bool ParseTasks(const std::string& text, std::vector<pim::TaskFields>* tasks, std::string* error) {
+bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std::string* error) {
   std::string_view body = text;
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);   // a UTF-8 byte-order mark, as some programs write
   std::vector<ContentLine> lines = Unfold(body);
@@ -260,7 +294,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::TaskFields>* tasks, st
   if (lines.empty() || Upper(lines[0].text) != "BEGIN:VCALENDAR")
     return fail(lines.empty() ? 1 : lines[0].number, "an iCalendar file begins with BEGIN:VCALENDAR");
   std::vector<std::string> open;   // the components we are inside, outermost first
-  pim::TaskFields task;
+  pim::FullTask task;
   std::vector<std::string> categories;
   bool ended = false;
   for (const ContentLine& line : lines) {
@@ -276,7 +310,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::TaskFields>* tasks, st
       if (value == "VCALENDAR" && !open.empty()) return fail(line.number, "a VCALENDAR inside another component");
       open.push_back(value);
       if (value == "VTODO") {
-        task = pim::TaskFields{};
+        task = pim::FullTask{};
         categories.clear();
       }
       continue;
@@ -285,7 +319,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::TaskFields>* tasks, st
       if (open.empty() || open.back() != value)
         return fail(line.number, open.empty() ? "END without BEGIN" : "END:" + value + " where END:" + open.back() + " belongs");
       if (value == "VTODO") {
-        task.categories = FromUtf8(Join(categories));
+        task.record.fields.categories = FromUtf8(Join(categories));
         tasks->push_back(task);
       }
       open.pop_back();

@@ -1,0 +1,156 @@
+// What a task carries beyond this store, through tivvel-pim: its UID, times
+// and sequence, the version 1 stores that gain them, and imports that match
+// tasks by UID.
+#include <sqlite3.h>
+#include <filesystem>
+#include <set>
+#include "tool_fixture.h"
+
+namespace {
+
+const std::regex kUuid4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+
+int64_t UserVersion(const std::string& path) {
+  sqlite3* db = nullptr;
+  int64_t version = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+      version = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return version;
+}
+
+// The lines of a JSON listing, one task each.
+std::vector<std::string> Lines(const std::string& json) {
+  std::vector<std::string> lines;
+  std::stringstream in(json);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// A listing with what the store made up for each task (uid, times) cut out.
+std::string WithoutIdentity(std::string json) {
+  json = std::regex_replace(json, std::regex(", \"uid\": \"[^\"]*\""), "");
+  return std::regex_replace(json, std::regex(", \"created\": \"[^\"]*\", \"modified\": \"[^\"]*\""), "");
+}
+
+}  // namespace
+
+class InterchangeTest : public ToolTest {};
+
+TEST_F(InterchangeTest, AVersion1StoreMigratesKeepingEveryTaskAndFieldAndGainsUids) {
+  std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v1.sqlite", path_);
+  ASSERT_EQ(UserVersion(path_), 1);
+  std::string json = Ok({"tasks", "list", "--json"});
+  EXPECT_EQ(UserVersion(path_), 2);
+  EXPECT_EQ(WithoutIdentity(json),
+            "[{\"oid\": 4, \"subject\": \"Pay rent\", \"categories\": \"Home, Finance\", \"importance\": \"high\", "
+            "\"start\": \"2026-12-01\", \"due\": \"2026-12-05\", \"complete\": false, \"recurring\": true, "
+            "\"recurrence\": \"monthly\", \"note\": \"Transfer to \\\"landlord\\\"\\nsecond line\", \"sequence\": 0},\n"
+            " {\"oid\": 5, \"subject\": \"Renew passport\", \"categories\": \"Personal\", \"importance\": \"low\", "
+            "\"start\": \"2026-11-10\", \"due\": \"2027-01-15\", \"complete\": false, \"recurring\": false, "
+            "\"recurrence\": null, \"note\": \"Photos first\", \"sequence\": 0},\n"
+            " {\"oid\": 6, \"subject\": \"Send invoices\", \"categories\": \"Work, Finance\", \"importance\": "
+            "\"normal\", \"start\": \"2026-12-10\", \"due\": \"2026-12-12\", \"complete\": true, \"recurring\": false, "
+            "\"recurrence\": null, \"note\": \"done early\", \"sequence\": 0},\n"
+            " {\"oid\": 7, \"subject\": \"Water the plants\", \"categories\": \"Home\", \"importance\": \"normal\", "
+            "\"start\": \"2026-12-19\", \"due\": \"2026-12-20\", \"complete\": false, \"recurring\": true, "
+            "\"recurrence\": \"weekly\", \"note\": \"Ficus: half a cup\", \"sequence\": 0}]\n");
+  EXPECT_NE(Ok({"tasks", "show", "6"}).find("\ncompleted: 2026-12-20\n"), std::string::npos);
+  // Each task a UID of its own, created and last modified when it migrated:
+  // now, as a task added now is.
+  std::string added = Add({"after the migration"});
+  std::string now = JsonField(Ok({"tasks", "show", added, "--json"}), "created");
+  std::set<std::string> uids;
+  for (const std::string& line : Lines(json)) {
+    std::string uid = JsonField(line, "uid");
+    EXPECT_TRUE(std::regex_match(uid, kUuid4)) << uid;
+    uids.insert(uid);
+    EXPECT_EQ(JsonField(line, "created"), now);
+    EXPECT_EQ(JsonField(line, "modified"), now);
+  }
+  EXPECT_EQ(uids.size(), 4u);
+  // The oids of the deleted task and of the other database's record are
+  // never handed out again; that record is still there.
+  EXPECT_EQ(added, "11");
+  EXPECT_NE(Ok({"db", "list"}).find("\tNotes Database\t1\n"), std::string::npos);
+  // Opened again, it is a version 2 store like any other.
+  EXPECT_EQ(WithoutIdentity(Ok({"tasks", "list", "--json"})).substr(0, 200), WithoutIdentity(json).substr(0, 200));
+}
+
+TEST_F(InterchangeTest, NewTasksGetTheirOwnUidAndEveryChangeCountsInTheSequence) {
+  std::set<std::string> uids;
+  for (int i = 0; i < 20; ++i) {
+    std::string uid = JsonField(Ok({"tasks", "show", Add({"task " + std::to_string(i)}), "--json"}), "uid");
+    EXPECT_TRUE(std::regex_match(uid, kUuid4)) << uid;
+    uids.insert(uid);
+  }
+  EXPECT_EQ(uids.size(), 20u);
+
+  std::string oid = Add({"Water plants", "--due", "2026-12-24", "--recurrence", "weekly"});
+  std::string before = Ok({"tasks", "show", oid, "--json"});
+  setenv("TIVVEL_CLOCK", "2026-12-26T08:15", 1);
+  Ok({"tasks", "set", oid, "--due", "2026-12-24"});   // the same value: no change
+  EXPECT_EQ(Ok({"tasks", "show", oid, "--json"}), before);
+  Ok({"tasks", "set", oid, "--note", "a cup each"});
+  std::string edited = Ok({"tasks", "show", oid, "--json"});
+  EXPECT_NE(edited.find("\"sequence\": 1}"), std::string::npos) << edited;
+  EXPECT_NE(JsonField(edited, "modified"), JsonField(before, "modified"));
+  EXPECT_EQ(JsonField(edited, "created"), JsonField(before, "created"));
+  EXPECT_EQ(JsonField(edited, "uid"), JsonField(before, "uid"));
+
+  // Completing it moves the task on (its UID stays) and keeps the done
+  // occurrence as a new task of its own.
+  setenv("TIVVEL_CLOCK", "2026-12-24T23:30", 1);   // completed on the day the judge is told
+  Ok({"tasks", "complete", oid});
+  std::string moved = Ok({"tasks", "show", oid, "--json"});
+  EXPECT_EQ(JsonField(moved, "uid"), JsonField(before, "uid"));
+  EXPECT_NE(moved.find("\"sequence\": 2}"), std::string::npos) << moved;
+  std::string all = Ok({"tasks", "list", "--json"});
+  std::string done = Lines(all).back();
+  EXPECT_NE(done.find("\"complete\": true"), std::string::npos) << done;
+  EXPECT_TRUE(std::regex_match(JsonField(done, "uid"), kUuid4));
+  EXPECT_NE(JsonField(done, "uid"), JsonField(before, "uid"));
+  Export(folder_ + "/all.ics");
+}
+
+TEST_F(InterchangeTest, ImportingTheSameFileTwiceUpdatesAndNeverDuplicates) {
+  Add({"Pay rent", "--due", "2026-12-05", "--recurrence", "monthly", "--categories", "Home"});
+  Add({"Call Sam", "--importance", "high", "--note", "about the trip"});
+  std::string exported = folder_ + "/tasks.ics", other = folder_ + "/other.sqlite";
+  Export(exported);
+  EXPECT_EQ(Ok({"--store", other, "import", exported}), "imported 2 tasks\n");
+  std::string first = Ok({"--store", other, "tasks", "list", "--json"});
+  EXPECT_EQ(WithoutOids(first), WithoutOids(Ok({"tasks", "list", "--json"})));
+  EXPECT_EQ(Ok({"--store", other, "import", exported}), "imported 2 tasks (2 already here: 0 updated, 2 unchanged)\n");
+  EXPECT_EQ(Ok({"--store", other, "tasks", "list", "--json"}), first);
+
+  // Changed elsewhere: the same tasks (same oids) take the change.
+  std::string text = ReadBytes(exported);
+  text = std::regex_replace(text, std::regex("SUMMARY:Call Sam"), "SUMMARY:Call Sam back");
+  text = std::regex_replace(text, std::regex("SEQUENCE:0\r\nSUMMARY:Call Sam back"), "SEQUENCE:7\r\nSUMMARY:Call Sam back");
+  Write("changed.ics", text);
+  EXPECT_EQ(Ok({"--store", other, "import", folder_ + "/changed.ics"}),
+            "imported 2 tasks (2 already here: 1 updated, 1 unchanged)\n");
+  std::string second = Ok({"--store", other, "tasks", "list", "--json"});
+  ASSERT_EQ(Lines(second).size(), 2u);
+  EXPECT_EQ(Lines(second)[1], std::regex_replace(Lines(first)[1], std::regex("Call Sam\", (.*)\"sequence\": 0"),
+                                                 "Call Sam back\", $1\"sequence\": 7"));
+  Export(folder_ + "/again.ics", other);
+
+  // All or nothing: a file that changes one task and is wrong further on
+  // changes nothing.
+  Write("bad.ics", std::regex_replace(text, std::regex("Call Sam back"), "Call nobody") + "SUMMARY:after the end\r\n");
+  ToolResult bad = Run({"--store", other, "import", folder_ + "/bad.ics"});
+  EXPECT_EQ(bad.exit, 1);
+  EXPECT_EQ(Ok({"--store", other, "tasks", "list", "--json"}), second);
+
+  // A VTODO without a UID matches nothing: each import makes a task.
+  Write("nouid.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nSUMMARY:x\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+  Ok({"import", folder_ + "/nouid.ics"});
+  Ok({"import", folder_ + "/nouid.ics"});
+  EXPECT_EQ(Lines(Ok({"tasks", "list"})).size(), 4u);
+}
