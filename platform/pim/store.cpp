@@ -48,6 +48,7 @@ void BindTask(Statement& s, LONG oid, const TaskFields& f, DATE completed, const
   s.Bind(12, interchange.created);
   s.Bind(13, interchange.modified);
   s.Bind(14, interchange.sequence);
+  s.Bind(15, std::string_view(interchange.kept));
 }
 
 DATE ColumnDay(const Statement& s, int column) {
@@ -57,7 +58,7 @@ DATE ColumnDay(const Statement& s, int column) {
 // The columns of a whole task, in the order ReadTask reads them.
 #define TASK_COLUMNS \
   "oid, subject, categories, note, importance, start_day, due_day, complete, completed_day, recurrence," \
-  " uid, created, modified, sequence"
+  " uid, created, modified, sequence, kept"
 
 void ReadTask(const Statement& s, TaskRecord* task, TaskInterchange* interchange) {
   task->oid = static_cast<LONG>(s.Int(0));
@@ -75,6 +76,7 @@ void ReadTask(const Statement& s, TaskRecord* task, TaskInterchange* interchange
   interchange->created = s.Int(11);
   interchange->modified = s.Int(12);
   interchange->sequence = s.Int(13);
+  interchange->kept = s.Text8(14);
 }
 
 // A new task's identity: made here, now.
@@ -177,10 +179,10 @@ HRESULT Store::Prepare() {
       Statement(db, "SELECT " TASK_COLUMNS " FROM tasks WHERE oid = ?1"),
       Statement(db, "SELECT " TASK_COLUMNS " FROM tasks ORDER BY oid"),
       Statement(db, "SELECT oid FROM tasks WHERE uid = ?1"),
-      Statement(db, "INSERT INTO tasks(" TASK_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14)"),
+      Statement(db, "INSERT INTO tasks(" TASK_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"),
       Statement(db, "UPDATE tasks SET subject = ?2, categories = ?3, note = ?4, importance = ?5, start_day = ?6,"
                     " due_day = ?7, complete = ?8, completed_day = ?9, recurrence = ?10, uid = ?11, created = ?12,"
-                    " modified = ?13, sequence = ?14 WHERE oid = ?1"),
+                    " modified = ?13, sequence = ?14, kept = ?15 WHERE oid = ?1"),
       Statement(db, "DELETE FROM tasks WHERE oid = ?1"),
       Statement(db, "INSERT INTO objects(type, parent) VALUES (?1, ?2)"),
       Statement(db, "DELETE FROM objects WHERE oid = ?1"),
@@ -409,8 +411,11 @@ HRESULT Store::UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, Tas
   return hr;
 }
 
-HRESULT Store::ImportTask(const TaskFields& fields, const TaskInterchange& given, LONG* oid, Imported* outcome) {
-  if (!ValidFields(fields)) return E_INVALIDARG;
+HRESULT Store::ImportTask(const TaskRecord& task, const TaskInterchange& given, LONG* oid, Imported* outcome) {
+  const TaskFields& fields = task.fields;
+  DATE day;
+  if (!ValidFields(fields) || !WholeDay(task.completed, &day) || day != task.completed) return E_INVALIDARG;
+  DATE completed = !fields.complete ? NO_DATE : task.completed != NO_DATE ? task.completed : Today();
   return Write([&] {
     LONG found = 0;
     if (!given.uid.empty()) {
@@ -430,21 +435,22 @@ HRESULT Store::ImportTask(const TaskFields& fields, const TaskInterchange& given
       if (!interchange.created) interchange.created = interchange.modified ? interchange.modified : now;
       if (!interchange.modified) interchange.modified = interchange.created;
       *outcome = Imported::kCreated;
-      return InsertTask(fields, fields.complete ? Today() : NO_DATE, interchange, oid);
+      return InsertTask(fields, completed, interchange, oid);
     }
     *oid = found;
     TaskRecord current;
     TaskInterchange interchange;
     HRESULT hr = GetTask(found, &current, &interchange);
     if (FAILED(hr)) return hr;
-    if (fields == current.fields) {
+    if (fields.complete && task.completed == NO_DATE && current.fields.complete) completed = current.completed;
+    if (fields == current.fields && completed == current.completed && given.kept == interchange.kept) {
       *outcome = Imported::kUnchanged;
       return S_OK;
     }
     if (given.created) interchange.created = given.created;
     interchange.modified = given.modified ? given.modified : now;
     interchange.sequence = std::max(given.sequence, interchange.sequence + 1);
-    DATE completed = fields.complete ? (current.fields.complete ? current.completed : Today()) : NO_DATE;
+    interchange.kept = given.kept;
     {
       Use update(sql_->updateTask);
       BindTask(update.s, found, fields, completed, interchange);

@@ -48,6 +48,9 @@ struct TaskInterchange {
   int64_t created = 0;      // seconds since 1970, UTC
   int64_t modified = 0;     // the last change of a field the store keeps
   int64_t sequence = 0;     // how many such changes since creation
+  // What another program wrote into the task: its VTODO's lines (unfolded,
+  // each ended by CRLF) besides the stamps. Edits of the fields leave it.
+  std::string kept;
 };
 
 struct FullTask {
@@ -128,12 +131,14 @@ class Store {
   HRESULT DeleteTask(LONG oid);
 
   // Stores a task that another program made, as it says the task is now: a
-  // live task of the same UID gets these fields (its oid stays), else a new
-  // one is made with that UID (a new UID when interchange has none). Times and
-  // sequence are the given ones, now and 0 where they are missing; a changed
-  // task's sequence still grows. *outcome tells which happened.
+  // live task of the same UID gets these fields and kept lines (its oid
+  // stays), else a new one is made with that UID (a new UID when interchange
+  // has none). Times and sequence are the given ones, now and 0 where they
+  // are missing; a changed task's sequence still grows. A complete task
+  // without its day of completion (task.completed) was completed today.
+  // *outcome tells which happened.
   enum class Imported { kCreated, kUpdated, kUnchanged };
-  HRESULT ImportTask(const TaskFields& fields, const TaskInterchange& interchange, LONG* oid, Imported* outcome);
+  HRESULT ImportTask(const TaskRecord& task, const TaskInterchange& interchange, LONG* oid, Imported* outcome);
 
   HRESULT ListDatabases(std::vector<DatabaseInfo>* databases);
   // Adds a record holding data to the named database, creating the database

@@ -154,3 +154,89 @@ TEST_F(InterchangeTest, ImportingTheSameFileTwiceUpdatesAndNeverDuplicates) {
   Ok({"import", folder_ + "/nouid.ics"});
   EXPECT_EQ(Lines(Ok({"tasks", "list"})).size(), 4u);
 }
+
+namespace {
+
+// A VTODO of another program, with much that the store does not model.
+const char kForeignTodo[] =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Elsewhere//EN\r\n"
+    "BEGIN:VTODO\r\n"
+    "UID:tax-2026@example.com\r\n"
+    "DTSTAMP:20260101T000000Z\r\n"
+    "CREATED:20251201T080000Z\r\n"
+    "LAST-MODIFIED:20260101T000000Z\r\n"
+    "SEQUENCE:3\r\n"
+    "SUMMARY;LANGUAGE=de:Steuererkl\u00e4rung\r\n"
+    "DESCRIPTION:the old note\r\n"
+    "PRIORITY:3\r\n"
+    "DTSTART;VALUE=DATE:20270101\r\n"
+    "DUE:20270115T170000Z\r\n"
+    "STATUS:IN-PROCESS\r\n"
+    "PERCENT-COMPLETE:40\r\n"
+    "LOCATION:Office\\, second floor\r\n"
+    "URL:https://example.com/tax\r\n"
+    "RELATED-TO;RELTYPE=PARENT:paperwork@example.com\r\n"
+    "ATTACH;FMTTYPE=application/pdf:https://example.com/form.pdf\r\n"
+    "CATEGORIES:Finance,Home\r\n"
+    "CATEGORIES:Paper\r\n"
+    "CLASS:PRIVATE\r\n"
+    "X-APPLE-SORT-ORDER:12\r\n"
+    "X-OTHER;X-PARAM=one:a value that is long enough to be folded by whoever writes it out again\r\n"
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Reminder\r\nTRIGGER;RELATED=END:-PT30M\r\nEND:VALARM\r\n"
+    "END:VTODO\r\n"
+    "END:VCALENDAR\r\n";
+
+}  // namespace
+
+TEST_F(InterchangeTest, WhatTheStoreDoesNotModelSurvivesEditsAndExports) {
+  Write("foreign.ics", kForeignTodo);
+  std::string original = folder_ + "/foreign.ics", exported = folder_ + "/exported.ics";
+  Ok({"import", original});
+  // The other program's own forms stay (two CATEGORIES lines, a DUE with a
+  // time): python3-icalendar compares them line by line with the original.
+  auto judge = [&](std::vector<std::string> changed) {
+    Ok({"export", "--output", exported});
+    changed.insert(changed.begin(), {"kept", original, exported, "tax-2026@example.com"});
+    ToolResult judged = RunProgram("/usr/bin/python3", [&] {
+      std::vector<std::string> args = {TIVVEL_ICAL_JUDGE};
+      args.insert(args.end(), changed.begin(), changed.end());
+      return args;
+    }(), folder_);
+    EXPECT_EQ(judged.exit, 0) << judged.out << judged.err << ReadBytes(exported);
+    return ReadBytes(exported);
+  };
+  // As imported: every line comes back, with its parameters, the time of
+  // DUE, PRIORITY 3 and STATUS IN-PROCESS (which the store reads as high
+  // and not complete).
+  judge({});
+  std::string oid = Lines(Ok({"tasks", "list"}))[0].substr(0, 1);
+  EXPECT_EQ(Ok({"tasks", "list"}), oid + "\topen\thigh\t2027-01-01\t2027-01-15\tonce\tSteuererkl\u00e4rung\tFinance, Home, Paper\n");
+
+  // An edit of two fields through tivvel-pim changes just those two.
+  Ok({"tasks", "set", oid, "--note", "the new note", "--importance", "low"});
+  std::string text = judge({"DESCRIPTION", "PRIORITY"});
+  EXPECT_NE(text.find("\r\nDESCRIPTION:the new note\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nPRIORITY:9\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\nSEQUENCE:4\r\n"), std::string::npos) << text;
+
+  // And one in the program, through its task object, just its own.
+  {
+    auto app = LogOn();
+    auto task = TaskOf(app.Get(), std::stol(oid));
+    ASSERT_EQ(task->put_Subject(u"Tax return"), S_OK);
+    ASSERT_EQ(task->put_DueDate(NO_DATE), S_OK);
+    ASSERT_EQ(task->Save(), S_OK);
+  }
+  text = judge({"DESCRIPTION", "PRIORITY", "SUMMARY", "DUE"});
+  EXPECT_NE(text.find("\r\nSUMMARY:Tax return\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\r\nDUE"), std::string::npos) << text;
+
+  // Completed: the status is the store's, and nothing else goes.
+  Ok({"tasks", "complete", oid});
+  text = judge({"DESCRIPTION", "PRIORITY", "SUMMARY", "DUE", "STATUS", "COMPLETED"});
+  EXPECT_NE(text.find("\r\nSTATUS:COMPLETED\r\n"), std::string::npos) << text;
+
+  // Imported again as it was first: the task is the other program's again.
+  EXPECT_EQ(Ok({"import", original}), "imported 1 task (1 already here: 1 updated, 0 unchanged)\n");
+  judge({"COMPLETED"});
+}

@@ -279,7 +279,7 @@ int Import(Command& c) {
     for (const pim::FullTask& task : tasks) {
       LONG oid;
       pim::Store::Imported outcome;
-      HRESULT step = store->ImportTask(task.record.fields, task.interchange, &oid, &outcome);
+      HRESULT step = store->ImportTask(task.record, task.interchange, &oid, &outcome);
       if (FAILED(step)) return step;
       updated += outcome == pim::Store::Imported::kUpdated;
       unchanged += outcome == pim::Store::Imported::kUnchanged;

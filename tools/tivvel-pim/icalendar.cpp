@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string_view>
 #include "content_lines.h"
@@ -188,9 +189,12 @@ bool ApplyProperty(const std::string& line, pim::FullTask* full, std::vector<std
     case ICAL_STATUS_PROPERTY:
       if (icalproperty_get_status(p) == ICAL_STATUS_COMPLETED) task->complete = true;
       return true;
-    case ICAL_COMPLETED_PROPERTY:
+    case ICAL_COMPLETED_PROPERTY: {
       task->complete = true;
+      DATE day;
+      if (DayOf(icalproperty_get_completed(p), &day)) full->record.completed = day;
       return true;
+    }
     case ICAL_RRULE_PROPERTY:
       if (!RecurrenceOf(icalproperty_get_rrule(p), &task->recurrence)) {
         *why = "only RRULE:FREQ=DAILY, WEEKLY, MONTHLY or YEARLY can be kept";
@@ -238,25 +242,94 @@ std::string Join(const std::vector<std::string>& names) {
   return text;
 }
 
-}  // namespace
+// The name of a content line, upper case: what comes before its first ';' or ':'.
+std::string NameOf(const std::string& line) { return Upper(line.substr(0, line.find_first_of(";:"))); }
 
-std::string ExportTasks(const std::vector<pim::FullTask>& tasks) {
-  std::string text = "BEGIN:VCALENDAR\r\n";
-  Append(&text, icalproperty_new_version("2.0"));
-  Append(&text, icalproperty_new_prodid("-//Tivvel//tivvel-pim//EN"));
+// The properties the store owns: their lines come from the store's fields.
+// A VTODO's own line of one of them is kept too (its parameters, a time of
+// day, PRIORITY 3 where the store says high), and written back in place of
+// the store's while it still says what the field says.
+constexpr const char* kOwned[] = {"SUMMARY", "DESCRIPTION", "CATEGORIES", "PRIORITY", "DTSTART",
+                                  "DUE",     "STATUS",      "COMPLETED",  "RRULE"};
+// Made anew at every export, never kept.
+constexpr const char* kStamps[] = {"UID", "DTSTAMP", "CREATED", "LAST-MODIFIED", "SEQUENCE"};
+
+bool IsOneOf(const std::string& name, const auto& names) {
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
+}
+
+// Whether the kept lines of an owned property still say what the task says.
+bool StillSays(const std::vector<std::string>& lines, const std::string& name, const pim::TaskRecord& task) {
+  pim::FullTask read;
+  std::vector<std::string> categories;
+  std::string why;
+  for (const std::string& line : lines)
+    if (!ApplyProperty(line, &read, &categories, &why)) return false;
+  const pim::TaskFields& kept = read.record.fields;
+  const pim::TaskFields& f = task.fields;
+  if (name == "SUMMARY") return kept.subject == f.subject;
+  if (name == "DESCRIPTION") return kept.note == f.note;
+  if (name == "CATEGORIES") return FromUtf8(Join(categories)) == FromUtf8(Join(CategoryNames(ToUtf8(f.categories))));
+  if (name == "PRIORITY") return kept.importance == f.importance;
+  if (name == "DTSTART") return kept.start == f.start;
+  if (name == "DUE") return kept.due == f.due;
+  if (name == "STATUS") return kept.complete == f.complete;
+  if (name == "COMPLETED") return f.complete && read.record.completed == task.completed;
+  if (name == "RRULE") return kept.recurrence == f.recurrence;
+  return false;
+}
+
+// The lines of kept text, each without its CRLF.
+std::vector<std::string> KeptLines(const std::string& kept) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < kept.size();) {
+    size_t end = kept.find("\r\n", at);
+    if (end == std::string::npos) end = kept.size();
+    lines.push_back(kept.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::string ExportTask(const pim::FullTask& full) {
+  const pim::TaskRecord& task = full.record;
+  const pim::TaskInterchange& interchange = full.interchange;
+  const pim::TaskFields& f = task.fields;
   auto utc = [](int64_t seconds) {
     return icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, icaltimezone_get_utc_timezone());
   };
-  for (const auto& [task, interchange] : tasks) {
-    const pim::TaskFields& f = task.fields;
-    text += "BEGIN:VTODO\r\n";
-    Append(&text, icalproperty_new_uid(interchange.uid.c_str()));
-    // Without a METHOD, DTSTAMP is when the task last changed in the store.
-    Append(&text, icalproperty_new_dtstamp(utc(interchange.modified)));
-    Append(&text, icalproperty_new_created(utc(interchange.created)));
-    Append(&text, icalproperty_new_lastmodified(utc(interchange.modified)));
-    Append(&text, icalproperty_new_sequence(static_cast<int>(interchange.sequence)));
+  std::vector<std::string> foreign;   // what the store does not model, in the VTODO's order
+  std::map<std::string, std::vector<std::string>> ownedLines;
+  int depth = 0;
+  for (const std::string& line : KeptLines(interchange.kept)) {
+    std::string name = NameOf(line);
+    if (depth == 0 && IsOneOf(name, kOwned)) ownedLines[name].push_back(line);
+    else foreign.push_back(line);
+    if (name == "BEGIN") ++depth;
+    if (name == "END") --depth;
+  }
+  std::string text = "BEGIN:VTODO\r\n";
+  Append(&text, icalproperty_new_uid(interchange.uid.c_str()));
+  // Without a METHOD, DTSTAMP is when the task last changed in the store.
+  Append(&text, icalproperty_new_dtstamp(utc(interchange.modified)));
+  Append(&text, icalproperty_new_created(utc(interchange.created)));
+  Append(&text, icalproperty_new_lastmodified(utc(interchange.modified)));
+  Append(&text, icalproperty_new_sequence(static_cast<int>(interchange.sequence)));
+  // Writes name's kept lines when they still hold, else what write makes.
+  auto owned = [&](const char* name, const auto& write) {
+    auto kept = ownedLines.find(name);
+    if (kept != ownedLines.end() && StillSays(kept->second, name, task)) {
+      for (const std::string& line : kept->second) text += Folded(line);
+    } else {
+      write();
+    }
+  };
+  owned("SUMMARY", [&] {
     if (!f.subject.empty()) Append(&text, icalproperty_new_summary(ToUtf8(f.subject).c_str()));
+  });
+  owned("CATEGORIES", [&] {
     // One line for all names, each escaped as TEXT: libical writes a list
     // with its semicolons bare, and readers such as todoman take only the
     // first of several CATEGORIES lines.
@@ -264,12 +337,24 @@ std::string ExportTasks(const std::vector<pim::FullTask>& tasks) {
     for (const std::string& name : CategoryNames(ToUtf8(f.categories)))
       names += (names.empty() ? "" : ",") + EscapedText(name);
     if (!names.empty()) text += Folded("CATEGORIES:" + names);
+  });
+  owned("PRIORITY", [&] {
     int priority = f.importance == olImportanceHigh ? 1 : f.importance == olImportanceLow ? 9 : 5;
     Append(&text, icalproperty_new_priority(priority));
+  });
+  owned("DTSTART", [&] {
     if (f.start != NO_DATE) Append(&text, DayProperty(ICAL_DTSTART_PROPERTY, f.start));
+  });
+  owned("DUE", [&] {
     if (f.due != NO_DATE) Append(&text, DayProperty(ICAL_DUE_PROPERTY, f.due));
+  });
+  owned("STATUS", [&] {
     Append(&text, icalproperty_new_status(f.complete ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+  });
+  owned("COMPLETED", [&] {
     if (f.complete && task.completed != NO_DATE) Append(&text, CompletedProperty(task.completed));
+  });
+  owned("RRULE", [&] {
     for (const Frequency& frequency : kFrequencies)
       if (f.recurrence == frequency.store) {
         icalrecurrencetype rule;
@@ -277,9 +362,21 @@ std::string ExportTasks(const std::vector<pim::FullTask>& tasks) {
         rule.freq = frequency.ical;
         Append(&text, icalproperty_new_rrule(rule));
       }
+  });
+  owned("DESCRIPTION", [&] {
     if (!f.note.empty()) Append(&text, icalproperty_new_description(ToUtf8(f.note).c_str()));
-    text += "END:VTODO\r\n";
-  }
+  });
+  for (const std::string& line : foreign) text += Folded(line);
+  return text + "END:VTODO\r\n";
+}
+
+}  // namespace
+
+std::string ExportTasks(const std::vector<pim::FullTask>& tasks) {
+  std::string text = "BEGIN:VCALENDAR\r\n";
+  Append(&text, icalproperty_new_version("2.0"));
+  Append(&text, icalproperty_new_prodid("-//Tivvel//tivvel-pim//EN"));
+  for (const pim::FullTask& task : tasks) text += ExportTask(task);
   return text + "END:VCALENDAR\r\n";
 }
 
@@ -303,6 +400,12 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
     if (colon == std::string::npos || colon == 0) return fail(line.number, "not an iCalendar content line");
     std::string name = Upper(line.text.substr(0, colon));
     std::string value = name == "BEGIN" || name == "END" ? Upper(line.text.substr(colon + 1)) : "";
+    // Inside a VTODO, every line but the stamps made anew at export is kept:
+    // the components in it (a VALARM) whole, and the properties, which the
+    // store may model too (see kOwned).
+    bool inTodo = open.size() >= 2 && open[1] == "VTODO";
+    bool nested = open.size() > 2 || (inTodo && name == "BEGIN");
+    if (inTodo && (nested || (name != "END" && !IsOneOf(NameOf(line.text), kStamps)))) task.interchange.kept += line.text + "\r\n";
     if (name == "BEGIN") {
       if (value.empty()) return fail(line.number, "BEGIN without a component name");
       if (value == "VTODO" && (open.size() != 1 || open[0] != "VCALENDAR"))
