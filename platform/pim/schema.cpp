@@ -56,13 +56,15 @@ const Migration migrations[kSchemaVersion] = {
     nullptr, nullptr},
     // 1 -> 2. Every task gets an identity that holds beyond this store: a
     // UID, its creation and last change as seconds since 1970 (UTC), and the
-    // count of its changes; and kept, the iCalendar lines of what another
-    // program wrote into it that the store does not model.
+    // count of its changes; kept, the iCalendar lines of what another
+    // program wrote into it that the store does not model; and rule.
     {"ALTER TABLE tasks ADD COLUMN uid TEXT NOT NULL DEFAULT '';"
      "ALTER TABLE tasks ADD COLUMN created INTEGER NOT NULL DEFAULT 0;"
      "ALTER TABLE tasks ADD COLUMN modified INTEGER NOT NULL DEFAULT 0;"
      "ALTER TABLE tasks ADD COLUMN sequence INTEGER NOT NULL DEFAULT 0;"
-     "ALTER TABLE tasks ADD COLUMN kept TEXT NOT NULL DEFAULT '';",
+     "ALTER TABLE tasks ADD COLUMN kept TEXT NOT NULL DEFAULT '';"
+     // The whole RRULE of a task that recurs by more than a period.
+     "ALTER TABLE tasks ADD COLUMN rule TEXT NOT NULL DEFAULT '';",
      GiveTasksIdentity,
      "CREATE UNIQUE INDEX tasks_uid ON tasks(uid);"},
 };

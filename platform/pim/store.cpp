@@ -22,8 +22,10 @@ bool ValidRecurrence(LONG type) {
 
 bool ValidFields(const TaskFields& f) {
   DATE day;
+  LONG ruleRecurrence;
   return f.importance >= olImportanceLow && f.importance <= olImportanceHigh && ValidRecurrence(f.recurrence) &&
-         WholeDay(f.start, &day) && day == f.start && WholeDay(f.due, &day) && day == f.due;
+         WholeDay(f.start, &day) && day == f.start && WholeDay(f.due, &day) && day == f.due &&
+         (f.rule.empty() || (RuleRecurrence(f.rule, &ruleRecurrence) && ruleRecurrence == f.recurrence));
 }
 
 void BindDay(Statement& s, int index, DATE day) {
@@ -49,6 +51,7 @@ void BindTask(Statement& s, LONG oid, const TaskFields& f, DATE completed, const
   s.Bind(13, interchange.modified);
   s.Bind(14, interchange.sequence);
   s.Bind(15, std::string_view(interchange.kept));
+  s.Bind(16, std::string_view(f.rule));
 }
 
 DATE ColumnDay(const Statement& s, int column) {
@@ -58,7 +61,7 @@ DATE ColumnDay(const Statement& s, int column) {
 // The columns of a whole task, in the order ReadTask reads them.
 #define TASK_COLUMNS \
   "oid, subject, categories, note, importance, start_day, due_day, complete, completed_day, recurrence," \
-  " uid, created, modified, sequence, kept"
+  " uid, created, modified, sequence, kept, rule"
 
 void ReadTask(const Statement& s, TaskRecord* task, TaskInterchange* interchange) {
   task->oid = static_cast<LONG>(s.Int(0));
@@ -71,6 +74,7 @@ void ReadTask(const Statement& s, TaskRecord* task, TaskInterchange* interchange
   task->fields.complete = s.Int(7) != 0;
   task->completed = ColumnDay(s, 8);
   task->fields.recurrence = static_cast<LONG>(s.Int(9));
+  task->fields.rule = s.Text8(15);
   if (!interchange) return;
   interchange->uid = s.Text8(10);
   interchange->created = s.Int(11);
@@ -175,14 +179,14 @@ HRESULT Store::Prepare() {
       Statement(db, "COMMIT"),
       Statement(db, "ROLLBACK"),
       Statement(db, "SELECT oid, subject, categories, note, importance, start_day, due_day, complete,"
-                    " completed_day, recurrence FROM tasks ORDER BY oid"),
+                    " completed_day, recurrence, rule FROM tasks ORDER BY oid"),
       Statement(db, "SELECT " TASK_COLUMNS " FROM tasks WHERE oid = ?1"),
       Statement(db, "SELECT " TASK_COLUMNS " FROM tasks ORDER BY oid"),
       Statement(db, "SELECT oid FROM tasks WHERE uid = ?1"),
-      Statement(db, "INSERT INTO tasks(" TASK_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"),
+      Statement(db, "INSERT INTO tasks(" TASK_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"),
       Statement(db, "UPDATE tasks SET subject = ?2, categories = ?3, note = ?4, importance = ?5, start_day = ?6,"
                     " due_day = ?7, complete = ?8, completed_day = ?9, recurrence = ?10, uid = ?11, created = ?12,"
-                    " modified = ?13, sequence = ?14, kept = ?15 WHERE oid = ?1"),
+                    " modified = ?13, sequence = ?14, kept = ?15, rule = ?16 WHERE oid = ?1"),
       Statement(db, "DELETE FROM tasks WHERE oid = ?1"),
       Statement(db, "INSERT INTO objects(type, parent) VALUES (?1, ?2)"),
       Statement(db, "DELETE FROM objects WHERE oid = ?1"),
@@ -314,7 +318,8 @@ HRESULT Store::ForEachTask(const std::function<void(const TaskView&)>& visit) {
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) {
     visit(TaskView{static_cast<LONG>(s.Int(0)), s.Text16(1), s.Text16(2), s.Text16(3), static_cast<LONG>(s.Int(4)),
-                   s.Int(7) != 0, ColumnDay(s, 5), ColumnDay(s, 6), ColumnDay(s, 8), static_cast<LONG>(s.Int(9))});
+                   s.Int(7) != 0, ColumnDay(s, 5), ColumnDay(s, 6), ColumnDay(s, 8), static_cast<LONG>(s.Int(9)),
+                   s.Text8(10)});
   }
   return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
 }
@@ -372,21 +377,28 @@ HRESULT Store::UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, Tas
     if (mask & kComplete) merged.complete = fields.complete;
     if (mask & kStart) merged.start = fields.start;
     if (mask & kDue) merged.due = fields.due;
-    if (mask & kRecurrence) merged.recurrence = fields.recurrence;
+    if (mask & kRecurrence) {
+      merged.recurrence = fields.recurrence;
+      merged.rule = fields.rule;
+    }
     if (mask & kCategories) merged.categories = fields.categories;
     if (mask & kNote) merged.note = fields.note;
     if (!ValidFields(merged)) return E_INVALIDARG;
     DATE completed = merged.complete ? (current.fields.complete ? current.completed : Today()) : NO_DATE;
-    if (merged.complete && !current.fields.complete && merged.recurrence != olRecursNone) {
+    TaskFields next = merged;
+    if (merged.complete && !current.fields.complete && merged.recurrence != olRecursNone &&
+        AdvanceToNextOccurrence(next.recurrence, &next.rule, &next.start, &next.due)) {
       // This occurrence is done: keep it as a task of its own, and the
-      // recurring task waits for the next one.
+      // recurring task waits for the next one. A rule with no occurrence
+      // left leaves the task complete for good.
       TaskFields done = merged;
       done.recurrence = olRecursNone;
+      done.rule.clear();
       TaskInterchange doneInterchange;
       step = NewInterchange(&doneInterchange);
       if (SUCCEEDED(step)) step = InsertTask(done, completed, doneInterchange, &copy);
       if (FAILED(step)) return step;
-      AdvanceToNextOccurrence(merged.recurrence, &merged.start, &merged.due);
+      merged = std::move(next);
       merged.complete = false;
       completed = NO_DATE;
       if (!ValidFields(merged)) return E_INVALIDARG;   // the next occurrence is past the year 9999

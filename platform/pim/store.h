@@ -113,6 +113,7 @@ class Store {
     bool complete;
     DATE start, due, completed;
     LONG recurrence;
+    std::string_view rule;
   };
   HRESULT ForEachTask(const std::function<void(const TaskView&)>& visit);
   HRESULT GetTask(LONG oid, TaskRecord* task, TaskInterchange* interchange = nullptr);

@@ -49,16 +49,16 @@ TEST_F(InterchangeTest, AVersion1StoreMigratesKeepingEveryTaskAndFieldAndGainsUi
   EXPECT_EQ(WithoutIdentity(json),
             "[{\"oid\": 4, \"subject\": \"Pay rent\", \"categories\": \"Home, Finance\", \"importance\": \"high\", "
             "\"start\": \"2026-12-01\", \"due\": \"2026-12-05\", \"complete\": false, \"recurring\": true, "
-            "\"recurrence\": \"monthly\", \"note\": \"Transfer to \\\"landlord\\\"\\nsecond line\", \"sequence\": 0},\n"
+            "\"recurrence\": \"monthly\", \"rule\": null, \"note\": \"Transfer to \\\"landlord\\\"\\nsecond line\", \"sequence\": 0},\n"
             " {\"oid\": 5, \"subject\": \"Renew passport\", \"categories\": \"Personal\", \"importance\": \"low\", "
             "\"start\": \"2026-11-10\", \"due\": \"2027-01-15\", \"complete\": false, \"recurring\": false, "
-            "\"recurrence\": null, \"note\": \"Photos first\", \"sequence\": 0},\n"
+            "\"recurrence\": null, \"rule\": null, \"note\": \"Photos first\", \"sequence\": 0},\n"
             " {\"oid\": 6, \"subject\": \"Send invoices\", \"categories\": \"Work, Finance\", \"importance\": "
             "\"normal\", \"start\": \"2026-12-10\", \"due\": \"2026-12-12\", \"complete\": true, \"recurring\": false, "
-            "\"recurrence\": null, \"note\": \"done early\", \"sequence\": 0},\n"
+            "\"recurrence\": null, \"rule\": null, \"note\": \"done early\", \"sequence\": 0},\n"
             " {\"oid\": 7, \"subject\": \"Water the plants\", \"categories\": \"Home\", \"importance\": \"normal\", "
             "\"start\": \"2026-12-19\", \"due\": \"2026-12-20\", \"complete\": false, \"recurring\": true, "
-            "\"recurrence\": \"weekly\", \"note\": \"Ficus: half a cup\", \"sequence\": 0}]\n");
+            "\"recurrence\": \"weekly\", \"rule\": null, \"note\": \"Ficus: half a cup\", \"sequence\": 0}]\n");
   EXPECT_NE(Ok({"tasks", "show", "6"}).find("\ncompleted: 2026-12-20\n"), std::string::npos);
   // Each task a UID of its own, created and last modified when it migrated:
   // now, as a task added now is.
@@ -239,4 +239,69 @@ TEST_F(InterchangeTest, WhatTheStoreDoesNotModelSurvivesEditsAndExports) {
   // Imported again as it was first: the task is the other program's again.
   EXPECT_EQ(Ok({"import", original}), "imported 1 task (1 already here: 1 updated, 0 unchanged)\n");
   judge({"COMPLETED"});
+}
+
+TEST_F(InterchangeTest, ARuleBeyondAPeriodIsKeptReadsAsRecurringAndCompletesByTheWholeRule) {
+  struct Case {
+    const char* rule;
+    const char* dates;          // DTSTART and DUE lines
+    const char* shown;          // as tasks list shows it: recurrence, then after each completion
+    std::vector<const char*> after;
+  } cases[] = {
+      {"FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE", "DTSTART;VALUE=DATE:20261221\r\nDUE;VALUE=DATE:20261222\r\n", "weekly",
+       {"open\t2026-12-23\t2026-12-24", "open\t2027-01-04\t2027-01-05", "open\t2027-01-06\t2027-01-07"}},
+      {"FREQ=MONTHLY;BYMONTHDAY=-1", "DTSTART;VALUE=DATE:20270131\r\n", "monthly",
+       {"open\t2027-02-28\t-", "open\t2027-03-31\t-"}},
+      {"FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=29", "DTSTART;VALUE=DATE:20280229\r\n", "yearly", {"open\t2032-02-29\t-"}},
+      {"FREQ=DAILY;COUNT=3", "DUE;VALUE=DATE:20261224\r\n", "daily",
+       {"open\t-\t2026-12-25", "open\t-\t2026-12-26", "done\t-\t2026-12-26", "done\t-\t2026-12-26"}},
+      {"FREQ=DAILY;UNTIL=20261226", "DTSTART;VALUE=DATE:20261225\r\n", "daily",
+       {"open\t2026-12-26\t-", "done\t2026-12-26\t-"}},
+      {"FREQ=HOURLY;INTERVAL=5", "DTSTART;VALUE=DATE:20261224\r\n", "daily", {"open\t2026-12-25\t-"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    std::string store = folder_ + "/rule.sqlite", file = folder_ + "/rule.ics";
+    std::filesystem::remove(store);
+    Write("rule.ics", std::string("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:r\r\nSUMMARY:by rule\r\n") +
+                          c.dates + "RRULE:" + c.rule + "\r\nLOCATION:here\r\nEND:VTODO\r\nEND:VCALENDAR\r\n");
+    EXPECT_EQ(Ok({"--store", store, "import", file}), "imported 1 task\n");
+    std::string line = Lines(Ok({"--store", store, "tasks", "list"}))[0];
+    EXPECT_NE(line.find("\t" + std::string(c.shown) + "\tby rule"), std::string::npos) << line;
+    std::string oid = line.substr(0, line.find('\t'));
+    {
+      setenv("TIVVEL_STORE", store.c_str(), 1);
+      auto app = LogOn();
+      VARIANT_BOOL recurring = VARIANT_FALSE;
+      EXPECT_EQ(TaskOf(app.Get(), std::stol(oid))->get_IsRecurring(&recurring), S_OK);
+      EXPECT_EQ(recurring, VARIANT_TRUE);
+      setenv("TIVVEL_STORE", path_.c_str(), 1);
+    }
+    for (const char* after : c.after) {
+      Ok({"--store", store, "tasks", "complete", oid});
+      line = Lines(Ok({"--store", store, "tasks", "list"}))[0];
+      EXPECT_EQ(line.substr(0, line.find("\t", line.find("\t", line.find("\t") + 1) + 1)).substr(oid.size() + 1, 4),
+                std::string(after).substr(0, 4)) << line;
+      std::string dates = line.substr(line.find("\tnormal\t") + 8);
+      EXPECT_EQ(dates.substr(0, dates.find("\t", dates.find("\t") + 1)), std::string(after).substr(5)) << line;
+    }
+    // Exported, the rule is whole (COUNT counts what is left) and the rest
+    // of the VTODO is there; the done occurrences repeat nothing.
+    Ok({"--store", store, "export", "--output", folder_ + "/out.ics"});
+    std::string text = ReadBytes(folder_ + "/out.ics");
+    std::string rule = std::regex_replace(c.rule, std::regex("COUNT=3"), "COUNT=1");
+    EXPECT_NE(text.find("\r\nRRULE:" + rule + "\r\n"), std::string::npos) << text;
+    size_t rules = 0;
+    for (size_t at = text.find("\r\nRRULE:"); at != std::string::npos; at = text.find("\r\nRRULE:", at + 1)) ++rules;
+    EXPECT_EQ(rules, 1u) << text;
+    ToolResult judged = RunProgram("/usr/bin/python3", {TIVVEL_ICAL_JUDGE, "kept", file, folder_ + "/out.ics", "r",
+                                                        "DTSTART", "DUE", "RRULE", "STATUS", "COMPLETED", "PRIORITY",
+                                                        "CREATED"}, folder_);
+    EXPECT_EQ(judged.exit, 0) << judged.err << text;
+  }
+  // The editor's own choice replaces a rule.
+  std::string store = folder_ + "/rule.sqlite";
+  Ok({"--store", store, "tasks", "set", "4", "--recurrence", "weekly"});
+  EXPECT_NE(Ok({"--store", store, "tasks", "show", "4", "--json"}).find("\"recurrence\": \"weekly\", \"rule\": null"),
+            std::string::npos);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include "content_lines.h"
 #include "kernel/utf.h"
+#include "pim/recurrence.h"
 
 namespace tool {
 
@@ -88,8 +89,8 @@ constexpr Frequency kFrequencies[] = {{ICAL_DAILY_RECURRENCE, olRecursDaily},
                                       {ICAL_MONTHLY_RECURRENCE, olRecursMonthly},
                                       {ICAL_YEARLY_RECURRENCE, olRecursYearly}};
 
-// Only the plain patterns the store knows: FREQ alone (INTERVAL=1 allowed).
-bool RecurrenceOf(const icalrecurrencetype& rule, LONG* recurrence) {
+// A rule that one of the store's periods says alone: FREQ (INTERVAL=1 allowed).
+bool PlainRecurrence(const icalrecurrencetype& rule, LONG* recurrence) {
   if (rule.interval > 1 || rule.count != 0 || !icaltime_is_null_time(rule.until)) return false;
   const short* parts[] = {rule.by_second, rule.by_minute,  rule.by_hour,  rule.by_day,    rule.by_month_day,
                           rule.by_year_day, rule.by_week_no, rule.by_month, rule.by_set_pos};
@@ -195,12 +196,18 @@ bool ApplyProperty(const std::string& line, pim::FullTask* full, std::vector<std
       if (DayOf(icalproperty_get_completed(p), &day)) full->record.completed = day;
       return true;
     }
-    case ICAL_RRULE_PROPERTY:
-      if (!RecurrenceOf(icalproperty_get_rrule(p), &task->recurrence)) {
-        *why = "only RRULE:FREQ=DAILY, WEEKLY, MONTHLY or YEARLY can be kept";
+    case ICAL_RRULE_PROPERTY: {
+      task->rule.clear();
+      if (PlainRecurrence(icalproperty_get_rrule(p), &task->recurrence)) return true;
+      // Any other rule is kept whole, the store's period its frequency's.
+      std::string rule(RawValue(line));
+      if (!pim::RuleRecurrence(rule, &task->recurrence)) {
+        *why = "RRULE is not a recurrence rule";
         return false;
       }
+      task->rule = rule;
       return true;
+    }
     case ICAL_UID_PROPERTY:
       interchange.uid = icalproperty_get_uid(p) ? icalproperty_get_uid(p) : "";
       return true;
@@ -277,7 +284,7 @@ bool StillSays(const std::vector<std::string>& lines, const std::string& name, c
   if (name == "DUE") return kept.due == f.due;
   if (name == "STATUS") return kept.complete == f.complete;
   if (name == "COMPLETED") return f.complete && read.record.completed == task.completed;
-  if (name == "RRULE") return kept.recurrence == f.recurrence;
+  if (name == "RRULE") return kept.recurrence == f.recurrence && kept.rule == f.rule;
   return false;
 }
 
@@ -355,7 +362,8 @@ std::string ExportTask(const pim::FullTask& full) {
     if (f.complete && task.completed != NO_DATE) Append(&text, CompletedProperty(task.completed));
   });
   owned("RRULE", [&] {
-    for (const Frequency& frequency : kFrequencies)
+    if (!f.rule.empty()) text += Folded("RRULE:" + f.rule);
+    else for (const Frequency& frequency : kFrequencies)
       if (f.recurrence == frequency.store) {
         icalrecurrencetype rule;
         icalrecurrencetype_clear(&rule);

@@ -103,6 +103,7 @@ std::string TaskJson(const pim::FullTask& full) {
          ImportanceName(f.importance) + "\", \"start\": " + JsonDay(f.start) + ", \"due\": " + JsonDay(f.due) +
          ", \"complete\": " + (f.complete ? "true" : "false") + ", \"recurring\": " + (recurring ? "true" : "false") +
          ", \"recurrence\": " + (recurring ? "\"" + std::string(RecurrenceName(f.recurrence)) + "\"" : "null") +
+         ", \"rule\": " + (f.rule.empty() ? "null" : JsonString(f.rule)) +
          ", \"note\": " + JsonString(ToUtf8(f.note)) + ", \"created\": \"" + FormatInstant(full.interchange.created) +
          "\", \"modified\": \"" + FormatInstant(full.interchange.modified) +
          "\", \"sequence\": " + std::to_string(full.interchange.sequence) + "}";
@@ -124,6 +125,7 @@ std::string TaskDetails(const pim::FullTask& full) {
          "\ncategories: " + ToUtf8(f.categories) + "\nimportance: " + ImportanceName(f.importance) +
          "\nstart: " + day(f.start) + "\ndue: " + day(f.due) + "\ncomplete: " + (f.complete ? "yes" : "no") +
          "\ncompleted: " + day(task.completed) + "\nrecurrence: " + RecurrenceName(f.recurrence) +
+         (f.rule.empty() ? "" : "\nrule: " + f.rule) +
          "\nnote: " + ToUtf8(f.note) + "\n";
 }
 
