@@ -57,7 +57,10 @@ const Migration migrations[kSchemaVersion] = {
     // 1 -> 2. Every task gets an identity that holds beyond this store: a
     // UID, its creation and last change as seconds since 1970 (UTC), and the
     // count of its changes; kept, the iCalendar lines of what another
-    // program wrote into it that the store does not model; and rule.
+    // program wrote into it that the store does not model; and rule. A
+    // deleted task goes to the trash with its oid (which AUTOINCREMENT never
+    // hands out again) and leaves a tombstone of its UID until sync has told
+    // every account.
     {"ALTER TABLE tasks ADD COLUMN uid TEXT NOT NULL DEFAULT '';"
      "ALTER TABLE tasks ADD COLUMN created INTEGER NOT NULL DEFAULT 0;"
      "ALTER TABLE tasks ADD COLUMN modified INTEGER NOT NULL DEFAULT 0;"
@@ -66,7 +69,13 @@ const Migration migrations[kSchemaVersion] = {
      // The whole RRULE of a task that recurs by more than a period.
      "ALTER TABLE tasks ADD COLUMN rule TEXT NOT NULL DEFAULT '';",
      GiveTasksIdentity,
-     "CREATE UNIQUE INDEX tasks_uid ON tasks(uid);"},
+     "CREATE UNIQUE INDEX tasks_uid ON tasks(uid);"
+     "CREATE TABLE trash(oid INTEGER PRIMARY KEY, subject TEXT NOT NULL, categories TEXT NOT NULL,"
+     " note TEXT NOT NULL, importance INTEGER NOT NULL, start_day INTEGER, due_day INTEGER,"
+     " complete INTEGER NOT NULL, completed_day INTEGER, recurrence INTEGER NOT NULL, uid TEXT NOT NULL,"
+     " created INTEGER NOT NULL, modified INTEGER NOT NULL, sequence INTEGER NOT NULL, kept TEXT NOT NULL,"
+     " rule TEXT NOT NULL, deleted INTEGER NOT NULL);"
+     "CREATE TABLE tombstones(uid TEXT PRIMARY KEY, deleted INTEGER NOT NULL);"},
 };
 
 int Apply(sqlite3* db, const Migration& migration) {

@@ -97,6 +97,7 @@ HRESULT NewInterchange(TaskInterchange* interchange) {
 struct Store::Statements {
   Statement begin, commit, rollback;
   Statement allTasks, oneTask, allFull, findUid, insertTask, updateTask, deleteTask;
+  Statement toTrash, fromTrash, listTrash, inTrash, leaveTrash, expire, emptyTrash, bury, unbury, restoreObject;
   Statement newObject, deleteObject, objectInfo, countChildren;
   Statement log, prune, lastChange, changesSince, dataVersion;
   Statement listDatabases, findDatabase, insertDatabase, insertRecord;
@@ -188,6 +189,16 @@ HRESULT Store::Prepare() {
                     " due_day = ?7, complete = ?8, completed_day = ?9, recurrence = ?10, uid = ?11, created = ?12,"
                     " modified = ?13, sequence = ?14, kept = ?15, rule = ?16 WHERE oid = ?1"),
       Statement(db, "DELETE FROM tasks WHERE oid = ?1"),
+      Statement(db, "INSERT INTO trash(" TASK_COLUMNS ", deleted) SELECT " TASK_COLUMNS ", ?2 FROM tasks WHERE oid = ?1"),
+      Statement(db, "INSERT INTO tasks(" TASK_COLUMNS ") SELECT " TASK_COLUMNS " FROM trash WHERE oid = ?1"),
+      Statement(db, "SELECT " TASK_COLUMNS ", deleted FROM trash WHERE deleted >= ?1 ORDER BY deleted DESC, oid DESC"),
+      Statement(db, "SELECT uid FROM trash WHERE oid = ?1 AND deleted >= ?2"),
+      Statement(db, "DELETE FROM trash WHERE oid = ?1"),
+      Statement(db, "DELETE FROM trash WHERE deleted < ?1"),
+      Statement(db, "DELETE FROM trash"),
+      Statement(db, "INSERT OR REPLACE INTO tombstones VALUES (?1, ?2)"),
+      Statement(db, "DELETE FROM tombstones WHERE uid = ?1"),
+      Statement(db, "INSERT INTO objects(oid, type, parent) VALUES (?1, ?2, ?3)"),
       Statement(db, "INSERT INTO objects(type, parent) VALUES (?1, ?2)"),
       Statement(db, "DELETE FROM objects WHERE oid = ?1"),
       Statement(db, "SELECT o.type, o.parent, d.name FROM objects o LEFT JOIN databases d ON d.oid = o.oid"
@@ -205,7 +216,10 @@ HRESULT Store::Prepare() {
       Statement(db, "INSERT INTO records VALUES (?1, ?2)"),
   });
   const Statement* all[] = {&sql_->begin, &sql_->commit, &sql_->rollback, &sql_->allTasks, &sql_->oneTask,
-                            &sql_->allFull, &sql_->findUid, &sql_->insertTask, &sql_->updateTask, &sql_->deleteTask, &sql_->newObject,
+                            &sql_->allFull, &sql_->findUid, &sql_->insertTask, &sql_->updateTask, &sql_->deleteTask,
+                            &sql_->toTrash, &sql_->fromTrash, &sql_->listTrash, &sql_->inTrash, &sql_->leaveTrash,
+                            &sql_->expire, &sql_->emptyTrash, &sql_->bury, &sql_->unbury, &sql_->restoreObject,
+                            &sql_->newObject,
                             &sql_->deleteObject, &sql_->objectInfo, &sql_->countChildren, &sql_->log,
                             &sql_->prune, &sql_->lastChange, &sql_->changesSince, &sql_->dataVersion,
                             &sql_->listDatabases, &sql_->findDatabase, &sql_->insertDatabase, &sql_->insertRecord};
@@ -447,6 +461,11 @@ HRESULT Store::ImportTask(const TaskRecord& task, const TaskInterchange& given, 
       if (!interchange.created) interchange.created = interchange.modified ? interchange.modified : now;
       if (!interchange.modified) interchange.modified = interchange.created;
       *outcome = Imported::kCreated;
+      {
+        Use unbury(sql_->unbury);   // a task of that UID lives again
+        unbury.s.Bind(1, std::string_view(interchange.uid));
+        if (int rc = unbury.s.Step(); rc != SQLITE_DONE) return HresultFromSqlite(rc);
+      }
       return InsertTask(fields, completed, interchange, oid);
     }
     *oid = found;
@@ -475,21 +494,104 @@ HRESULT Store::ImportTask(const TaskRecord& task, const TaskInterchange& given, 
 
 HRESULT Store::DeleteTask(LONG oid) {
   return Write([&] {
+    TaskRecord task;
+    TaskInterchange interchange;
+    HRESULT hr = GetTask(oid, &task, &interchange);
+    if (FAILED(hr)) return hr;
+    int64_t now = NowUtc();
     int rc;
     {
-      Use remove(sql_->deleteTask);
-      remove.s.Bind(1, int64_t{oid});
-      rc = remove.s.Step();
+      Use expire(sql_->expire);
+      expire.s.Bind(1, now - kTrashSeconds);
+      rc = expire.s.Step();
     }
-    if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
-    if (sqlite3_changes(db_.get()) == 0) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-    {
-      Use remove(sql_->deleteObject);
-      remove.s.Bind(1, int64_t{oid});
-      rc = remove.s.Step();
+    if (rc == SQLITE_DONE) {
+      Use move(sql_->toTrash);
+      move.s.Bind(1, int64_t{oid});
+      move.s.Bind(2, now);
+      rc = move.s.Step();
+    }
+    if (rc == SQLITE_DONE) {
+      Use bury(sql_->bury);
+      bury.s.Bind(1, std::string_view(interchange.uid));
+      bury.s.Bind(2, now);
+      rc = bury.s.Step();
+    }
+    for (Statement* remove : {&sql_->deleteTask, &sql_->deleteObject}) {
+      if (rc != SQLITE_DONE) break;
+      Use use(*remove);
+      use.s.Bind(1, int64_t{oid});
+      rc = use.s.Step();
     }
     if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
     return Log(DB_CEOID_RECORD_DELETED, oid, tasksDatabase_);
+  });
+}
+
+HRESULT Store::ListTrash(std::vector<TrashedTask>* tasks) {
+  std::lock_guard guard(lock_);
+  Use list(sql_->listTrash);
+  list.s.Bind(1, NowUtc() - kTrashSeconds);
+  tasks->clear();
+  int rc;
+  while ((rc = list.s.Step()) == SQLITE_ROW) {
+    TrashedTask& trashed = tasks->emplace_back();
+    ReadTask(list.s, &trashed.task.record, &trashed.task.interchange);
+    trashed.deleted = list.s.Int(16);
+  }
+  return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+}
+
+HRESULT Store::RestoreTask(LONG oid) {
+  return Write([&] {
+    std::string uid;
+    int rc;
+    {
+      Use find(sql_->inTrash);
+      find.s.Bind(1, int64_t{oid});
+      find.s.Bind(2, NowUtc() - kTrashSeconds);
+      rc = find.s.Step();
+      if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+      if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
+      uid = find.s.Text8(0);
+    }
+    {
+      Use taken(sql_->findUid);
+      taken.s.Bind(1, std::string_view(uid));
+      rc = taken.s.Step();
+      if (rc == SQLITE_ROW) return HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
+      if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    }
+    {
+      Use object(sql_->restoreObject);
+      object.s.Bind(1, int64_t{oid});
+      object.s.Bind(2, int64_t{OBJTYPE_RECORD});
+      object.s.Bind(3, int64_t{tasksDatabase_});
+      rc = object.s.Step();
+    }
+    for (Statement* step : {&sql_->fromTrash, &sql_->leaveTrash}) {
+      if (rc != SQLITE_DONE) break;
+      Use use(*step);
+      use.s.Bind(1, int64_t{oid});
+      rc = use.s.Step();
+    }
+    if (rc == SQLITE_DONE) {
+      Use unbury(sql_->unbury);
+      unbury.s.Bind(1, std::string_view(uid));
+      rc = unbury.s.Step();
+    }
+    if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    return Log(DB_CEOID_CREATED, oid, tasksDatabase_);
+  });
+}
+
+HRESULT Store::EmptyTrash(int* removed) {
+  return Write([&] {
+    Use empty(sql_->emptyTrash);
+    int rc = empty.s.Step();
+    if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    *removed = sqlite3_changes(db_.get());
+    return S_OK;
   });
 }
 

@@ -58,6 +58,15 @@ struct FullTask {
   TaskInterchange interchange;
 };
 
+// A deleted task in the trash, and when it was deleted (seconds since 1970, UTC).
+struct TrashedTask {
+  FullTask task;
+  int64_t deleted = 0;
+};
+
+// How long the trash keeps a deleted task.
+inline constexpr int64_t kTrashSeconds = 30 * 24 * 60 * 60;
+
 // Which fields an update writes; the others keep what is stored, so that two
 // writers changing different fields of one task both keep their change.
 inline constexpr unsigned kSubject = 1u << 0;
@@ -129,7 +138,16 @@ class Store {
   // incomplete. *stored receives the task as it is now stored. A change of
   // any field counts in the task's sequence and last-modified time.
   HRESULT UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, TaskRecord* stored, LONG* completedCopy);
+  // Moves the task to the trash and leaves a tombstone of its UID; tasks
+  // deleted longer ago than kTrashSeconds leave the trash for good.
   HRESULT DeleteTask(LONG oid);
+  // The tasks in the trash, the latest deleted first.
+  HRESULT ListTrash(std::vector<TrashedTask>* tasks);
+  // Brings a task back from the trash with its oid and UID, its tombstone
+  // gone. HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS) when a task of that UID
+  // was made again meanwhile.
+  HRESULT RestoreTask(LONG oid);
+  HRESULT EmptyTrash(int* removed);
 
   // Stores a task that another program made, as it says the task is now: a
   // live task of the same UID gets these fields and kept lines (its oid

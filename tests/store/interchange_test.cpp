@@ -305,3 +305,79 @@ TEST_F(InterchangeTest, ARuleBeyondAPeriodIsKeptReadsAsRecurringAndCompletesByTh
   EXPECT_NE(Ok({"--store", store, "tasks", "show", "4", "--json"}).find("\"recurrence\": \"weekly\", \"rule\": null"),
             std::string::npos);
 }
+
+namespace {
+
+// One integer that SQL gives from the store file, read as another program would.
+int64_t QueryStore(const std::string& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  int64_t value = -1;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) == SQLITE_OK && sqlite3_step(s) == SQLITE_ROW)
+      value = sqlite3_column_int64(s, 0);
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return value;
+}
+
+}  // namespace
+
+TEST_F(InterchangeTest, ADeleteGoesToTheTrashLeavesATombstoneAndARestoreBringsTheSameTaskBack) {
+  Write("foreign.ics", kForeignTodo);
+  Ok({"import", folder_ + "/foreign.ics"});
+  std::string kept = Add({"stays"});
+  std::string before = Ok({"tasks", "show", "4", "--json"});
+  Ok({"tasks", "delete", "4"});
+  // Gone from everything the program sees: the list, the collection, the count.
+  EXPECT_EQ(Lines(Ok({"tasks", "list"})).size(), 1u);
+  EXPECT_NE(Ok({"db", "list"}).find("1\tTasks Database\t1\n"), std::string::npos);
+  {
+    auto app = LogOn();
+    int count = 0;
+    EXPECT_EQ(Items(app.Get())->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 1);
+  }
+  std::string trash = Ok({"trash", "list", "--json"});
+  EXPECT_EQ(JsonField(trash, "uid"), "tax-2026@example.com");
+  EXPECT_EQ(JsonField(trash, "deleted"), JsonField(Ok({"tasks", "show", kept, "--json"}), "created"));
+  EXPECT_EQ(Lines(Ok({"trash", "list"}))[0].substr(0, 2), "4\t");
+  EXPECT_EQ(QueryStore(path_, "SELECT count(*) FROM tombstones WHERE uid = 'tax-2026@example.com'"), 1);
+
+  Ok({"trash", "restore", "4"});
+  EXPECT_EQ(Ok({"tasks", "show", "4", "--json"}), before);   // its oid, UID, fields and all
+  EXPECT_EQ(Ok({"trash", "list", "--json"}), "[]\n");
+  EXPECT_EQ(QueryStore(path_, "SELECT count(*) FROM tombstones"), 0);
+  Ok({"export", "--output", folder_ + "/out.ics"});
+  EXPECT_EQ(RunProgram("/usr/bin/python3", {TIVVEL_ICAL_JUDGE, "kept", folder_ + "/foreign.ics", folder_ + "/out.ics",
+                                            "tax-2026@example.com"}, folder_).exit, 0);
+  EXPECT_EQ(Add({"new"}), "6");   // oids are never handed out twice
+  ToolResult again = Run({"trash", "restore", "4"});
+  EXPECT_EQ(again.exit, 1);
+  EXPECT_NE(again.err.find("no task with oid 4 in the trash"), std::string::npos) << again.err;
+
+  // Made again meanwhile (imported anew): the trashed copy waits.
+  Ok({"tasks", "delete", "4"});
+  Ok({"import", folder_ + "/foreign.ics"});
+  EXPECT_EQ(QueryStore(path_, "SELECT count(*) FROM tombstones"), 0);
+  ToolResult taken = Run({"trash", "restore", "4"});
+  EXPECT_EQ(taken.exit, 1);
+  EXPECT_NE(taken.err.find("made again"), std::string::npos) << taken.err;
+  EXPECT_EQ(Ok({"trash", "empty"}), "removed 1 task from the trash\n");
+  EXPECT_EQ(Ok({"trash", "list"}), "");
+}
+
+TEST_F(InterchangeTest, TheTrashKeepsATaskThirtyDays) {
+  setenv("TIVVEL_CLOCK", "2026-11-20T10:00", 1);
+  std::string old = Add({"old"}), recent = Add({"recent"});
+  Ok({"tasks", "delete", old});
+  setenv("TIVVEL_CLOCK", "2026-12-19T10:00", 1);   // 29 days on
+  EXPECT_EQ(Lines(Ok({"trash", "list"})).size(), 1u);
+  setenv("TIVVEL_CLOCK", "2026-12-21T10:00", 1);   // 31 days on
+  EXPECT_EQ(Ok({"trash", "list"}), "");
+  EXPECT_EQ(Run({"trash", "restore", old}).exit, 1);
+  Ok({"tasks", "delete", recent});
+  EXPECT_EQ(QueryStore(path_, "SELECT count(*) FROM trash"), 1);   // the old one is gone for good
+  EXPECT_EQ(Lines(Ok({"trash", "list"}))[0].substr(0, recent.size() + 1), recent + "\t");
+}

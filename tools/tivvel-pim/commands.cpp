@@ -295,6 +295,52 @@ int Import(Command& c) {
   return kDone;
 }
 
+int TrashList(Command& c) {
+  if (!c.Allow({"--json"}) || !c.Operands(0)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  std::vector<pim::TrashedTask> trash;
+  if (HRESULT hr = store->ListTrash(&trash); FAILED(hr)) return c.Failed(hr);
+  if (c.Flag("--json")) {
+    std::cout << "[";
+    for (size_t i = 0; i < trash.size(); ++i) {
+      std::string task = TaskJson(trash[i].task);
+      task.pop_back();   // its closing brace: "deleted" goes in
+      std::cout << (i ? ",\n " : "") << task << ", \"deleted\": \"" << FormatInstant(trash[i].deleted) << "\"}";
+    }
+    std::cout << "]\n";
+  } else {
+    for (const auto& t : trash)
+      std::cout << t.task.record.oid << "\t" << FormatInstant(t.deleted) << "\t" << ToUtf8(t.task.record.fields.subject)
+                << "\n";
+  }
+  return kDone;
+}
+
+int TrashRestore(Command& c) {
+  LONG oid;
+  if (!c.Allow({}) || !c.Operands(1) || !c.Oid(0, &oid)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  HRESULT hr = store->RestoreTask(oid);
+  if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) return Report(kFailed, "no task with oid " + std::to_string(oid) + " in the trash");
+  if (hr == HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS))
+    return Report(kFailed, "task " + std::to_string(oid) + " was made again meanwhile (the same UID is in the store): "
+                           "delete that one first to restore this one");
+  if (FAILED(hr)) return c.Failed(hr);
+  return kDone;
+}
+
+int TrashEmpty(Command& c) {
+  if (!c.Allow({}) || !c.Operands(0)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  int removed = 0;
+  if (HRESULT hr = store->EmptyTrash(&removed); FAILED(hr)) return c.Failed(hr);
+  std::cout << "removed " << removed << (removed == 1 ? " task" : " tasks") << " from the trash\n";
+  return kDone;
+}
+
 int DbList(Command& c) {
   if (!c.Allow({}) || !c.Operands(0)) return c.Exit();
   auto store = c.Open();
@@ -386,7 +432,8 @@ int RunCommand(const Invocation& invocation) {
       {"tasks", "list", TasksList},       {"tasks", "show", TasksShow},     {"tasks", "add", TasksAdd},
       {"tasks", "set", TasksSet},         {"tasks", "complete", TasksComplete}, {"tasks", "delete", TasksDelete},
       {"export", nullptr, Export},        {"import", nullptr, Import},      {"db", "list", DbList},
-      {"db", "write", DbWrite},           {"demo", nullptr, Demo},
+      {"db", "write", DbWrite},           {"demo", nullptr, Demo},          {"trash", "list", TrashList},
+      {"trash", "restore", TrashRestore}, {"trash", "empty", TrashEmpty},
   };
   const auto& words = invocation.words;
   if (words.empty()) return Report(kUsage, "no command given (see tivvel-pim --help)");
