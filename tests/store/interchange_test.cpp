@@ -299,10 +299,19 @@ TEST_F(InterchangeTest, ARuleBeyondAPeriodIsKeptReadsAsRecurringAndCompletesByTh
                                                         "CREATED"}, folder_);
     EXPECT_EQ(judged.exit, 0) << judged.err << text;
   }
-  // The editor's own choice replaces a rule.
+  // A type chosen through tivvel-pim or the task object replaces a rule.
   std::string store = folder_ + "/rule.sqlite";
   Ok({"--store", store, "tasks", "set", "4", "--recurrence", "weekly"});
   EXPECT_NE(Ok({"--store", store, "tasks", "show", "4", "--json"}).find("\"recurrence\": \"weekly\", \"rule\": null"),
+            std::string::npos);
+  Ok({"import", folder_ + "/rule.ics"});
+  {
+    auto app = LogOn();
+    auto task = TaskOf(app.Get(), 4);
+    ASSERT_EQ(task->put_RecurrenceType(olRecursMonthly), S_OK);
+    EXPECT_EQ(task->Save(), S_OK);
+  }
+  EXPECT_NE(Ok({"tasks", "show", "4", "--json"}).find("\"recurrence\": \"monthly\", \"rule\": null"),
             std::string::npos);
 }
 
@@ -380,4 +389,34 @@ TEST_F(InterchangeTest, TheTrashKeepsATaskThirtyDays) {
   Ok({"tasks", "delete", recent});
   EXPECT_EQ(QueryStore(path_, "SELECT count(*) FROM trash"), 1);   // the old one is gone for good
   EXPECT_EQ(Lines(Ok({"trash", "list"}))[0].substr(0, recent.size() + 1), recent + "\t");
+}
+
+TEST_F(InterchangeTest, ATimeInAZoneComesBackWithItsZone) {
+  Write("zoned.ics",
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Unused/Zone\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0000\r\n"
+        "TZOFFSETTO:+0000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VTODO\r\nUID:zoned\r\nSUMMARY:zoned\r\nDUE;TZID=Europe/Berlin:20270115T170000\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nUID:plain\r\nSUMMARY:plain\r\nEND:VTODO\r\n"
+        "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19701025T030000\r\nTZOFFSETFROM:+0200\r\n"
+        "TZOFFSETTO:+0100\r\nRRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\n"
+        "DTSTART:19700329T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\r\n"
+        "END:DAYLIGHT\r\nEND:VTIMEZONE\r\n"
+        "END:VCALENDAR\r\n");
+  Ok({"import", folder_ + "/zoned.ics"});
+  Ok({"tasks", "set", "4", "--note", "edited"});
+  std::string exported = folder_ + "/out.ics";
+  Ok({"export", "--output", exported});
+  // One VTIMEZONE, the one named, at the calendar's level; the due time as
+  // python3-icalendar reads it is 17:00 in Berlin, 16:00 UTC.
+  const char* script =
+      "import sys, icalendar\n"
+      "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+      "zones = [str(z['TZID']) for z in cal.subcomponents if z.name == 'VTIMEZONE']\n"
+      "todo = [t for t in cal.walk('VTODO') if str(t['UID']) == 'zoned'][0]\n"
+      "due = todo.decoded('DUE')\n"
+      "print(zones, due.utcoffset().total_seconds(), due.hour, str(todo['DESCRIPTION']))\n";
+  ToolResult read = RunProgram("/usr/bin/python3", {"-c", script, exported}, folder_);
+  EXPECT_EQ(read.exit, 0) << read.err;
+  EXPECT_EQ(read.out, "['Europe/Berlin'] 3600.0 17 edited\n") << ReadBytes(exported);
 }

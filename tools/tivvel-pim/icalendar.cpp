@@ -300,7 +300,13 @@ std::vector<std::string> KeptLines(const std::string& kept) {
   return lines;
 }
 
-std::string ExportTask(const pim::FullTask& full) {
+// The VTIMEZONEs a task's lines name by TZID, by name: kept with the task
+// (a time of day in a zone comes back as it was written) and written once
+// each, at the calendar's level, where RFC 5545 wants them.
+using Zones = std::map<std::string, std::string>;
+
+// The VTODO of a task; the zones it keeps go into *zones.
+std::string ExportTask(const pim::FullTask& full, Zones* zones) {
   const pim::TaskRecord& task = full.record;
   const pim::TaskInterchange& interchange = full.interchange;
   const pim::TaskFields& f = task.fields;
@@ -310,12 +316,24 @@ std::string ExportTask(const pim::FullTask& full) {
   std::vector<std::string> foreign;   // what the store does not model, in the VTODO's order
   std::map<std::string, std::vector<std::string>> ownedLines;
   int depth = 0;
+  std::string zone, zoneId;   // a VTIMEZONE being read, and its TZID
   for (const std::string& line : KeptLines(interchange.kept)) {
     std::string name = NameOf(line);
-    if (depth == 0 && IsOneOf(name, kOwned)) ownedLines[name].push_back(line);
-    else foreign.push_back(line);
+    bool inZone = !zone.empty() || (depth == 0 && Upper(line) == "BEGIN:VTIMEZONE");
     if (name == "BEGIN") ++depth;
     if (name == "END") --depth;
+    if (inZone) {
+      zone += line + "\r\n";
+      if (depth == 1 && name == "TZID") zoneId = std::string(RawValue(line));
+      if (depth == 0) {
+        zones->emplace(zoneId, zone);
+        zone.clear();
+        zoneId.clear();
+      }
+      continue;
+    }
+    if (depth == 0 && IsOneOf(name, kOwned)) ownedLines[name].push_back(line);
+    else foreign.push_back(line);
   }
   std::string text = "BEGIN:VTODO\r\n";
   Append(&text, icalproperty_new_uid(interchange.uid.c_str()));
@@ -384,8 +402,12 @@ std::string ExportTasks(const std::vector<pim::FullTask>& tasks) {
   std::string text = "BEGIN:VCALENDAR\r\n";
   Append(&text, icalproperty_new_version("2.0"));
   Append(&text, icalproperty_new_prodid("-//Tivvel//tivvel-pim//EN"));
-  for (const pim::FullTask& task : tasks) text += ExportTask(task);
-  return text + "END:VCALENDAR\r\n";
+  Zones zones;
+  std::string todos;
+  for (const pim::FullTask& task : tasks) todos += ExportTask(task, &zones);
+  for (const auto& [id, zone] : zones)
+    for (const std::string& line : KeptLines(zone)) text += Folded(line);
+  return text + todos + "END:VCALENDAR\r\n";
 }
 
 bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std::string* error) {
@@ -401,6 +423,8 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
   std::vector<std::string> open;   // the components we are inside, outermost first
   pim::FullTask task;
   std::vector<std::string> categories;
+  Zones zones;                // the calendar's VTIMEZONEs, by TZID
+  std::string zone, zoneId;   // the one being read
   bool ended = false;
   for (const ContentLine& line : lines) {
     if (ended) return fail(line.number, "text after END:VCALENDAR");
@@ -412,6 +436,15 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
     // the components in it (a VALARM) whole, and the properties, which the
     // store may model too (see kOwned).
     bool inTodo = open.size() >= 2 && open[1] == "VTODO";
+    if ((open.size() >= 2 && open[1] == "VTIMEZONE") || (open.size() == 1 && name == "BEGIN" && value == "VTIMEZONE")) {
+      zone += line.text + "\r\n";
+      if (open.size() == 2 && name == "TZID") zoneId = std::string(RawValue(line.text));
+      if (open.size() == 2 && name == "END" && value == "VTIMEZONE") {
+        zones.emplace(zoneId, zone);
+        zone.clear();
+        zoneId.clear();
+      }
+    }
     bool nested = open.size() > 2 || (inTodo && name == "BEGIN");
     if (inTodo && (nested || (name != "END" && !IsOneOf(NameOf(line.text), kStamps)))) task.interchange.kept += line.text + "\r\n";
     if (name == "BEGIN") {
@@ -444,6 +477,20 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
     }
   }
   if (!ended) return fail(lines.back().number, "END:" + open.back() + " is missing");
+  // Each task keeps the zones its lines name.
+  for (pim::FullTask& each : *tasks) {
+    std::string& kept = each.interchange.kept;
+    std::string named = Upper(kept);
+    for (const auto& [id, text] : zones) {
+      std::string param = Upper(";TZID=" + id), quoted = Upper(";TZID=\"" + id + "\"");
+      bool uses = false;
+      for (size_t at = named.find(param); !uses && at != std::string::npos; at = named.find(param, at + 1)) {
+        char after = at + param.size() < named.size() ? named[at + param.size()] : '\0';
+        uses = after == ':' || after == ';';
+      }
+      if (uses || named.find(quoted) != std::string::npos) kept += text;
+    }
+  }
   return true;
 }
 
