@@ -256,8 +256,9 @@ std::string NameOf(const std::string& line) { return Upper(line.substr(0, line.f
 // A VTODO's own line of one of them is kept too (its parameters, a time of
 // day, PRIORITY 3 where the store says high), and written back in place of
 // the store's while it still says what the field says.
-constexpr const char* kOwned[] = {"SUMMARY", "DESCRIPTION", "CATEGORIES", "PRIORITY", "DTSTART",
-                                  "DUE",     "STATUS",      "COMPLETED",  "RRULE"};
+// In the order export writes them.
+constexpr const char* kOwned[] = {"SUMMARY", "CATEGORIES", "PRIORITY", "DTSTART",    "DUE",
+                                  "STATUS",  "COMPLETED",  "RRULE",    "DESCRIPTION"};
 // Made anew at every export, never kept.
 constexpr const char* kStamps[] = {"UID", "DTSTAMP", "CREATED", "LAST-MODIFIED", "SEQUENCE"};
 
@@ -300,6 +301,74 @@ std::vector<std::string> KeptLines(const std::string& kept) {
   return lines;
 }
 
+// The store's own lines for an owned property of task ("" for none).
+std::string StoreForm(const std::string& name, const pim::TaskRecord& task) {
+  const pim::TaskFields& f = task.fields;
+  std::string text;
+  if (name == "SUMMARY") {
+    if (!f.subject.empty()) Append(&text, icalproperty_new_summary(ToUtf8(f.subject).c_str()));
+  } else if (name == "CATEGORIES") {
+    // One line for all names, each escaped as TEXT: libical writes a list
+    // with its semicolons bare, and readers such as todoman take only the
+    // first of several CATEGORIES lines.
+    std::string names;
+    for (const std::string& category : CategoryNames(ToUtf8(f.categories)))
+      names += (names.empty() ? "" : ",") + EscapedText(category);
+    if (!names.empty()) text += Folded("CATEGORIES:" + names);
+  } else if (name == "PRIORITY") {
+    int priority = f.importance == olImportanceHigh ? 1 : f.importance == olImportanceLow ? 9 : 5;
+    Append(&text, icalproperty_new_priority(priority));
+  } else if (name == "DTSTART") {
+    if (f.start != NO_DATE) Append(&text, DayProperty(ICAL_DTSTART_PROPERTY, f.start));
+  } else if (name == "DUE") {
+    if (f.due != NO_DATE) Append(&text, DayProperty(ICAL_DUE_PROPERTY, f.due));
+  } else if (name == "STATUS") {
+    Append(&text, icalproperty_new_status(f.complete ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+  } else if (name == "COMPLETED") {
+    if (f.complete && task.completed != NO_DATE) Append(&text, CompletedProperty(task.completed));
+  } else if (name == "RRULE") {
+    if (!f.rule.empty()) {
+      text += Folded("RRULE:" + f.rule);
+    } else {
+      for (const Frequency& frequency : kFrequencies)
+        if (f.recurrence == frequency.store) {
+          icalrecurrencetype rule;
+          icalrecurrencetype_clear(&rule);
+          rule.freq = frequency.ical;
+          Append(&text, icalproperty_new_rrule(rule));
+        }
+    }
+  } else if (name == "DESCRIPTION") {
+    if (!f.note.empty()) Append(&text, icalproperty_new_description(ToUtf8(f.note).c_str()));
+  }
+  return text;
+}
+
+// Leaves out of a VTODO's kept lines the owned properties written just as
+// the store writes them: only the forms of their own are worth keeping.
+void DropStoreForms(pim::FullTask* task) {
+  std::map<std::string, std::string> forms;   // each owned property's top-level lines, as written
+  int depth = 0;
+  std::vector<std::string> lines = KeptLines(task->interchange.kept);
+  for (const std::string& line : lines) {
+    std::string name = NameOf(line);
+    if (depth == 0 && IsOneOf(name, kOwned)) forms[name] += Folded(line);
+    if (name == "BEGIN") ++depth;
+    if (name == "END") --depth;
+  }
+  std::string kept;
+  depth = 0;
+  for (const std::string& line : lines) {
+    std::string name = NameOf(line);
+    bool same = depth == 0 && IsOneOf(name, kOwned) && forms[name] == StoreForm(name, task->record);
+    if (!same) kept += line + "\r\n";
+    if (name == "BEGIN") ++depth;
+    if (name == "END") --depth;
+  }
+  task->interchange.kept = std::move(kept);
+}
+
+
 // The VTIMEZONEs a task's lines name by TZID, by name: kept with the task
 // (a time of day in a zone comes back as it was written) and written once
 // each, at the calendar's level, where RFC 5545 wants them.
@@ -309,7 +378,6 @@ using Zones = std::map<std::string, std::string>;
 std::string ExportTask(const pim::FullTask& full, Zones* zones) {
   const pim::TaskRecord& task = full.record;
   const pim::TaskInterchange& interchange = full.interchange;
-  const pim::TaskFields& f = task.fields;
   auto utc = [](int64_t seconds) {
     return icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, icaltimezone_get_utc_timezone());
   };
@@ -342,56 +410,14 @@ std::string ExportTask(const pim::FullTask& full, Zones* zones) {
   Append(&text, icalproperty_new_created(utc(interchange.created)));
   Append(&text, icalproperty_new_lastmodified(utc(interchange.modified)));
   Append(&text, icalproperty_new_sequence(static_cast<int>(interchange.sequence)));
-  // Writes name's kept lines when they still hold, else what write makes.
-  auto owned = [&](const char* name, const auto& write) {
+  for (const char* name : kOwned) {
     auto kept = ownedLines.find(name);
     if (kept != ownedLines.end() && StillSays(kept->second, name, task)) {
       for (const std::string& line : kept->second) text += Folded(line);
     } else {
-      write();
+      text += StoreForm(name, task);
     }
-  };
-  owned("SUMMARY", [&] {
-    if (!f.subject.empty()) Append(&text, icalproperty_new_summary(ToUtf8(f.subject).c_str()));
-  });
-  owned("CATEGORIES", [&] {
-    // One line for all names, each escaped as TEXT: libical writes a list
-    // with its semicolons bare, and readers such as todoman take only the
-    // first of several CATEGORIES lines.
-    std::string names;
-    for (const std::string& name : CategoryNames(ToUtf8(f.categories)))
-      names += (names.empty() ? "" : ",") + EscapedText(name);
-    if (!names.empty()) text += Folded("CATEGORIES:" + names);
-  });
-  owned("PRIORITY", [&] {
-    int priority = f.importance == olImportanceHigh ? 1 : f.importance == olImportanceLow ? 9 : 5;
-    Append(&text, icalproperty_new_priority(priority));
-  });
-  owned("DTSTART", [&] {
-    if (f.start != NO_DATE) Append(&text, DayProperty(ICAL_DTSTART_PROPERTY, f.start));
-  });
-  owned("DUE", [&] {
-    if (f.due != NO_DATE) Append(&text, DayProperty(ICAL_DUE_PROPERTY, f.due));
-  });
-  owned("STATUS", [&] {
-    Append(&text, icalproperty_new_status(f.complete ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
-  });
-  owned("COMPLETED", [&] {
-    if (f.complete && task.completed != NO_DATE) Append(&text, CompletedProperty(task.completed));
-  });
-  owned("RRULE", [&] {
-    if (!f.rule.empty()) text += Folded("RRULE:" + f.rule);
-    else for (const Frequency& frequency : kFrequencies)
-      if (f.recurrence == frequency.store) {
-        icalrecurrencetype rule;
-        icalrecurrencetype_clear(&rule);
-        rule.freq = frequency.ical;
-        Append(&text, icalproperty_new_rrule(rule));
-      }
-  });
-  owned("DESCRIPTION", [&] {
-    if (!f.note.empty()) Append(&text, icalproperty_new_description(ToUtf8(f.note).c_str()));
-  });
+  }
   for (const std::string& line : foreign) text += Folded(line);
   return text + "END:VTODO\r\n";
 }
@@ -464,6 +490,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
         return fail(line.number, open.empty() ? "END without BEGIN" : "END:" + value + " where END:" + open.back() + " belongs");
       if (value == "VTODO") {
         task.record.fields.categories = FromUtf8(Join(categories));
+        DropStoreForms(&task);
         tasks->push_back(task);
       }
       open.pop_back();
