@@ -420,3 +420,40 @@ TEST_F(InterchangeTest, ATimeInAZoneComesBackWithItsZone) {
   EXPECT_EQ(read.exit, 0) << read.err;
   EXPECT_EQ(read.out, "['Europe/Berlin'] 3600.0 17 edited\n") << ReadBytes(exported);
 }
+
+TEST_F(InterchangeTest, AChangedOccurrenceStaysWithItsTaskAndTheLaterOfTwoVtodosOfOneUidCounts) {
+  const std::string instance =
+      "BEGIN:VTODO\r\nUID:weekly\r\nDTSTAMP:20260101T000000Z\r\nRECURRENCE-ID;VALUE=DATE:20270111\r\n"
+      "SUMMARY:Review, the long one\r\nDUE;VALUE=DATE:20270112\r\nX-NOTE:moved a day\r\nEND:VTODO\r\n";
+  Write("series.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n" + instance +
+                          "BEGIN:VTODO\r\nUID:weekly\r\nSUMMARY:Review\r\nDUE;VALUE=DATE:20270104\r\n"
+                          "RRULE:FREQ=WEEKLY\r\nEND:VTODO\r\n"
+                          "BEGIN:VTODO\r\nUID:twice\r\nSUMMARY:first\r\nEND:VTODO\r\n"
+                          "BEGIN:VTODO\r\nUID:twice\r\nSUMMARY:second\r\nEND:VTODO\r\n"
+                          "BEGIN:VTODO\r\nUID:alone\r\nRECURRENCE-ID;VALUE=DATE:20270101\r\nSUMMARY:alone\r\nEND:VTODO\r\n"
+                          "END:VCALENDAR\r\n");
+  EXPECT_EQ(Ok({"import", folder_ + "/series.ics"}), "imported 3 tasks\n");
+  std::vector<std::string> lines = Lines(Ok({"tasks", "list"}));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("\t2027-01-04\tweekly\tReview\t"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("\tsecond\t"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("\talone\t"), std::string::npos) << lines[2];
+  Ok({"tasks", "set", "4", "--note", "every Monday"});
+  std::string text = ReadBytes([&] {
+    Ok({"export", "--output", folder_ + "/out.ics"});
+    return folder_ + "/out.ics";
+  }());
+  EXPECT_NE(text.find("END:VTODO\r\n" + instance), std::string::npos) << text;   // right after its task, as it was
+  ToolResult read = RunProgram(
+      "/usr/bin/python3",
+      {"-c",
+       "import sys, icalendar\n"
+       "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+       "for t in cal.walk('VTODO'):\n"
+       "    print(t['UID'], 'RECURRENCE-ID' in t, t['SUMMARY'], t.get('DESCRIPTION', '-'))\n",
+       folder_ + "/out.ics"},
+      folder_);
+  EXPECT_EQ(read.out,
+            "weekly False Review every Monday\nweekly True Review, the long one -\ntwice False second -\n"
+            "alone True alone -\n") << read.err;
+}

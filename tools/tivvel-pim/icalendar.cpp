@@ -1,5 +1,6 @@
 #include "icalendar.h"
 #include <libical/ical.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -369,12 +370,25 @@ void DropStoreForms(pim::FullTask* task) {
 }
 
 
+// Adds task, or replaces the one before it of the same UID: the later of
+// two VTODOs of one UID says what the task is.
+void AddOrReplace(std::vector<pim::FullTask>* tasks, const pim::FullTask& task) {
+  if (!task.interchange.uid.empty())
+    for (pim::FullTask& earlier : *tasks)
+      if (earlier.interchange.uid == task.interchange.uid) {
+        earlier = task;
+        return;
+      }
+  tasks->push_back(task);
+}
+
 // The VTIMEZONEs a task's lines name by TZID, by name: kept with the task
 // (a time of day in a zone comes back as it was written) and written once
 // each, at the calendar's level, where RFC 5545 wants them.
 using Zones = std::map<std::string, std::string>;
 
-// The VTODO of a task; the zones it keeps go into *zones.
+// The VTODO of a task, and after it the VTODOs of its occurrences that
+// another program changed; the zones it keeps go into *zones.
 std::string ExportTask(const pim::FullTask& full, Zones* zones) {
   const pim::TaskRecord& task = full.record;
   const pim::TaskInterchange& interchange = full.interchange;
@@ -384,18 +398,22 @@ std::string ExportTask(const pim::FullTask& full, Zones* zones) {
   std::vector<std::string> foreign;   // what the store does not model, in the VTODO's order
   std::map<std::string, std::vector<std::string>> ownedLines;
   int depth = 0;
-  std::string zone, zoneId;   // a VTIMEZONE being read, and its TZID
+  // A kept VTIMEZONE or VTODO being read (kind), its text and its TZID; the
+  // VTODOs of changed occurrences, read.
+  std::string kind, component, zoneId, instances;
   for (const std::string& line : KeptLines(interchange.kept)) {
     std::string name = NameOf(line);
-    bool inZone = !zone.empty() || (depth == 0 && Upper(line) == "BEGIN:VTIMEZONE");
+    if (depth == 0 && (Upper(line) == "BEGIN:VTIMEZONE" || Upper(line) == "BEGIN:VTODO")) kind = Upper(line).substr(6);
     if (name == "BEGIN") ++depth;
     if (name == "END") --depth;
-    if (inZone) {
-      zone += line + "\r\n";
-      if (depth == 1 && name == "TZID") zoneId = std::string(RawValue(line));
+    if (!kind.empty()) {
+      component += line + "\r\n";
+      if (kind == "VTIMEZONE" && depth == 1 && name == "TZID") zoneId = std::string(RawValue(line));
       if (depth == 0) {
-        zones->emplace(zoneId, zone);
-        zone.clear();
+        if (kind == "VTIMEZONE") zones->emplace(zoneId, component);
+        else instances += component;
+        kind.clear();
+        component.clear();
         zoneId.clear();
       }
       continue;
@@ -419,7 +437,9 @@ std::string ExportTask(const pim::FullTask& full, Zones* zones) {
     }
   }
   for (const std::string& line : foreign) text += Folded(line);
-  return text + "END:VTODO\r\n";
+  text += "END:VTODO\r\n";
+  for (const std::string& line : KeptLines(instances)) text += Folded(line);
+  return text;
 }
 
 }  // namespace
@@ -451,6 +471,15 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
   std::vector<std::string> categories;
   Zones zones;                // the calendar's VTIMEZONEs, by TZID
   std::string zone, zoneId;   // the one being read
+  // A VTODO with a RECURRENCE-ID changes one occurrence of the task of its
+  // UID: it is kept whole with that task (or, without one, is a task).
+  struct Instance {
+    std::string text;
+    pim::FullTask task;
+  };
+  std::vector<Instance> instances;
+  std::string whole;          // the VTODO being read, every line of it
+  bool instance = false;
   bool ended = false;
   for (const ContentLine& line : lines) {
     if (ended) return fail(line.number, "text after END:VCALENDAR");
@@ -471,6 +500,8 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
         zoneId.clear();
       }
     }
+    if (inTodo || (open.size() == 1 && name == "BEGIN" && value == "VTODO")) whole += line.text + "\r\n";
+    if (open.size() == 2 && inTodo && NameOf(line.text) == "RECURRENCE-ID") instance = true;
     bool nested = open.size() > 2 || (inTodo && name == "BEGIN");
     if (inTodo && (nested || (name != "END" && !IsOneOf(NameOf(line.text), kStamps)))) task.interchange.kept += line.text + "\r\n";
     if (name == "BEGIN") {
@@ -482,6 +513,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
       if (value == "VTODO") {
         task = pim::FullTask{};
         categories.clear();
+        instance = false;
       }
       continue;
     }
@@ -491,7 +523,9 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
       if (value == "VTODO") {
         task.record.fields.categories = FromUtf8(Join(categories));
         DropStoreForms(&task);
-        tasks->push_back(task);
+        if (instance) instances.push_back({whole, task});
+        else AddOrReplace(tasks, task);
+        whole.clear();
       }
       open.pop_back();
       ended = open.empty();
@@ -504,6 +538,12 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
     }
   }
   if (!ended) return fail(lines.back().number, "END:" + open.back() + " is missing");
+  for (const Instance& each : instances) {
+    auto master = std::find_if(tasks->begin(), tasks->end(),
+                               [&](const pim::FullTask& t) { return t.interchange.uid == each.task.interchange.uid; });
+    if (master == tasks->end() || each.task.interchange.uid.empty()) AddOrReplace(tasks, each.task);
+    else master->interchange.kept += each.text;
+  }
   // Each task keeps the zones its lines name.
   for (pim::FullTask& each : *tasks) {
     std::string& kept = each.interchange.kept;
