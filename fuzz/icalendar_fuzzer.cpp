@@ -4,7 +4,7 @@
 #include "icalendar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<pim::TaskFields> tasks;
+  std::vector<pim::FullTask> tasks;
   std::string error;
   bool parsed = tool::ParseTasks(std::string(reinterpret_cast<const char*>(data), size), &tasks, &error);
   if (!parsed && error.empty()) __builtin_trap();   // a refusal says why

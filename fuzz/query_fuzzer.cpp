@@ -12,9 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   static const pim::RowRef rows[] = {
       pim::MakeRow({}),
-      pim::MakeRow({7, {u"Buy milk", olImportanceHigh, true, 46000.0, 46010.0, olRecursWeekly, u"Home, Work", u"n"},
+      pim::MakeRow({7, {u"Buy milk", olImportanceHigh, true, 46000.0, 46010.0, olRecursWeekly, u"Home, Work", u"n", {}},
                     46005.0}),
-      pim::MakeRow({-1, {std::u16string(300, u'\xD800'), 0, false, NO_DATE, NO_DATE, 0, u",,", u""}, NO_DATE}),
+      pim::MakeRow({-1, {std::u16string(300, u'\xD800'), 0, false, NO_DATE, NO_DATE, 0, u",,", u"", {}}, NO_DATE}),
   };
   for (const auto& row : rows) query->Matches(*row);
   return 0;

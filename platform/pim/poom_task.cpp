@@ -79,7 +79,9 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   HRESULT STDMETHODCALLTYPE get_RecurrenceType(LONG* type) override { return Give(Current().fields.recurrence, type); }
   HRESULT STDMETHODCALLTYPE put_RecurrenceType(LONG type) override {
     if (!ValidRecurrence(type)) return E_INVALIDARG;
-    EditFields(kRecurrence).recurrence = type;
+    TaskFields& fields = EditFields(kRecurrence);
+    fields.recurrence = type;
+    fields.rule.clear();   // a type set through the object replaces a rule
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Oid(LONG* oid) override { return Give(Current().oid, oid); }

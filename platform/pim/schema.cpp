@@ -1,17 +1,44 @@
 #include "pim/schema.h"
 #include <string>
 #include "pim/sqlite.h"
+#include "pim/uid.h"
 
 namespace pim {
 
 namespace {
 
+// Gives every task that has none a new UID, created and last modified now.
+int GiveTasksIdentity(sqlite3* db) {
+  Statement missing(db, "SELECT oid FROM tasks WHERE uid = ''");
+  Statement give(db, "UPDATE tasks SET uid = ?2, created = ?3, modified = ?3 WHERE oid = ?1");
+  if (!missing.ok() || !give.ok()) return sqlite3_errcode(db);
+  int64_t now = NowUtc();
+  int rc;
+  while ((rc = missing.Step()) == SQLITE_ROW) {
+    std::string uid = NewUid();
+    if (uid.empty()) return SQLITE_ERROR;
+    give.Bind(1, missing.Int(0));
+    give.Bind(2, std::string_view(uid));
+    give.Bind(3, now);
+    if ((rc = give.Step()) != SQLITE_DONE) return rc;
+    give.Reset();
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// A migration: SQL, then (when there is one) a step SQL cannot do, then SQL.
+struct Migration {
+  const char* sql;
+  int (*step)(sqlite3*);
+  const char* after;
+};
+
 // migrations[v] brings a store from version v to v + 1. Version 0 is the new,
 // empty file that the store makes itself.
-const char* const migrations[kSchemaVersion] = {
+const Migration migrations[kSchemaVersion] = {
     // 0 -> 1. Oids come from objects: AUTOINCREMENT never hands out one twice,
     // even after the highest was deleted.
-    "CREATE TABLE objects(oid INTEGER PRIMARY KEY AUTOINCREMENT, type INTEGER NOT NULL, parent INTEGER);"
+   {    "CREATE TABLE objects(oid INTEGER PRIMARY KEY AUTOINCREMENT, type INTEGER NOT NULL, parent INTEGER);"
     "CREATE INDEX objects_parent ON objects(parent);"
     "CREATE TABLE databases(oid INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
     "CREATE TABLE tasks(oid INTEGER PRIMARY KEY, subject TEXT NOT NULL, categories TEXT NOT NULL,"
@@ -26,7 +53,37 @@ const char* const migrations[kSchemaVersion] = {
     "INSERT INTO databases VALUES (last_insert_rowid(), 'Contacts Database');"
     "INSERT INTO objects(type) VALUES (3);"
     "INSERT INTO databases VALUES (last_insert_rowid(), 'Appointments Database');",
+    nullptr, nullptr},
+    // 1 -> 2. Every task gets an identity that holds beyond this store: a
+    // UID, its creation and last change as seconds since 1970 (UTC), and the
+    // count of its changes; kept, the iCalendar lines of what another
+    // program wrote into it that the store does not model; and rule. A
+    // deleted task goes to the trash with its oid (which AUTOINCREMENT never
+    // hands out again) and leaves a tombstone of its UID until sync has told
+    // every account.
+    {"ALTER TABLE tasks ADD COLUMN uid TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE tasks ADD COLUMN created INTEGER NOT NULL DEFAULT 0;"
+     "ALTER TABLE tasks ADD COLUMN modified INTEGER NOT NULL DEFAULT 0;"
+     "ALTER TABLE tasks ADD COLUMN sequence INTEGER NOT NULL DEFAULT 0;"
+     "ALTER TABLE tasks ADD COLUMN kept TEXT NOT NULL DEFAULT '';"
+     // The whole RRULE of a task that recurs by more than a period.
+     "ALTER TABLE tasks ADD COLUMN rule TEXT NOT NULL DEFAULT '';",
+     GiveTasksIdentity,
+     "CREATE UNIQUE INDEX tasks_uid ON tasks(uid);"
+     "CREATE TABLE trash(oid INTEGER PRIMARY KEY, subject TEXT NOT NULL, categories TEXT NOT NULL,"
+     " note TEXT NOT NULL, importance INTEGER NOT NULL, start_day INTEGER, due_day INTEGER,"
+     " complete INTEGER NOT NULL, completed_day INTEGER, recurrence INTEGER NOT NULL, uid TEXT NOT NULL,"
+     " created INTEGER NOT NULL, modified INTEGER NOT NULL, sequence INTEGER NOT NULL, kept TEXT NOT NULL,"
+     " rule TEXT NOT NULL, deleted INTEGER NOT NULL);"
+     "CREATE TABLE tombstones(uid TEXT PRIMARY KEY, deleted INTEGER NOT NULL);"},
 };
+
+int Apply(sqlite3* db, const Migration& migration) {
+  int rc = Execute(db, migration.sql);
+  if (rc == SQLITE_OK && migration.step) rc = migration.step(db);
+  if (rc == SQLITE_OK && migration.after) rc = Execute(db, migration.after);
+  return rc;
+}
 
 std::string SchemaText(sqlite3* db) {
   Statement list(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name");
@@ -46,7 +103,7 @@ std::string SchemaText(sqlite3* db) {
 
 int Migrate(sqlite3* db, int from) {
   for (int version = from; version < kSchemaVersion; ++version) {
-    int rc = Execute(db, migrations[version]);
+    int rc = Apply(db, migrations[version]);
     if (rc != SQLITE_OK) return rc;
   }
   std::string pragma = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
@@ -62,7 +119,7 @@ bool SchemaMatches(sqlite3* db, int version) {
   }
   Connection reference(raw);
   for (int v = 0; v < version; ++v)
-    if (Execute(raw, migrations[v]) != SQLITE_OK) return false;
+    if (Apply(raw, migrations[v]) != SQLITE_OK) return false;
   std::string expected = SchemaText(raw);
   return !expected.empty() && SchemaText(db) == expected;
 }

@@ -1,5 +1,6 @@
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/collation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_store.cpp
@@ -21,6 +22,9 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/task_editor_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_editor_template.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_rows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/uid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watcher.cpp
 )
 target_link_libraries(device PUBLIC PkgConfig::SQLITE3 PkgConfig::ICU)
+# libical only for the recurrence rules of tasks.
+target_link_libraries(device PRIVATE PkgConfig::LIBICAL)

@@ -1,8 +1,10 @@
 #include "pim/store.h"
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "pim/recurrence.h"
 #include "pim/store_open.h"
+#include "pim/uid.h"
 #include "winbase.h"
 
 namespace pim {
@@ -20,8 +22,10 @@ bool ValidRecurrence(LONG type) {
 
 bool ValidFields(const TaskFields& f) {
   DATE day;
+  LONG ruleRecurrence;
   return f.importance >= olImportanceLow && f.importance <= olImportanceHigh && ValidRecurrence(f.recurrence) &&
-         WholeDay(f.start, &day) && day == f.start && WholeDay(f.due, &day) && day == f.due;
+         WholeDay(f.start, &day) && day == f.start && WholeDay(f.due, &day) && day == f.due &&
+         (f.rule.empty() || (RuleRecurrence(f.rule, &ruleRecurrence) && ruleRecurrence == f.recurrence));
 }
 
 void BindDay(Statement& s, int index, DATE day) {
@@ -29,8 +33,9 @@ void BindDay(Statement& s, int index, DATE day) {
   else s.Bind(index, static_cast<int64_t>(day));
 }
 
-// The insert and the update of a task take the same ten parameters.
-void BindTask(Statement& s, LONG oid, const TaskFields& f, DATE completed) {
+// The insert and the update of a task take the same parameters: the fields,
+// then what the task carries for other programs.
+void BindTask(Statement& s, LONG oid, const TaskFields& f, DATE completed, const TaskInterchange& interchange) {
   s.Bind(1, int64_t{oid});
   s.Bind(2, std::u16string_view(f.subject));
   s.Bind(3, std::u16string_view(f.categories));
@@ -41,17 +46,58 @@ void BindTask(Statement& s, LONG oid, const TaskFields& f, DATE completed) {
   s.Bind(8, int64_t{f.complete});
   BindDay(s, 9, completed);
   s.Bind(10, int64_t{f.recurrence});
+  s.Bind(11, std::string_view(interchange.uid));
+  s.Bind(12, interchange.created);
+  s.Bind(13, interchange.modified);
+  s.Bind(14, interchange.sequence);
+  s.Bind(15, std::string_view(interchange.kept));
+  s.Bind(16, std::string_view(f.rule));
 }
 
 DATE ColumnDay(const Statement& s, int column) {
   return s.IsNull(column) ? NO_DATE : static_cast<DATE>(s.Int(column));
 }
 
+// The columns of a whole task, in the order ReadTask reads them.
+#define TASK_COLUMNS \
+  "oid, subject, categories, note, importance, start_day, due_day, complete, completed_day, recurrence," \
+  " uid, created, modified, sequence, kept, rule"
+
+void ReadTask(const Statement& s, TaskRecord* task, TaskInterchange* interchange) {
+  task->oid = static_cast<LONG>(s.Int(0));
+  task->fields.subject = s.Text16(1);
+  task->fields.categories = s.Text16(2);
+  task->fields.note = s.Text16(3);
+  task->fields.importance = static_cast<LONG>(s.Int(4));
+  task->fields.start = ColumnDay(s, 5);
+  task->fields.due = ColumnDay(s, 6);
+  task->fields.complete = s.Int(7) != 0;
+  task->completed = ColumnDay(s, 8);
+  task->fields.recurrence = static_cast<LONG>(s.Int(9));
+  task->fields.rule = s.Text8(15);
+  if (!interchange) return;
+  interchange->uid = s.Text8(10);
+  interchange->created = s.Int(11);
+  interchange->modified = s.Int(12);
+  interchange->sequence = s.Int(13);
+  interchange->kept = s.Text8(14);
+}
+
+// A new task's identity: made here, now.
+HRESULT NewInterchange(TaskInterchange* interchange) {
+  interchange->uid = NewUid();
+  if (interchange->uid.empty()) return E_FAIL;
+  interchange->created = interchange->modified = NowUtc();
+  interchange->sequence = 0;
+  return S_OK;
+}
+
 }  // namespace
 
 struct Store::Statements {
   Statement begin, commit, rollback;
-  Statement allTasks, oneTask, insertTask, updateTask, deleteTask;
+  Statement allTasks, oneTask, allFull, findUid, insertTask, updateTask, deleteTask;
+  Statement toTrash, fromTrash, listTrash, inTrash, leaveTrash, expire, emptyTrash, bury, unbury, restoreObject;
   Statement newObject, deleteObject, objectInfo, countChildren;
   Statement log, prune, lastChange, changesSince, dataVersion;
   Statement listDatabases, findDatabase, insertDatabase, insertRecord;
@@ -134,13 +180,25 @@ HRESULT Store::Prepare() {
       Statement(db, "COMMIT"),
       Statement(db, "ROLLBACK"),
       Statement(db, "SELECT oid, subject, categories, note, importance, start_day, due_day, complete,"
-                    " completed_day, recurrence FROM tasks ORDER BY oid"),
-      Statement(db, "SELECT oid, subject, categories, note, importance, start_day, due_day, complete,"
-                    " completed_day, recurrence FROM tasks WHERE oid = ?1"),
-      Statement(db, "INSERT INTO tasks VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"),
+                    " completed_day, recurrence, rule FROM tasks ORDER BY oid"),
+      Statement(db, "SELECT " TASK_COLUMNS " FROM tasks WHERE oid = ?1"),
+      Statement(db, "SELECT " TASK_COLUMNS " FROM tasks ORDER BY oid"),
+      Statement(db, "SELECT oid FROM tasks WHERE uid = ?1"),
+      Statement(db, "INSERT INTO tasks(" TASK_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"),
       Statement(db, "UPDATE tasks SET subject = ?2, categories = ?3, note = ?4, importance = ?5, start_day = ?6,"
-                    " due_day = ?7, complete = ?8, completed_day = ?9, recurrence = ?10 WHERE oid = ?1"),
+                    " due_day = ?7, complete = ?8, completed_day = ?9, recurrence = ?10, uid = ?11, created = ?12,"
+                    " modified = ?13, sequence = ?14, kept = ?15, rule = ?16 WHERE oid = ?1"),
       Statement(db, "DELETE FROM tasks WHERE oid = ?1"),
+      Statement(db, "INSERT INTO trash(" TASK_COLUMNS ", deleted) SELECT " TASK_COLUMNS ", ?2 FROM tasks WHERE oid = ?1"),
+      Statement(db, "INSERT INTO tasks(" TASK_COLUMNS ") SELECT " TASK_COLUMNS " FROM trash WHERE oid = ?1"),
+      Statement(db, "SELECT " TASK_COLUMNS ", deleted FROM trash WHERE deleted >= ?1 ORDER BY deleted DESC, oid DESC"),
+      Statement(db, "SELECT uid FROM trash WHERE oid = ?1 AND deleted >= ?2"),
+      Statement(db, "DELETE FROM trash WHERE oid = ?1"),
+      Statement(db, "DELETE FROM trash WHERE deleted < ?1"),
+      Statement(db, "DELETE FROM trash"),
+      Statement(db, "INSERT OR REPLACE INTO tombstones VALUES (?1, ?2)"),
+      Statement(db, "DELETE FROM tombstones WHERE uid = ?1"),
+      Statement(db, "INSERT INTO objects(oid, type, parent) VALUES (?1, ?2, ?3)"),
       Statement(db, "INSERT INTO objects(type, parent) VALUES (?1, ?2)"),
       Statement(db, "DELETE FROM objects WHERE oid = ?1"),
       Statement(db, "SELECT o.type, o.parent, d.name FROM objects o LEFT JOIN databases d ON d.oid = o.oid"
@@ -158,7 +216,10 @@ HRESULT Store::Prepare() {
       Statement(db, "INSERT INTO records VALUES (?1, ?2)"),
   });
   const Statement* all[] = {&sql_->begin, &sql_->commit, &sql_->rollback, &sql_->allTasks, &sql_->oneTask,
-                            &sql_->insertTask, &sql_->updateTask, &sql_->deleteTask, &sql_->newObject,
+                            &sql_->allFull, &sql_->findUid, &sql_->insertTask, &sql_->updateTask, &sql_->deleteTask,
+                            &sql_->toTrash, &sql_->fromTrash, &sql_->listTrash, &sql_->inTrash, &sql_->leaveTrash,
+                            &sql_->expire, &sql_->emptyTrash, &sql_->bury, &sql_->unbury, &sql_->restoreObject,
+                            &sql_->newObject,
                             &sql_->deleteObject, &sql_->objectInfo, &sql_->countChildren, &sql_->log,
                             &sql_->prune, &sql_->lastChange, &sql_->changesSince, &sql_->dataVersion,
                             &sql_->listDatabases, &sql_->findDatabase, &sql_->insertDatabase, &sql_->insertRecord};
@@ -252,10 +313,16 @@ HRESULT Store::Log(UINT message, LONG record, LONG database) {
   return HresultFromSqlite(prune.s.Step());
 }
 
-HRESULT Store::InsertTask(LONG oid, const TaskFields& f, DATE completed) {
-  Use insert(sql_->insertTask);
-  BindTask(insert.s, oid, f, completed);
-  return HresultFromSqlite(insert.s.Step());
+// A new record holding a task, its creation logged.
+HRESULT Store::InsertTask(const TaskFields& f, DATE completed, const TaskInterchange& interchange, LONG* oid) {
+  HRESULT hr = NewObject(OBJTYPE_RECORD, tasksDatabase_, oid);
+  if (FAILED(hr)) return hr;
+  {
+    Use insert(sql_->insertTask);
+    BindTask(insert.s, *oid, f, completed, interchange);
+    hr = HresultFromSqlite(insert.s.Step());
+  }
+  return SUCCEEDED(hr) ? Log(DB_CEOID_CREATED, *oid, tasksDatabase_) : hr;
 }
 
 HRESULT Store::ForEachTask(const std::function<void(const TaskView&)>& visit) {
@@ -265,30 +332,33 @@ HRESULT Store::ForEachTask(const std::function<void(const TaskView&)>& visit) {
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) {
     visit(TaskView{static_cast<LONG>(s.Int(0)), s.Text16(1), s.Text16(2), s.Text16(3), static_cast<LONG>(s.Int(4)),
-                   s.Int(7) != 0, ColumnDay(s, 5), ColumnDay(s, 6), ColumnDay(s, 8), static_cast<LONG>(s.Int(9))});
+                   s.Int(7) != 0, ColumnDay(s, 5), ColumnDay(s, 6), ColumnDay(s, 8), static_cast<LONG>(s.Int(9)),
+                   s.Text8(10)});
   }
   return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
 }
 
-HRESULT Store::GetTask(LONG oid, TaskRecord* task) {
+HRESULT Store::GetTask(LONG oid, TaskRecord* task, TaskInterchange* interchange) {
   std::lock_guard guard(lock_);
   Use one(sql_->oneTask);
-  Statement& s = one.s;
-  s.Bind(1, int64_t{oid});
-  int rc = s.Step();
+  one.s.Bind(1, int64_t{oid});
+  int rc = one.s.Step();
   if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
   if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
-  task->oid = oid;
-  task->fields.subject = s.Text16(1);
-  task->fields.categories = s.Text16(2);
-  task->fields.note = s.Text16(3);
-  task->fields.importance = static_cast<LONG>(s.Int(4));
-  task->fields.start = ColumnDay(s, 5);
-  task->fields.due = ColumnDay(s, 6);
-  task->fields.complete = s.Int(7) != 0;
-  task->completed = ColumnDay(s, 8);
-  task->fields.recurrence = static_cast<LONG>(s.Int(9));
+  ReadTask(one.s, task, interchange);
   return S_OK;
+}
+
+HRESULT Store::AllTasksInFull(std::vector<FullTask>* tasks) {
+  std::lock_guard guard(lock_);
+  Use all(sql_->allFull);
+  tasks->clear();
+  int rc;
+  while ((rc = all.s.Step()) == SQLITE_ROW) {
+    FullTask& task = tasks->emplace_back();
+    ReadTask(all.s, &task.record, &task.interchange);
+  }
+  return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
 }
 
 HRESULT Store::CreateTask(const TaskFields& fields, LONG* oid, DATE* completed) {
@@ -301,10 +371,9 @@ HRESULT Store::CreateTaskCompletedOn(const TaskFields& fields, DATE completedDay
   LONG created = 0;
   DATE day = !fields.complete ? NO_DATE : completedDay == NO_DATE ? Today() : completedDay;
   HRESULT hr = Write([&] {
-    HRESULT result = NewObject(OBJTYPE_RECORD, tasksDatabase_, &created);
-    if (SUCCEEDED(result)) result = InsertTask(created, fields, day);
-    if (SUCCEEDED(result)) result = Log(DB_CEOID_CREATED, created, tasksDatabase_);
-    return result;
+    TaskInterchange interchange;
+    HRESULT result = NewInterchange(&interchange);
+    return SUCCEEDED(result) ? InsertTask(fields, day, interchange, &created) : result;
   });
   if (SUCCEEDED(hr)) {
     *oid = created;
@@ -318,7 +387,8 @@ HRESULT Store::UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, Tas
   LONG copy = 0;
   HRESULT hr = Write([&] {
     TaskRecord current;
-    HRESULT step = GetTask(oid, &current);
+    TaskInterchange interchange;
+    HRESULT step = GetTask(oid, &current, &interchange);
     if (FAILED(step)) return step;
     TaskFields merged = current.fields;
     if (mask & kSubject) merged.subject = fields.subject;
@@ -326,28 +396,39 @@ HRESULT Store::UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, Tas
     if (mask & kComplete) merged.complete = fields.complete;
     if (mask & kStart) merged.start = fields.start;
     if (mask & kDue) merged.due = fields.due;
-    if (mask & kRecurrence) merged.recurrence = fields.recurrence;
+    if (mask & kRecurrence) {
+      merged.recurrence = fields.recurrence;
+      merged.rule = fields.rule;
+    }
     if (mask & kCategories) merged.categories = fields.categories;
     if (mask & kNote) merged.note = fields.note;
     if (!ValidFields(merged)) return E_INVALIDARG;
     DATE completed = merged.complete ? (current.fields.complete ? current.completed : Today()) : NO_DATE;
-    if (merged.complete && !current.fields.complete && merged.recurrence != olRecursNone) {
+    TaskFields next = merged;
+    if (merged.complete && !current.fields.complete && merged.recurrence != olRecursNone &&
+        AdvanceToNextOccurrence(next.recurrence, &next.rule, &next.start, &next.due)) {
       // This occurrence is done: keep it as a task of its own, and the
-      // recurring task waits for the next one.
+      // recurring task waits for the next one. A rule with no occurrence
+      // left leaves the task complete for good.
       TaskFields done = merged;
       done.recurrence = olRecursNone;
-      step = NewObject(OBJTYPE_RECORD, tasksDatabase_, &copy);
-      if (SUCCEEDED(step)) step = InsertTask(copy, done, completed);
-      if (SUCCEEDED(step)) step = Log(DB_CEOID_CREATED, copy, tasksDatabase_);
+      done.rule.clear();
+      TaskInterchange doneInterchange;
+      step = NewInterchange(&doneInterchange);
+      if (SUCCEEDED(step)) step = InsertTask(done, completed, doneInterchange, &copy);
       if (FAILED(step)) return step;
-      AdvanceToNextOccurrence(merged.recurrence, &merged.start, &merged.due);
+      merged = std::move(next);
       merged.complete = false;
       completed = NO_DATE;
       if (!ValidFields(merged)) return E_INVALIDARG;   // the next occurrence is past the year 9999
     }
+    if (merged != current.fields || completed != current.completed) {
+      interchange.modified = NowUtc();
+      ++interchange.sequence;
+    }
     {
       Use update(sql_->updateTask);
-      BindTask(update.s, oid, merged, completed);
+      BindTask(update.s, oid, merged, completed, interchange);
       step = HresultFromSqlite(update.s.Step());
     }
     if (SUCCEEDED(step)) step = Log(DB_CEOID_CHANGED, oid, tasksDatabase_);
@@ -361,23 +442,161 @@ HRESULT Store::UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, Tas
   return hr;
 }
 
+HRESULT Store::ImportTask(const TaskRecord& task, const TaskInterchange& given, LONG* oid, Imported* outcome) {
+  const TaskFields& fields = task.fields;
+  DATE day;
+  if (!ValidFields(fields) || !WholeDay(task.completed, &day) || day != task.completed) return E_INVALIDARG;
+  DATE completed = !fields.complete ? NO_DATE : task.completed != NO_DATE ? task.completed : Today();
+  return Write([&] {
+    LONG found = 0;
+    if (!given.uid.empty()) {
+      Use find(sql_->findUid);
+      find.s.Bind(1, std::string_view(given.uid));
+      int rc = find.s.Step();
+      if (rc == SQLITE_ROW) found = static_cast<LONG>(find.s.Int(0));
+      else if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    }
+    int64_t now = NowUtc();
+    if (!found) {
+      TaskInterchange interchange = given;
+      if (interchange.uid.empty()) {
+        HRESULT hr = NewInterchange(&interchange);
+        if (FAILED(hr)) return hr;
+      }
+      if (!interchange.created) interchange.created = interchange.modified ? interchange.modified : now;
+      if (!interchange.modified) interchange.modified = interchange.created;
+      *outcome = Imported::kCreated;
+      {
+        Use unbury(sql_->unbury);   // a task of that UID lives again
+        unbury.s.Bind(1, std::string_view(interchange.uid));
+        if (int rc = unbury.s.Step(); rc != SQLITE_DONE) return HresultFromSqlite(rc);
+      }
+      return InsertTask(fields, completed, interchange, oid);
+    }
+    *oid = found;
+    TaskRecord current;
+    TaskInterchange interchange;
+    HRESULT hr = GetTask(found, &current, &interchange);
+    if (FAILED(hr)) return hr;
+    if (fields.complete && task.completed == NO_DATE && current.fields.complete) completed = current.completed;
+    if (fields == current.fields && completed == current.completed && given.kept == interchange.kept) {
+      *outcome = Imported::kUnchanged;
+      return S_OK;
+    }
+    if (given.created) interchange.created = given.created;
+    interchange.modified = given.modified ? given.modified : now;
+    interchange.sequence = std::max(given.sequence, interchange.sequence + 1);
+    interchange.kept = given.kept;
+    {
+      Use update(sql_->updateTask);
+      BindTask(update.s, found, fields, completed, interchange);
+      hr = HresultFromSqlite(update.s.Step());
+    }
+    *outcome = Imported::kUpdated;
+    return SUCCEEDED(hr) ? Log(DB_CEOID_CHANGED, found, tasksDatabase_) : hr;
+  });
+}
+
 HRESULT Store::DeleteTask(LONG oid) {
   return Write([&] {
+    TaskRecord task;
+    TaskInterchange interchange;
+    HRESULT hr = GetTask(oid, &task, &interchange);
+    if (FAILED(hr)) return hr;
+    int64_t now = NowUtc();
     int rc;
     {
-      Use remove(sql_->deleteTask);
-      remove.s.Bind(1, int64_t{oid});
-      rc = remove.s.Step();
+      Use expire(sql_->expire);
+      expire.s.Bind(1, now - kTrashSeconds);
+      rc = expire.s.Step();
     }
-    if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
-    if (sqlite3_changes(db_.get()) == 0) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-    {
-      Use remove(sql_->deleteObject);
-      remove.s.Bind(1, int64_t{oid});
-      rc = remove.s.Step();
+    if (rc == SQLITE_DONE) {
+      Use move(sql_->toTrash);
+      move.s.Bind(1, int64_t{oid});
+      move.s.Bind(2, now);
+      rc = move.s.Step();
+    }
+    if (rc == SQLITE_DONE) {
+      Use bury(sql_->bury);
+      bury.s.Bind(1, std::string_view(interchange.uid));
+      bury.s.Bind(2, now);
+      rc = bury.s.Step();
+    }
+    for (Statement* remove : {&sql_->deleteTask, &sql_->deleteObject}) {
+      if (rc != SQLITE_DONE) break;
+      Use use(*remove);
+      use.s.Bind(1, int64_t{oid});
+      rc = use.s.Step();
     }
     if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
     return Log(DB_CEOID_RECORD_DELETED, oid, tasksDatabase_);
+  });
+}
+
+HRESULT Store::ListTrash(std::vector<TrashedTask>* tasks) {
+  std::lock_guard guard(lock_);
+  Use list(sql_->listTrash);
+  list.s.Bind(1, NowUtc() - kTrashSeconds);
+  tasks->clear();
+  int rc;
+  while ((rc = list.s.Step()) == SQLITE_ROW) {
+    TrashedTask& trashed = tasks->emplace_back();
+    ReadTask(list.s, &trashed.task.record, &trashed.task.interchange);
+    trashed.deleted = list.s.Int(16);
+  }
+  return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+}
+
+HRESULT Store::RestoreTask(LONG oid) {
+  return Write([&] {
+    std::string uid;
+    int rc;
+    {
+      Use find(sql_->inTrash);
+      find.s.Bind(1, int64_t{oid});
+      find.s.Bind(2, NowUtc() - kTrashSeconds);
+      rc = find.s.Step();
+      if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+      if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
+      uid = find.s.Text8(0);
+    }
+    {
+      Use taken(sql_->findUid);
+      taken.s.Bind(1, std::string_view(uid));
+      rc = taken.s.Step();
+      if (rc == SQLITE_ROW) return HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS);
+      if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    }
+    {
+      Use object(sql_->restoreObject);
+      object.s.Bind(1, int64_t{oid});
+      object.s.Bind(2, int64_t{OBJTYPE_RECORD});
+      object.s.Bind(3, int64_t{tasksDatabase_});
+      rc = object.s.Step();
+    }
+    for (Statement* step : {&sql_->fromTrash, &sql_->leaveTrash}) {
+      if (rc != SQLITE_DONE) break;
+      Use use(*step);
+      use.s.Bind(1, int64_t{oid});
+      rc = use.s.Step();
+    }
+    if (rc == SQLITE_DONE) {
+      Use unbury(sql_->unbury);
+      unbury.s.Bind(1, std::string_view(uid));
+      rc = unbury.s.Step();
+    }
+    if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    return Log(DB_CEOID_CREATED, oid, tasksDatabase_);
+  });
+}
+
+HRESULT Store::EmptyTrash(int* removed) {
+  return Write([&] {
+    Use empty(sql_->emptyTrash);
+    int rc = empty.s.Step();
+    if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    *removed = sqlite3_changes(db_.get());
+    return S_OK;
   });
 }
 

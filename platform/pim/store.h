@@ -41,6 +41,32 @@ struct TaskRecord {
   DATE completed = NO_DATE;
 };
 
+// What a task carries for the programs it is exchanged with: its identity
+// beyond this store and the times of its life.
+struct TaskInterchange {
+  std::string uid;          // RFC 4122 UUID when made here; an imported task keeps its own
+  int64_t created = 0;      // seconds since 1970, UTC
+  int64_t modified = 0;     // the last change of a field the store keeps
+  int64_t sequence = 0;     // how many such changes since creation
+  // What another program wrote into the task: its VTODO's lines (unfolded,
+  // each ended by CRLF) besides the stamps. Edits of the fields leave it.
+  std::string kept;
+};
+
+struct FullTask {
+  TaskRecord record;
+  TaskInterchange interchange;
+};
+
+// A deleted task in the trash, and when it was deleted (seconds since 1970, UTC).
+struct TrashedTask {
+  FullTask task;
+  int64_t deleted = 0;
+};
+
+// How long the trash keeps a deleted task.
+inline constexpr int64_t kTrashSeconds = 30 * 24 * 60 * 60;
+
 // Which fields an update writes; the others keep what is stored, so that two
 // writers changing different fields of one task both keep their change.
 inline constexpr unsigned kSubject = 1u << 0;
@@ -96,12 +122,15 @@ class Store {
     bool complete;
     DATE start, due, completed;
     LONG recurrence;
+    std::string_view rule;
   };
   HRESULT ForEachTask(const std::function<void(const TaskView&)>& visit);
-  HRESULT GetTask(LONG oid, TaskRecord* task);
+  HRESULT GetTask(LONG oid, TaskRecord* task, TaskInterchange* interchange = nullptr);
+  // Every task with what it carries for other programs, in oid order.
+  HRESULT AllTasksInFull(std::vector<FullTask>* tasks);
 
-  // Stores a new task and gives its oid (and, when asked, the day it is
-  // recorded as completed: today for a complete task, else NO_DATE).
+  // Stores a new task with a new UID and gives its oid (and, when asked, the
+  // day it is recorded as completed: today for a complete task, else NO_DATE).
   HRESULT CreateTask(const TaskFields& fields, LONG* oid, DATE* completed = nullptr);
   // As CreateTask, for a complete task known to be completed on completedDay
   // (a whole day; NO_DATE: today), as an import brings one.
@@ -109,9 +138,29 @@ class Store {
   // Writes the masked fields of an existing task. Completing a recurring task
   // keeps that occurrence as a new completed task (its oid in *completedCopy,
   // 0 when none was made) and moves the task to its next occurrence,
-  // incomplete. *stored receives the task as it is now stored.
+  // incomplete. *stored receives the task as it is now stored. A change of
+  // any field counts in the task's sequence and last-modified time.
   HRESULT UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, TaskRecord* stored, LONG* completedCopy);
+  // Moves the task to the trash and leaves a tombstone of its UID; tasks
+  // deleted longer ago than kTrashSeconds leave the trash for good.
   HRESULT DeleteTask(LONG oid);
+  // The tasks in the trash, the latest deleted first.
+  HRESULT ListTrash(std::vector<TrashedTask>* tasks);
+  // Brings a task back from the trash with its oid and UID, its tombstone
+  // gone. HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS) when a task of that UID
+  // was made again meanwhile.
+  HRESULT RestoreTask(LONG oid);
+  HRESULT EmptyTrash(int* removed);
+
+  // Stores a task that another program made, as it says the task is now: a
+  // live task of the same UID gets these fields and kept lines (its oid
+  // stays), else a new one is made with that UID (a new UID when interchange
+  // has none). Times and sequence are the given ones, now and 0 where they
+  // are missing; a changed task's sequence still grows. A complete task
+  // without its day of completion (task.completed) was completed today.
+  // *outcome tells which happened.
+  enum class Imported { kCreated, kUpdated, kUnchanged };
+  HRESULT ImportTask(const TaskRecord& task, const TaskInterchange& interchange, LONG* oid, Imported* outcome);
 
   HRESULT ListDatabases(std::vector<DatabaseInfo>* databases);
   // Adds a record holding data to the named database, creating the database
@@ -170,7 +219,7 @@ class Store {
   HRESULT Write(const std::function<HRESULT()>& body);
   HRESULT NewObject(WORD type, LONG parent, LONG* oid);
   HRESULT Log(UINT message, LONG record, LONG database);
-  HRESULT InsertTask(LONG oid, const TaskFields& fields, DATE completed);
+  HRESULT InsertTask(const TaskFields& fields, DATE completed, const TaskInterchange& interchange, LONG* oid);
 
   std::string path_;
   Connection db_;

@@ -129,9 +129,10 @@ bool Records(sqlite3* db, const char* sql, std::map<int64_t, int64_t>* records) 
   return rc == SQLITE_DONE;
 }
 
-// Inside the open write transaction: the store's content becomes that of
-// the attached "restored", its change log goes on with an entry for every
-// record that differs between the two, and oids never handed out again stay so.
+// Inside the open write transaction: the store's content (tasks, records,
+// trash, tombstones) becomes that of the attached "restored", its change log
+// goes on with an entry for every record that differs between the two, and
+// oids never handed out again stay so.
 int ReplaceContent(sqlite3* db) {
   std::map<int64_t, int64_t> before, after, differing;
   if (!Records(db, "SELECT oid, parent FROM main.objects WHERE type = 4", &before) ||
@@ -156,6 +157,11 @@ int ReplaceContent(sqlite3* db) {
                    " INSERT INTO main.databases SELECT * FROM restored.databases;"
                    " INSERT INTO main.tasks SELECT * FROM restored.tasks;"
                    " INSERT INTO main.records SELECT * FROM restored.records;"
+                   // The trash and the tombstones are the file's too: a task of the
+                   // file must not also lie in the trash.
+                   " DELETE FROM main.trash; DELETE FROM main.tombstones;"
+                   " INSERT INTO main.trash SELECT * FROM restored.trash;"
+                   " INSERT INTO main.tombstones SELECT * FROM restored.tombstones;"
                    " UPDATE main.sqlite_sequence SET seq = max(seq, coalesce((SELECT seq FROM"
                    " restored.sqlite_sequence WHERE name = 'objects'), 0)) WHERE name = 'objects';");
   if (rc != SQLITE_OK) return rc;

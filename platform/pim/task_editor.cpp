@@ -67,8 +67,15 @@ void ShowFields(HWND dialog, Editing& editing) {
   editing.shownDue = FormatDay(fields.due);
   SetText(dialog, kStartEdit, editing.shownStart);
   SetText(dialog, kDueEdit, editing.shownDue);
-  for (size_t i = 0; i < std::size(kOccursRadios); ++i)
-    Check(dialog, kOccursRadios[i], fields.recurrence == kOccursValues[i]);
+  // A rule the buttons cannot show is left as it is, with none of them
+  // checked, and the editor says so in their place.
+  bool byRule = !fields.rule.empty();
+  for (size_t i = 0; i < std::size(kOccursRadios); ++i) {
+    Check(dialog, kOccursRadios[i], !byRule && fields.recurrence == kOccursValues[i]);
+    ShowWindow(GetDlgItem(dialog, kOccursRadios[i]), byRule ? SW_HIDE : SW_SHOW);
+    EnableWindow(GetDlgItem(dialog, kOccursRadios[i]), !byRule);
+  }
+  ShowWindow(GetDlgItem(dialog, kRuleText), byRule ? SW_SHOW : SW_HIDE);
   SetText(dialog, kCategoriesEdit, fields.categories);
   SetText(dialog, kNoteEdit, fields.note);
 }
@@ -102,7 +109,8 @@ bool ReadDate(HWND dialog, WORD id, std::u16string_view name, const std::u16stri
 }
 
 // Copies the form into the fields; false, changing nothing, when a date is
-// not valid. A radio group with no button checked keeps the stored value.
+// not valid. A radio group with no button checked keeps the stored value
+// (the recurrence of a task with a rule, its buttons hidden).
 bool SaveFields(HWND dialog, Editing& editing) {
   TaskFields edited = *editing.fields;
   if (!ReadDate(dialog, kStartEdit, u"Starts", editing.shownStart, edited.start, &edited.start) ||
@@ -148,8 +156,8 @@ void StartEditing(HWND dialog, Editing& editing) {
     LONG_PTR previous = SetWindowLongW(note, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(NoteProc));
     editing.noteProc = reinterpret_cast<WNDPROC>(previous);
   }
+  ShowFields(dialog, editing);   // first: it shows the recurrence row the layout places
   LayoutEditor(dialog);
-  ShowFields(dialog, editing);
   FocusField(dialog, kSubjectEdit);
 }
 

@@ -80,6 +80,12 @@ class Layout {
     EndRow(y + checkHeight_ - y_);
   }
 
+  void TextRow(WORD label, WORD text) {
+    Label(label, kMargin, checkHeight_);
+    Place(text, fieldLeft_, y_ + (checkHeight_ - line_) / 2, FieldWidth(), line_);
+    EndRow(checkHeight_);
+  }
+
   void CheckRow(WORD label, WORD check) {
     Label(label, kMargin, checkHeight_);
     Place(check, fieldLeft_, y_, FieldWidth(), checkHeight_);
@@ -146,6 +152,7 @@ DialogTemplateBuilder EditorTemplate() {
   form.Add(kEditClass, kLineStyle, kDueEdit, u"");
   label(kOccursLabel);
   radios(kOccursRadios, kOccursTexts);
+  form.Add(kStaticClass, SS_LEFT, kRuleText, kRuleNotice);
   label(kCategoriesLabel);
   form.Add(kEditClass, kLineStyle, kCategoriesEdit, u"");
   form.Add(kButtonClass, BS_PUSHBUTTON | WS_TABSTOP, kChooseCategoriesButton, kChooseText);
@@ -161,7 +168,10 @@ void LayoutEditor(HWND dialog) {
   rows.ChoiceRow(kPriorityLabel, kPriorityRadios, kPriorityTexts);
   rows.CheckRow(kStatusLabel, kCompletedCheck);
   rows.DateRows();
-  rows.ChoiceRow(kOccursLabel, kOccursRadios, kOccursTexts);
+  // Its own WS_VISIBLE: while the dialog is not shown yet, no child is visible.
+  bool byRule = (GetWindowLongW(GetDlgItem(dialog, kRuleText), GWL_STYLE) & WS_VISIBLE) != 0;
+  if (byRule) rows.TextRow(kOccursLabel, kRuleText);
+  else rows.ChoiceRow(kOccursLabel, kOccursRadios, kOccursTexts);
   rows.CategoriesRow();
   rows.NoteRow();
 }

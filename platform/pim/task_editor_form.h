@@ -27,6 +27,9 @@ enum ControlId : WORD {
   kCategoriesEdit,
   kChooseCategoriesButton,
   kNoteEdit,
+  // In place of the recurrence buttons, for a task that recurs by a rule
+  // they cannot show; hidden otherwise.
+  kRuleText,
   // The labels, in the same order.
   kSubjectLabel = 1051,
   kPriorityLabel,
@@ -46,7 +49,10 @@ inline constexpr WORD kOccursRadios[] = {kOnceRadio, kDailyRadio, kWeeklyRadio, 
 // The editor's template, caption "Task": a WS_POPUP | WS_CAPTION dialog.
 DialogTemplateBuilder EditorTemplate();
 
-// Places every control inside the dialog's client area.
+inline constexpr std::u16string_view kRuleNotice = u"Repeats by a rule the editor cannot change";
+
+// Places every control inside the dialog's client area; the recurrence row
+// holds the rule text instead of the buttons while that text is visible.
 void LayoutEditor(HWND dialog);
 
 }  // namespace pim::editor

@@ -14,6 +14,11 @@ struct TaskFields {
   LONG recurrence = olRecursNone;         // OlRecurrenceType
   std::u16string categories;              // "a, b": names separated by commas
   std::u16string note;
+  // An RRULE value (RFC 5545) when the task recurs by more than a period
+  // (INTERVAL, COUNT, UNTIL, BYDAY...); recurrence is then its frequency's
+  // type (DAILY for a finer one), so the task reads as recurring. Written
+  // together with recurrence.
+  std::string rule;
 
   bool operator==(const TaskFields&) const = default;
 };

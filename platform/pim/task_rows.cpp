@@ -12,7 +12,7 @@ bool SameTask(const TaskRecord& r, const Store::TaskView& v) {
   const TaskFields& f = r.fields;
   return f.importance == v.importance && f.complete == v.complete && f.start == v.start && f.due == v.due &&
          r.completed == v.completed && f.recurrence == v.recurrence && f.subject == v.subject &&
-         f.categories == v.categories && f.note == v.note;
+         f.categories == v.categories && f.note == v.note && f.rule == v.rule;
 }
 
 // A row for record, keeping the sort key of old when the subject is the same.
@@ -82,7 +82,8 @@ HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
     if (old) delta->dropped.push_back(old);
     RowRef made = NewRow(TaskRecord{v.oid,
                                     TaskFields{std::u16string(v.subject), v.importance, v.complete, v.start, v.due,
-                                               v.recurrence, std::u16string(v.categories), std::u16string(v.note)},
+                                               v.recurrence, std::u16string(v.categories), std::u16string(v.note),
+                                               std::string(v.rule)},
                                     v.completed},
                          old);
     loaded.push_back(made);

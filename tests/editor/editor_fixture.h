@@ -109,6 +109,42 @@ class EditorTest : public ::testing::Test {
 
   tivvel::device::Driver& d() { return *driver_; }
 
+  // Every control shown lies inside the client area at each screen size, none
+  // over another; shown is how many are shown.
+  void ExpectEveryControlFits(size_t shown) {
+    HWND editor = Editor();
+    auto& d = *driver_;
+    for (SIZE screen : {SIZE{240, 320}, SIZE{320, 240}, SIZE{480, 640}}) {
+      d.Run([&] { tivvel::device::SetScreenSize(screen); });
+      d.WaitIdle();
+      RECT client = d.Run([&] {
+        RECT r{};
+        GetClientRect(editor, &r);
+        POINT origin{0, 0};
+        ClientToScreen(editor, &origin);
+        OffsetRect(&r, origin.x, origin.y);
+        return r;
+      });
+      EXPECT_EQ(client.right - client.left, screen.cx - 2) << screen.cx;   // the full width, inside the border
+      std::vector<RECT> placed;
+      for (const auto& w : d.Windows().windows) {
+        if (w.parent != editor || !w.visible) continue;
+        SCOPED_TRACE(testing::Message() << screen.cx << "x" << screen.cy << " control " << w.id);
+        EXPECT_GT(w.rect.right, w.rect.left);
+        EXPECT_GE(w.rect.left, client.left);
+        EXPECT_GE(w.rect.top, client.top);
+        EXPECT_LE(w.rect.right, client.right);
+        EXPECT_LE(w.rect.bottom, client.bottom);
+        for (const RECT& other : placed) {
+          RECT overlap{};
+          EXPECT_FALSE(IntersectRect(&overlap, &w.rect, &other));
+        }
+        placed.push_back(w.rect);
+      }
+      EXPECT_EQ(placed.size(), shown);
+    }
+  }
+
   LONG AddTask(const pim::TaskFields& fields) {
     LONG oid = 0;
     EXPECT_EQ(store_->CreateTask(fields, &oid), S_OK);

@@ -80,36 +80,35 @@ TEST_F(EditorTest, WithoutALoggedOnWindowTheEditorHasNoOwner) {
 // at the usual screen, after a turn to landscape and on a larger screen.
 TEST_F(EditorTest, EveryFieldFitsTheScreenAndFollowsASizeChange) {
   Open(AddTask(FullTask()));
-  HWND editor = Editor();
-  for (SIZE screen : {SIZE{240, 320}, SIZE{320, 240}, SIZE{480, 640}}) {
-    d().Run([&] { tivvel::device::SetScreenSize(screen); });
-    d().WaitIdle();
-    RECT client = d().Run([&] {
-      RECT r{};
-      GetClientRect(editor, &r);
-      POINT origin{0, 0};
-      ClientToScreen(editor, &origin);
-      OffsetRect(&r, origin.x, origin.y);
-      return r;
-    });
-    EXPECT_EQ(client.right - client.left, screen.cx - 2) << screen.cx;   // the full width, inside the border
-    std::vector<RECT> placed;
-    for (const auto& w : d().Windows().windows) {
-      if (w.parent != editor) continue;
-      SCOPED_TRACE(testing::Message() << screen.cx << "x" << screen.cy << " control " << w.id);
-      EXPECT_GT(w.rect.right, w.rect.left);
-      EXPECT_GE(w.rect.left, client.left);
-      EXPECT_GE(w.rect.top, client.top);
-      EXPECT_LE(w.rect.right, client.right);
-      EXPECT_LE(w.rect.bottom, client.bottom);
-      for (const RECT& other : placed) {
-        RECT overlap{};
-        EXPECT_FALSE(IntersectRect(&overlap, &w.rect, &other));
-      }
-      placed.push_back(w.rect);
-    }
-    EXPECT_EQ(placed.size(), 23u);
+  ExpectEveryControlFits(23);
+}
+
+TEST_F(EditorTest, ARuleTheButtonsCannotShowIsLeftAsItIsAndSaidSo) {
+  pim::TaskFields fields = FullTask();
+  fields.recurrence = olRecursWeekly;
+  fields.rule = "FREQ=WEEKLY;INTERVAL=2;BYDAY=MO,WE;COUNT=10";
+  LONG oid = AddTask(fields);
+  Open(oid);
+  EXPECT_EQ(Text(kRuleText), kRuleNotice);
+  HWND rule = Control(kRuleText);
+  EXPECT_TRUE(d().Run([=] { return IsWindowVisible(rule) != FALSE; }));
+  for (WORD id : kOccursRadios) {
+    HWND radio = Control(id);
+    EXPECT_FALSE(d().Run([=] { return IsWindowVisible(radio) != FALSE; })) << id;
   }
+  ExpectEveryControlFits(23 - std::size(kOccursRadios) + 1);
+  Retype(kSubjectEdit, u"Fortnightly sums");
+  ASSERT_TRUE(PressOk());
+  EXPECT_EQ(Closed(), S_OK);
+  pim::TaskFields expected = fields;
+  expected.subject = u"Fortnightly sums";
+  EXPECT_EQ(Stored(oid).fields, expected);
+
+  // A task without a rule shows the buttons and not the text.
+  Open(AddTask(FullTask()));
+  rule = Control(kRuleText);
+  EXPECT_FALSE(d().Run([=] { return IsWindowVisible(rule) != FALSE; }));
+  EXPECT_TRUE(Checked(kMonthlyRadio));
 }
 
 TEST_F(EditorTest, TabVisitsEveryFieldInOrderAndShiftTabGoesBack) {

@@ -71,6 +71,10 @@ TEST_F(BackupToolTest, RestoreChecksTheFileAndKeepsTheStoreAsItWas) {
   EXPECT_EQ(Mode(path_ + ".before-restore"), 0600u);
   EXPECT_EQ(ReadBytes(backup), fileBytes);                 // the file restored from is only read
   EXPECT_GT(std::stoi(Add({"after"})), std::stoi(later));  // no oid handed out twice
+  // The trash is the backup's too: "kept", deleted after the backup, is back
+  // among the tasks and no longer in the trash as well.
+  EXPECT_EQ(Ok({"trash", "list"}), "");
+  EXPECT_EQ(Run({"trash", "restore", kept}).exit, 1);
 
   // Not a store: refused, the store and the kept copy untouched.
   Write("notes.txt", "just text\n");

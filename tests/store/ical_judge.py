@@ -3,11 +3,17 @@
 elsewhere, and checks it against the store's own account of its tasks.
 
   ical_judge.py EXPORT.ics TASKS.json COMPLETED_DAY
+  ical_judge.py kept ORIGINAL.ics EXPORT.ics UID [CHANGED...]
 
 TASKS.json is what `tivvel-pim tasks list --json` printed, in the order of the
 export; COMPLETED_DAY (YYYY-MM-DD) is the local day on which the complete
 tasks were completed. Exit 0 when the reader takes the file and finds every
 field; otherwise each difference is printed and the exit status is 1.
+
+The second form checks that the VTODO of UID in EXPORT still holds, property
+by property (value and parameters) and component by component, everything
+the one in ORIGINAL held, besides the stamps and the CHANGED properties, and
+nothing more.
 """
 import datetime
 import json
@@ -48,9 +54,20 @@ def judge_task(todo, task, completed_day, problems, where):
         if found != expected:
             problems.append(f"{where}: {what} is {found!r}, expected {expected!r}")
 
-    for required in ("UID", "DTSTAMP"):
-        if required not in todo:
-            problems.append(f"{where}: {required} is missing")
+    same("UID", str(todo.get("UID", "")), task["uid"])
+    # CREATED and LAST-MODIFIED are UTC instants; without a METHOD, DTSTAMP
+    # is the last change in the store (RFC 5545 3.8.7.2).
+    for name, expected in (("CREATED", task["created"]), ("LAST-MODIFIED", task["modified"]),
+                           ("DTSTAMP", task["modified"])):
+        if name not in todo:
+            problems.append(f"{where}: {name} is missing")
+            continue
+        value = todo.decoded(name)
+        if not isinstance(value, datetime.datetime) or value.utcoffset() != datetime.timedelta(0):
+            problems.append(f"{where}: {name} is {value!r}, not a UTC date-time")
+        else:
+            same(name, value.strftime("%Y-%m-%dT%H:%M:%SZ"), expected)
+    same("SEQUENCE", int(todo.get("SEQUENCE", -1)), task["sequence"])
     same("SUMMARY", str(todo.get("SUMMARY", "")), task["subject"])
     same("DESCRIPTION", str(todo.get("DESCRIPTION", "")), task["note"])
 
@@ -90,7 +107,52 @@ def judge_task(todo, task, completed_day, problems, where):
     same("RRULE FREQ", frequency, task["recurrence"])
 
 
+STAMPS = {"DTSTAMP", "LAST-MODIFIED", "SEQUENCE"}
+
+
+def todo_of(path, uid):
+    with open(path, "rb") as file:
+        calendar = icalendar.Calendar.from_ical(file.read())
+    found = [todo for todo in calendar.walk("VTODO") if str(todo.get("UID")) == uid]
+    return found[0] if len(found) == 1 else None
+
+
+def properties(component, leave_out):
+    """Its own properties as (name, parameters, value) lines, sorted."""
+    lines = []
+    for name, value in component.property_items(recursive=False):
+        if name in ("BEGIN", "END") or name in leave_out:
+            continue
+        params = sorted((key, str(param)) for key, param in value.params.items()) if hasattr(value, "params") else []
+        lines.append((name, params, value.to_ical() if hasattr(value, "to_ical") else str(value)))
+    return sorted(lines)
+
+
+def judge_kept(original_path, export_path, uid, changed):
+    original, exported = todo_of(original_path, uid), todo_of(export_path, uid)
+    if original is None or exported is None:
+        print(f"the VTODO {uid} is not once in each file", file=sys.stderr)
+        return 1
+    problems = []
+    leave_out = STAMPS | set(changed)
+    before, after = properties(original, leave_out), properties(exported, leave_out)
+    for line in before:
+        if line not in after:
+            problems.append(f"{uid}: {line} is lost or changed")
+    for line in after:
+        if line not in before:
+            problems.append(f"{uid}: {line} was not in the original")
+    subs = lambda todo: sorted(sub.to_ical() for sub in todo.subcomponents)
+    if subs(original) != subs(exported):
+        problems.append(f"{uid}: its components differ: {subs(original)} against {subs(exported)}")
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    return 1 if problems else 0
+
+
 def main():
+    if sys.argv[1] == "kept":
+        return judge_kept(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
     export, tasks_json, completed_day = sys.argv[1:4]
     with open(export, "rb") as file:
         data = file.read()

@@ -2,6 +2,7 @@
 // programs (Debian's taskwarrior and todotxt-cli) write in the test, each
 // kept in a private HOME; and todo.txt written back, read by todo.txt-cli.
 #include <ctime>
+#include <regex>
 #include "tool_fixture.h"
 
 class ImportToolTest : public ToolTest {
@@ -27,7 +28,21 @@ class ImportToolTest : public ToolTest {
     if (at == std::string::npos) return "(no task " + subject + ")";
     size_t start = listing.rfind('{', at), end = listing.find("}", at);
     std::string task = WithoutOids(listing.substr(start, end - start + 1));
+    // The fields the other program gave, without the store's own identity and times.
+    task = std::regex_replace(WithoutUids(task), std::regex("\"rule\": null, "), "");
+    task = std::regex_replace(task, std::regex(", \"created\": \"[^\"]*\", \"modified\": \"[^\"]*\", \"sequence\": [0-9]+"), "");
     return task.rfind("{, ", 0) == 0 ? "{" + task.substr(3) : task;
+  }
+  // todo.txt carries no UID: a task read back from it has a new one.
+  static std::string WithoutUids(const std::string& json) {
+    return std::regex_replace(json, std::regex("\"uid\": \"[^\"]*\", "), "");
+  }
+  // The uid of the task with this subject.
+  std::string UidOf(const std::string& listing, const std::string& subject) {
+    size_t at = listing.find("\"subject\": " + JsonQuoted(subject));
+    if (at == std::string::npos) return "(no task " + subject + ")";
+    size_t start = listing.rfind('{', at);
+    return JsonField(listing.substr(start, listing.find('}', at) - start), "uid");
   }
   static std::string JsonQuoted(const std::string& text) {
     std::string out = "\"";
@@ -131,6 +146,16 @@ TEST_F(ImportToolTest, TaskwarriorsExportKeepsEveryFieldTheStoreHas) {
             "\"due\": \"2026-10-05\", \"complete\": false, \"recurring\": true, \"recurrence\": \"monthly\", "
             "\"note\": \"\"}");
   EXPECT_EQ(listing.find("Deleted one"), std::string::npos);
+  // Each task keeps Taskwarrior's uuid as its UID, so a second import updates.
+  size_t payRent = exported.find("\"description\":\"Pay rent\"");
+  size_t uuid = exported.find("\"uuid\":\"", payRent);
+  ASSERT_NE(uuid, std::string::npos);
+  EXPECT_EQ(UidOf(listing, "Pay rent"), exported.substr(uuid + 8, 36));
+  ToolResult again = Run({"import", "--from", "taskwarrior", folder_ + "/tw.json"});
+  ASSERT_EQ(again.exit, 0) << again.err;
+  EXPECT_NE(again.out.find("imported 7 tasks (7 already here: 0 updated, 7 unchanged)"), std::string::npos)
+      << again.out;
+  EXPECT_EQ(Ok({"tasks", "list", "--json"}), listing);
 
   // A task that cannot be read: nothing of the file is imported.
   std::string broken = exported;
@@ -233,6 +258,7 @@ TEST_F(ImportToolTest, TodoTxtWrittenBackReadsAsTheSameTasks) {
   std::string other = folder_ + "/other.sqlite";
   ToolResult r = Run({"--store", other, "import", "--from", "todo.txt", folder_ + "/out.txt"});
   EXPECT_EQ(r.out, "imported 6 tasks\n") << ReadBytes(folder_ + "/out.txt");
-  EXPECT_EQ(WithoutOids(Ok({"--store", other, "tasks", "list", "--json"})), WithoutOids(original))
+  EXPECT_EQ(WithoutUids(WithoutOids(Ok({"--store", other, "tasks", "list", "--json"}))),
+            WithoutUids(WithoutOids(original)))
       << ReadBytes(folder_ + "/out.txt");
 }

@@ -145,6 +145,14 @@ const BadFile kBadFiles[] = {
        MakeValidStore(t, 1);
        Sql(t.path_, "PRAGMA user_version = 99");
      }},
+    {"the next version", [](StoreFileTest& t) {
+       MakeValidStore(t, 1);
+       Sql(t.path_, "PRAGMA user_version = 3");
+     }},
+    {"version 1 tables marked version 2", [](StoreFileTest& t) {
+       std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v1.sqlite", t.path_);
+       Sql(t.path_, "PRAGMA user_version = 2");
+     }},
 };
 
 // Each also with a stray -shm beside it (a -wal deleted by hand): no -wal is

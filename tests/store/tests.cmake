@@ -12,3 +12,8 @@ foreach(test store-file store-open store-watcher store-tool store-notification)
   add_dependencies(${test} tivvel-pim)
 endforeach()
 target_compile_definitions(store-tool PRIVATE TIVVEL_ICAL_JUDGE="${CMAKE_CURRENT_LIST_DIR}/ical_judge.py")
+tivvel_add_test(store-interchange SOURCES ${CMAKE_CURRENT_LIST_DIR}/interchange_test.cpp)
+target_compile_definitions(store-interchange PRIVATE TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>"
+  TIVVEL_ICAL_JUDGE="${CMAKE_CURRENT_LIST_DIR}/ical_judge.py" TIVVEL_STORE_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
+add_dependencies(store-interchange tivvel-pim)
+target_compile_definitions(store-file PRIVATE TIVVEL_STORE_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")

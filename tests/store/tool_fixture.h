@@ -1,5 +1,7 @@
-// tivvel-pim run on a store in a temporary folder, with the clock fixed.
+// tivvel-pim run as a user runs it, on a store in a temporary folder, and
+// python3-icalendar judging what it exports.
 #pragma once
+#include <regex>
 #include "run_tool.h"
 #include "store_fixture.h"
 
@@ -10,7 +12,7 @@ class ToolTest : public StoreTest {
  public:
   void SetUp() override {
     StoreTest::SetUp();
-    setenv("TIVVEL_CLOCK", "2026-12-24T23:30", 1);  // late: a day off in UTC shows
+    setenv("TIVVEL_CLOCK", "2026-12-24T23:30", 1);   // late: a day off in UTC shows
   }
   ToolResult Run(std::vector<std::string> args, const std::string& in = "/dev/null") {
     return RunTool(args, folder_, in);
@@ -41,6 +43,12 @@ class ToolTest : public StoreTest {
     std::ofstream(listing) << Ok(with({"tasks", "list", "--json"}));
     ToolResult judged = RunProgram("/usr/bin/python3", {TIVVEL_ICAL_JUDGE, path, listing, kToday}, folder_);
     EXPECT_EQ(judged.exit, 0) << judged.out << judged.err;
+  }
+  // The value of "name": "..." in a JSON object line.
+  static std::string JsonField(const std::string& json, const std::string& name) {
+    std::smatch match;
+    if (!std::regex_search(json, match, std::regex("\"" + name + "\": \"([^\"]*)\""))) return {};
+    return match[1];
   }
   static std::string WithoutOids(std::string json) {
     for (size_t at = json.find("\"oid\": "); at != std::string::npos; at = json.find("\"oid\": ", at))

@@ -8,10 +8,14 @@ TEST_F(ToolTest, AddShowSetAndDeleteATask) {
   std::string oid = Add({"Pay rent", "--importance", "high", "--categories", "Home, Finance", "--start",
                          "2024-03-01", "--due=2024-03-05", "--recurrence", "monthly", "--note", "say \"hi\"\n"});
   EXPECT_GT(std::stoi(oid), 0);
+  std::string shownJson = Ok({"tasks", "show", oid, "--json"});
+  std::string uid = JsonField(shownJson, "uid"), created = JsonField(shownJson, "created");
+  EXPECT_TRUE(std::regex_match(created, std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:00Z"))) << created;
   EXPECT_EQ(Ok({"tasks", "show", oid, "--json"}),
-            "{\"oid\": " + oid + ", \"subject\": \"Pay rent\", \"categories\": \"Home, Finance\", \"importance\": "
+            "{\"oid\": " + oid + ", \"uid\": \"" + uid + "\", \"subject\": \"Pay rent\", \"categories\": \"Home, Finance\", \"importance\": "
             "\"high\", \"start\": \"2024-03-01\", \"due\": \"2024-03-05\", \"complete\": false, \"recurring\": true, "
-            "\"recurrence\": \"monthly\", \"note\": \"say \\\"hi\\\"\\n\"}\n");
+            "\"recurrence\": \"monthly\", \"rule\": null, \"note\": \"say \\\"hi\\\"\\n\", \"created\": \"" + created +
+            "\", \"modified\": \"" + created + "\", \"sequence\": 0}\n");
   Ok({"tasks", "set", oid, "--subject", "Pay the rent", "--no-start", "--importance", "low", "--recurrence", "once"});
   std::string shown = Ok({"tasks", "show", oid});
   EXPECT_NE(shown.find("subject: Pay the rent\n"), std::string::npos) << shown;
@@ -230,8 +234,8 @@ TEST_F(ToolTest, ABadImportChangesNothingAndNamesTheLine) {
       {good + "BEGIN:VTODO\nDTSTART;VALUE=DATE:20241340\nEND:VTODO\nEND:VCALENDAR\n", "line 7:"},
       {good + "BEGIN:VTODO\nDUE:tomorrow\nEND:VTODO\nEND:VCALENDAR\n", "line 7:"},
       {good + "BEGIN:VTODO\nPRIORITY:12\nEND:VTODO\nEND:VCALENDAR\n", "line 7:"},
-      {good + "BEGIN:VTODO\nRRULE:FREQ=WEEKLY;INTERVAL=2\nEND:VTODO\nEND:VCALENDAR\n", "line 7:"},
-      {good + "BEGIN:VTODO\nRRULE:FREQ=HOURLY\nEND:VTODO\nEND:VCALENDAR\n", "line 7:"},
+      {good + "BEGIN:VTODO\nRRULE:FREQ=SOMETIMES\nEND:VTODO\nEND:VCALENDAR\n", "line 7:"},
+      {good + "BEGIN:VTODO\nRRULE:INTERVAL=2\nEND:VTODO\nEND:VCALENDAR\n", "line 7:"},
       {good + "BEGIN:VTODO\nno colon here\nEND:VTODO\nEND:VCALENDAR\n", "line 7:"},
       {good + "BEGIN:VTODO\nSUMMARY:x\nEND:VEVENT\nEND:VCALENDAR\n", "line 8:"},
       {good + "BEGIN:VTODO\nSUMMARY:x\nEND:VTODO\n", "line 8:"},

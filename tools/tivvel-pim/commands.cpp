@@ -185,17 +185,6 @@ class Command {
   mutable bool usage_ = false;
 };
 
-std::vector<pim::TaskRecord> AllTasks(pim::Store& store, HRESULT* hr) {
-  std::vector<pim::TaskRecord> tasks;
-  *hr = store.ForEachTask([&](const pim::Store::TaskView& v) {
-    tasks.push_back({v.oid,
-                     {std::u16string(v.subject), v.importance, v.complete, v.start, v.due, v.recurrence,
-                      std::u16string(v.categories), std::u16string(v.note)},
-                     v.completed});
-  });
-  return tasks;
-}
-
 int TasksList(Command& c) {
   if (!c.Allow({"--json", "--pending", "--completed", "--overdue", "--due-before", "--category", "--text"}) ||
       !c.Operands(0))
@@ -214,18 +203,17 @@ int TasksList(Command& c) {
   if (const std::string* v = c.Value("--text")) filter.text = FromUtf8(*v);
   auto store = c.Open();
   if (!store) return kFailed;
-  HRESULT hr;
-  auto tasks = AllTasks(*store, &hr);
-  if (FAILED(hr)) return c.Failed(hr);
+  std::vector<pim::FullTask> tasks;
+  if (HRESULT hr = store->AllTasksInFull(&tasks); FAILED(hr)) return c.Failed(hr);
   DATE today = pim::Today();
-  std::erase_if(tasks, [&](const pim::TaskRecord& task) { return !Matches(filter, task, today); });
+  std::erase_if(tasks, [&](const pim::FullTask& task) { return !Matches(filter, task.record, today); });
   SortAsTheList(&tasks);
   if (c.Flag("--json")) {
     std::cout << "[";
     for (size_t i = 0; i < tasks.size(); ++i) std::cout << (i ? ",\n " : "") << TaskJson(tasks[i]);
     std::cout << "]\n";
   } else {
-    for (const auto& task : tasks) std::cout << TaskLine(task) << "\n";
+    for (const auto& task : tasks) std::cout << TaskLine(task.record) << "\n";
   }
   return kDone;
 }
@@ -235,8 +223,8 @@ int TasksShow(Command& c) {
   if (!c.Allow({"--json"}) || !c.Operands(1) || !c.Oid(0, &oid)) return c.Exit();
   auto store = c.Open();
   if (!store) return kFailed;
-  pim::TaskRecord task;
-  if (HRESULT hr = store->GetTask(oid, &task); FAILED(hr)) return c.Failed(hr, oid);
+  pim::FullTask task;
+  if (HRESULT hr = store->GetTask(oid, &task.record, &task.interchange); FAILED(hr)) return c.Failed(hr, oid);
   std::cout << (c.Flag("--json") ? TaskJson(task) + "\n" : TaskDetails(task));
   return kDone;
 }
@@ -301,9 +289,8 @@ int Export(Command& c) {
   if (format != "icalendar" && format != "todo.txt") return c.Usage("--to is icalendar or todo.txt"), kUsage;
   auto store = c.Open();
   if (!store) return kFailed;
-  HRESULT hr;
-  auto tasks = AllTasks(*store, &hr);
-  if (FAILED(hr)) return c.Failed(hr);
+  std::vector<pim::FullTask> tasks;
+  if (HRESULT hr = store->AllTasksInFull(&tasks); FAILED(hr)) return c.Failed(hr);
   int notesLeftOut = 0;
   std::string text = format == "todo.txt" ? ExportTodoTxt(tasks, &notesLeftOut) : ExportTasks(tasks);
   const std::string* output = c.Value("--output");
@@ -341,10 +328,15 @@ int StoreImported(Command& c, const ImportedTasks& imported, const std::string& 
   if (!store) return kFailed;
   ProgressLine progress("importing");
   size_t done = 0;
+  int updated = 0, unchanged = 0;
   HRESULT hr = store->InTransaction([&] {
-    for (const pim::TaskRecord& task : imported.tasks) {
+    done = updated = unchanged = 0;
+    for (const pim::FullTask& task : imported.tasks) {
       LONG oid;
-      if (HRESULT step = store->CreateTaskCompletedOn(task.fields, task.completed, &oid); FAILED(step)) return step;
+      pim::Store::Imported outcome;
+      if (HRESULT step = store->ImportTask(task.record, task.interchange, &oid, &outcome); FAILED(step)) return step;
+      updated += outcome == pim::Store::Imported::kUpdated;
+      unchanged += outcome == pim::Store::Imported::kUnchanged;
       progress.Show(static_cast<long>(++done), static_cast<long>(imported.tasks.size()), "tasks");
     }
     return S_OK;
@@ -352,7 +344,11 @@ int StoreImported(Command& c, const ImportedTasks& imported, const std::string& 
   progress.Clear();
   if (FAILED(hr)) return Report(kFailed, source + ": " + Describe(hr) + "; nothing imported");
   size_t count = imported.tasks.size();
-  std::cout << "imported " << count << (count == 1 ? " task\n" : " tasks\n");
+  std::cout << "imported " << count << (count == 1 ? " task" : " tasks");
+  if (updated + unchanged)
+    std::cout << " (" << updated + unchanged << " already here: " << updated << " updated, " << unchanged
+              << " unchanged)";
+  std::cout << "\n";
   int skipped = 0;
   for (const auto& entry : imported.skipped) skipped += entry.second;
   if (skipped || !imported.changed.empty()) {
@@ -387,10 +383,8 @@ int Import(Command& c) {
   std::string error;
   bool parsed;
   if (format == "icalendar") {
-    std::vector<pim::TaskFields> tasks;
-    parsed = ParseTasks(text.str(), &tasks, &error);
-    for (const pim::TaskFields& fields : tasks) imported.tasks.push_back({0, fields, NO_DATE});
-    imported.read = static_cast<int>(tasks.size());
+    parsed = ParseTasks(text.str(), &imported.tasks, &error);
+    imported.read = static_cast<int>(imported.tasks.size());
   } else {
     parsed = format == "taskwarrior" ? ParseTaskwarrior(text.str(), &imported, &error)
                                      : ParseTodoTxt(text.str(), &imported, &error);
@@ -419,6 +413,52 @@ int Restore(Command& c) {
   std::string keptAs, message;
   if (!pim::RestoreStore(c.StorePath(), c.Operand(0), &keptAs, &message)) return Report(kFailed, message);
   std::cout << "restored " << c.Operand(0) << "; the store as it was is kept in " << keptAs << "\n";
+  return kDone;
+}
+
+int TrashList(Command& c) {
+  if (!c.Allow({"--json"}) || !c.Operands(0)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  std::vector<pim::TrashedTask> trash;
+  if (HRESULT hr = store->ListTrash(&trash); FAILED(hr)) return c.Failed(hr);
+  if (c.Flag("--json")) {
+    std::cout << "[";
+    for (size_t i = 0; i < trash.size(); ++i) {
+      std::string task = TaskJson(trash[i].task);
+      task.pop_back();   // its closing brace: "deleted" goes in
+      std::cout << (i ? ",\n " : "") << task << ", \"deleted\": \"" << FormatInstant(trash[i].deleted) << "\"}";
+    }
+    std::cout << "]\n";
+  } else {
+    for (const auto& t : trash)
+      std::cout << t.task.record.oid << "\t" << FormatInstant(t.deleted) << "\t" << ToUtf8(t.task.record.fields.subject)
+                << "\n";
+  }
+  return kDone;
+}
+
+int TrashRestore(Command& c) {
+  LONG oid;
+  if (!c.Allow({}) || !c.Operands(1) || !c.Oid(0, &oid)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  HRESULT hr = store->RestoreTask(oid);
+  if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) return Report(kFailed, "no task with oid " + std::to_string(oid) + " in the trash");
+  if (hr == HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS))
+    return Report(kFailed, "task " + std::to_string(oid) + " was made again meanwhile (the same UID is in the store): "
+                           "delete that one first to restore this one");
+  if (FAILED(hr)) return c.Failed(hr);
+  return kDone;
+}
+
+int TrashEmpty(Command& c) {
+  if (!c.Allow({}) || !c.Operands(0)) return c.Exit();
+  auto store = c.Open();
+  if (!store) return kFailed;
+  int removed = 0;
+  if (HRESULT hr = store->EmptyTrash(&removed); FAILED(hr)) return c.Failed(hr);
+  std::cout << "removed " << removed << (removed == 1 ? " task" : " tasks") << " from the trash\n";
   return kDone;
 }
 
@@ -514,7 +554,8 @@ int RunCommand(const Invocation& invocation) {
       {"tasks", "set", TasksSet},         {"tasks", "complete", TasksComplete}, {"tasks", "delete", TasksDelete},
       {"export", nullptr, Export},        {"import", nullptr, Import},      {"db", "list", DbList},
       {"db", "write", DbWrite},           {"demo", nullptr, Demo},          {"backup", nullptr, Backup},
-      {"restore", nullptr, Restore},
+      {"restore", nullptr, Restore},      {"trash", "list", TrashList},     {"trash", "restore", TrashRestore},
+      {"trash", "empty", TrashEmpty},
   };
   const auto& words = invocation.words;
   if (words.empty()) return Report(kUsage, "no command given (see tivvel-pim --help)");

@@ -11,8 +11,9 @@ namespace tool {
 
 struct ImportedTasks {
   // oid unused; completed is the day a complete task was done, NO_DATE when
-  // the file does not say (the store then takes today).
-  std::vector<pim::TaskRecord> tasks;
+  // the file does not say (the store then takes today). A task with a UID
+  // updates the task of that UID, never doubles it.
+  std::vector<pim::FullTask> tasks;
   int read = 0;
   std::map<std::string, int> skipped;  // why -> how many
   std::map<std::string, int> changed;  // kept without something: what -> how many

@@ -44,15 +44,15 @@ bool Matches(const TaskFilter& filter, const pim::TaskRecord& task, DATE today) 
   return true;
 }
 
-void SortAsTheList(std::vector<pim::TaskRecord>* tasks) {
-  std::vector<std::pair<std::string, pim::TaskRecord>> keyed;
+void SortAsTheList(std::vector<pim::FullTask>* tasks) {
+  std::vector<std::pair<std::string, pim::FullTask>> keyed;
   keyed.reserve(tasks->size());
-  for (pim::TaskRecord& task : *tasks) keyed.emplace_back(pim::SortKey(task.fields.subject), std::move(task));
+  for (pim::FullTask& task : *tasks) keyed.emplace_back(pim::SortKey(task.record.fields.subject), std::move(task));
   std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    if (a.second.fields.importance != b.second.fields.importance)
-      return a.second.fields.importance > b.second.fields.importance;
+    const pim::TaskRecord &x = a.second.record, &y = b.second.record;
+    if (x.fields.importance != y.fields.importance) return x.fields.importance > y.fields.importance;
     if (int order = a.first.compare(b.first)) return order < 0;
-    return a.second.oid < b.second.oid;
+    return x.oid < y.oid;
   });
   for (size_t i = 0; i < keyed.size(); ++i) (*tasks)[i] = std::move(keyed[i].second);
 }

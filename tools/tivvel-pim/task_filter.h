@@ -23,6 +23,6 @@ bool Matches(const TaskFilter& filter, const pim::TaskRecord& task, DATE today);
 
 // High importance first, then normal, then low; within each by subject as
 // the store's collation orders it, ties by oid.
-void SortAsTheList(std::vector<pim::TaskRecord>* tasks);
+void SortAsTheList(std::vector<pim::FullTask>* tasks);
 
 }  // namespace tool

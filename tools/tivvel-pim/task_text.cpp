@@ -1,5 +1,6 @@
 #include "task_text.h"
 #include <cstdio>
+#include <ctime>
 #include "kernel/utf.h"
 
 namespace tool {
@@ -83,15 +84,29 @@ std::string JsonString(const std::string& utf8) {
   return out + "\"";
 }
 
-std::string TaskJson(const pim::TaskRecord& task) {
+std::string FormatInstant(int64_t seconds) {
+  std::time_t moment = static_cast<std::time_t>(seconds);
+  std::tm utc{};
+  if (!gmtime_r(&moment, &utc)) return {};
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::string TaskJson(const pim::FullTask& full) {
+  const pim::TaskRecord& task = full.record;
   const pim::TaskFields& f = task.fields;
   bool recurring = f.recurrence != olRecursNone;
-  return "{\"oid\": " + std::to_string(task.oid) + ", \"subject\": " + JsonString(ToUtf8(f.subject)) +
+  return "{\"oid\": " + std::to_string(task.oid) + ", \"uid\": " + JsonString(full.interchange.uid) +
+         ", \"subject\": " + JsonString(ToUtf8(f.subject)) +
          ", \"categories\": " + JsonString(ToUtf8(f.categories)) + ", \"importance\": \"" +
          ImportanceName(f.importance) + "\", \"start\": " + JsonDay(f.start) + ", \"due\": " + JsonDay(f.due) +
          ", \"complete\": " + (f.complete ? "true" : "false") + ", \"recurring\": " + (recurring ? "true" : "false") +
          ", \"recurrence\": " + (recurring ? "\"" + std::string(RecurrenceName(f.recurrence)) + "\"" : "null") +
-         ", \"note\": " + JsonString(ToUtf8(f.note)) + "}";
+         ", \"rule\": " + (f.rule.empty() ? "null" : JsonString(f.rule)) +
+         ", \"note\": " + JsonString(ToUtf8(f.note)) + ", \"created\": \"" + FormatInstant(full.interchange.created) +
+         "\", \"modified\": \"" + FormatInstant(full.interchange.modified) +
+         "\", \"sequence\": " + std::to_string(full.interchange.sequence) + "}";
 }
 
 std::string TaskLine(const pim::TaskRecord& task) {
@@ -102,13 +117,15 @@ std::string TaskLine(const pim::TaskRecord& task) {
          "\t" + ToUtf8(f.categories);
 }
 
-std::string TaskDetails(const pim::TaskRecord& task) {
+std::string TaskDetails(const pim::FullTask& full) {
+  const pim::TaskRecord& task = full.record;
   const pim::TaskFields& f = task.fields;
   auto day = [](DATE d) { return d == NO_DATE ? std::string("none") : FormatDay(d); };
-  return "oid: " + std::to_string(task.oid) + "\nsubject: " + ToUtf8(f.subject) +
+  return "oid: " + std::to_string(task.oid) + "\nuid: " + full.interchange.uid + "\nsubject: " + ToUtf8(f.subject) +
          "\ncategories: " + ToUtf8(f.categories) + "\nimportance: " + ImportanceName(f.importance) +
          "\nstart: " + day(f.start) + "\ndue: " + day(f.due) + "\ncomplete: " + (f.complete ? "yes" : "no") +
          "\ncompleted: " + day(task.completed) + "\nrecurrence: " + RecurrenceName(f.recurrence) +
+         (f.rule.empty() ? "" : "\nrule: " + f.rule) +
          "\nnote: " + ToUtf8(f.note) + "\n";
 }
 

@@ -17,11 +17,14 @@ const char* ImportanceName(LONG importance);
 std::optional<LONG> ParseRecurrence(const std::string& name);   // once, daily, weekly, monthly, yearly
 const char* RecurrenceName(LONG recurrence);                    // "once" for none
 
+// Seconds since 1970 as a UTC instant, "2026-12-24T22:30:00Z".
+std::string FormatInstant(int64_t seconds);
+
 std::string JsonString(const std::string& utf8);
-std::string TaskJson(const pim::TaskRecord& task);
+std::string TaskJson(const pim::FullTask& task);
 // One line: oid, status, importance, start, due, recurrence, subject, categories, tab-separated.
 std::string TaskLine(const pim::TaskRecord& task);
 // One "name: value" line per field.
-std::string TaskDetails(const pim::TaskRecord& task);
+std::string TaskDetails(const pim::FullTask& task);
 
 }  // namespace tool

@@ -133,11 +133,11 @@ bool ParseTaskwarrior(const std::string& text, ImportedTasks* imported, std::str
         ++imported->changed["kept without its recurrence (only daily, weekly, monthly and yearly are kept)"];
       } else if (!parent.empty() && occurrences.count(parent)) {
         // One task stands for the series: the occurrence due first.
-        pim::TaskRecord& kept = imported->tasks[occurrences[parent]];
+        pim::FullTask& kept = imported->tasks[occurrences[parent]];
         ++imported->skipped["a later occurrence of a recurring task"];
-        if (f.due != NO_DATE && kept.fields.due > f.due) {
-          kept = record;
-          kept.fields.recurrence = *recurrence;
+        if (f.due != NO_DATE && kept.record.fields.due > f.due) {
+          kept = {record, {Text(task.Get("uuid")), 0, 0, 0, {}}};
+          kept.record.fields.recurrence = *recurrence;
         }
         continue;
       } else {
@@ -145,7 +145,7 @@ bool ParseTaskwarrior(const std::string& text, ImportedTasks* imported, std::str
         if (!parent.empty()) occurrences[parent] = imported->tasks.size();
       }
     }
-    imported->tasks.push_back(record);
+    imported->tasks.push_back({record, {Text(task.Get("uuid")), 0, 0, 0, {}}});
   }
   return true;
 }

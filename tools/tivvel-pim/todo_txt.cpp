@@ -90,17 +90,17 @@ bool ParseTodoTxt(const std::string& text, ImportedTasks* imported, std::string*
     f.subject = FromUtf8(subject);
     f.categories = CategoryList(names);
     if (!f.complete) record.completed = NO_DATE;
-    imported->tasks.push_back(record);
+    imported->tasks.push_back({record, {}});
   }
   return true;
 }
 
-std::string ExportTodoTxt(const std::vector<pim::TaskRecord>& tasks, int* notesLeftOut) {
+std::string ExportTodoTxt(const std::vector<pim::FullTask>& tasks, int* notesLeftOut) {
   std::string text;
   *notesLeftOut = 0;
   std::string today = FormatDay(pim::Today());
-  for (const pim::TaskRecord& task : tasks) {
-    const pim::TaskFields& f = task.fields;
+  for (const pim::FullTask& task : tasks) {
+    const pim::TaskFields& f = task.record.fields;
     std::string rest = ToUtf8(f.subject);
     for (char& c : rest)
       if (c == '\n' || c == '\r' || c == '\t') c = ' ';
@@ -125,7 +125,8 @@ std::string ExportTodoTxt(const std::vector<pim::TaskRecord>& tasks, int* notesL
     if (!f.note.empty()) ++*notesLeftOut;
 
     std::string line;
-    std::string done = f.complete && task.completed != NO_DATE ? FormatDay(task.completed) : today;
+    DATE completed = task.record.completed;
+    std::string done = f.complete && completed != NO_DATE ? FormatDay(completed) : today;
     if (f.complete) line += "x " + done + " ";
     if (f.importance == olImportanceHigh) line += "(A) ";
     if (f.importance == olImportanceLow) line += "(C) ";

@@ -21,6 +21,6 @@ namespace tool {
 bool ParseTodoTxt(const std::string& text, ImportedTasks* imported, std::string* error);
 
 // The tasks as todo.txt lines; *notesLeftOut counts the notes not written.
-std::string ExportTodoTxt(const std::vector<pim::TaskRecord>& tasks, int* notesLeftOut);
+std::string ExportTodoTxt(const std::vector<pim::FullTask>& tasks, int* notesLeftOut);
 
 }  // namespace tool

@@ -10,6 +10,7 @@ add_executable(tivvel-pim
   ${CMAKE_CURRENT_LIST_DIR}/taskwarrior.cpp
   ${CMAKE_CURRENT_LIST_DIR}/todo_txt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/icalendar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_properties.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content_lines.cpp
 )
 target_include_directories(tivvel-pim PRIVATE ${CMAKE_SOURCE_DIR}/platform)
