@@ -71,6 +71,7 @@ _tivvel_pim() {
     "export "*) options="--output --to" ;;
     "import "*) options="--from" ;;
     "backup "*) options="--force" ;;
+    "trash list") options="--json" ;;
     *) options="" ;;
   esac
   if [[ $cur == -* ]]; then
@@ -78,9 +79,10 @@ _tivvel_pim() {
     return
   fi
   case ${#operands[@]}:${operands[0]-} in
-    0:) mapfile -t COMPREPLY < <(compgen -W "tasks export import db demo backup restore" -- "$cur") ;;
+    0:) mapfile -t COMPREPLY < <(compgen -W "tasks export import db demo backup restore trash" -- "$cur") ;;
     1:tasks) mapfile -t COMPREPLY < <(compgen -W "list show add set complete delete" -- "$cur") ;;
     1:db) mapfile -t COMPREPLY < <(compgen -W "list write" -- "$cur") ;;
+    1:trash) mapfile -t COMPREPLY < <(compgen -W "list restore empty" -- "$cur") ;;
     1:import | 1:backup | 1:restore) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); compopt -o filenames 2>/dev/null ;;
   esac
 }

@@ -19,7 +19,7 @@ function __tivvel_pim_categories
     $words[1] --store $store tasks list 2>/dev/null | string replace -r '.*\t' '' | string split , | string trim | string match -rv '^$' | sort -u
 end
 
-set -l commands tasks export import db demo backup restore
+set -l commands tasks export import db demo backup restore trash
 complete -c tivvel-pim -f
 complete -c tivvel-pim -l store -r -F -d 'the task store'
 complete -c tivvel-pim -s h -l help -d 'show the help'
@@ -31,10 +31,12 @@ complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a db -d '
 complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a demo -d 'add sample tasks'
 complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a backup -d 'a copy of the store, also while Tivvel runs'
 complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a restore -d 'the store gets the content of a backup'
+complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a trash -d 'the deleted tasks'
 
 set -l task_commands list show add set complete delete
 complete -c tivvel-pim -n "__fish_seen_subcommand_from tasks; and not __fish_seen_subcommand_from $task_commands" -a "$task_commands"
 complete -c tivvel-pim -n "__fish_seen_subcommand_from db; and not __fish_seen_subcommand_from list write" -a 'list write'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from trash; and not __fish_seen_subcommand_from list restore empty" -a 'list restore empty'
 complete -c tivvel-pim -n "__fish_seen_subcommand_from import backup restore" -F
 complete -c tivvel-pim -n "__fish_seen_subcommand_from import" -l from -x -a 'icalendar taskwarrior todo.txt' -d 'the format of the file'
 complete -c tivvel-pim -n "__fish_seen_subcommand_from export" -l to -x -a 'icalendar todo.txt' -d 'the format to write'

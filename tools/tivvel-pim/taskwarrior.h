@@ -7,7 +7,7 @@
 // moment; annotations make the note, one "YYYY-MM-DD text" line each. A
 // recurring task's template is skipped and its pending occurrence (the
 // earliest, when there are several) carries the recurrence, where it is
-// daily, weekly, monthly or yearly. The uuid is not kept.
+// daily, weekly, monthly or yearly. The uuid is the task's UID.
 #pragma once
 #include <string>
 #include "imported_tasks.h"
