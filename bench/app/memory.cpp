@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
   std::printf("  %-44s %9.2f MB\n", "empty store, after ten rebuilds", emptyRss);
   for (int size : bench::SizesFrom(argc, argv, {100000})) {
     bench::Seeded s(size);
+    s.store.reset();   // closed: the whole store is in its file
     auto bytes = std::filesystem::file_size(s.path);
-    s.store.reset();
     std::vector<double> full = Figures(bench::RunSelf({"--measure"}));
     double peak = full[10];
     // Growth: the last rebuild against the second (the first may still be
