@@ -61,4 +61,5 @@ def main():
     fig.savefig(sys.argv[2], dpi=100)
 
 
-main()
+if __name__ == "__main__":
+    main()
