@@ -15,7 +15,12 @@ uint32_t* PrefixOf(BSTR text) { return reinterpret_cast<uint32_t*>(reinterpret_c
 // Their blocks are made in a few sizes and each thread keeps some freed ones
 // of every size for its next strings. Under AddressSanitizer every block goes
 // back to malloc, so a use after free is still found.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TIVVEL_BSTR_UNKEPT
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TIVVEL_BSTR_UNKEPT)
 constexpr size_t kClasses = 0;
 #else
 constexpr size_t kClasses = 4;
