@@ -1,8 +1,10 @@
 // bench-change: another process (the store library in a child process)
-// renames a task while Tivvel runs headless over 10,000 tasks; the time from
-// its commit to the list's row showing the new subject on the presented
-// screen, 200 samples; then
-// Tivvel's CPU use over a quiet interval.
+// renames a task while Tivvel runs headless over 10,000 tasks (or the sizes
+// given, each in a process of its own); the time from its commit to the
+// list's row showing the new subject on the presented screen, 200 samples
+// (fewer at bigger sizes); then Tivvel's CPU use over a quiet interval.
+//
+//   bench-change [--sizes 10000,100000,1000000]
 //
 // The child renames the task only when asked (one byte on its stdin) and
 // answers with the steady clock's reading at its commit (the same clock in
@@ -27,7 +29,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int kSamples = 200;
 
 std::u16string ChangedSubject(int i) {
   std::u16string text = u"000 changed 0000";
@@ -61,11 +62,12 @@ double CpuSeconds() {
   return use.ru_utime.tv_sec + use.ru_stime.tv_sec + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
-}  // namespace
+// The goal for a change on screen at a size, 0 when none is set.
+double GoalMs(int size) { return size == 100000 ? 25 : 0; }
 
-int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--writer") == 0) return Writer(argv[2], std::atoi(argv[3]));
-  bench::Seeded s(10000, true);
+int Measure(int size) {
+  const int kSamples = bench::RunsFor(size, 200, 7);
+  bench::Seeded s(size, true);
   bench::RunningTivvel t;
 
   int toChild[2], fromChild[2];
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
   waitpid(child, nullptr, 0);
   std::sort(delays.begin(), delays.end());
 
-  double rebuildMs = bench::RebuildAloneMs(t);
+  double rebuildMs = bench::RebuildAloneMs(t, bench::RunsFor(size, 21));
 
   // Quiet: nothing changes the store and no input comes.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -136,14 +138,27 @@ int main(int argc, char** argv) {
   double idlePercent = 100 * (CpuSeconds() - cpu0) / std::chrono::duration<double>(bench::Clock::now() - wall0).count();
 
   double p95 = bench::Percentile(delays, 95);
-  std::printf("bench-change: another process renames a task, 10,000 tasks, %d samples\n", kSamples);
+  std::printf(" %s tasks, %d samples\n", bench::Grouped(size).c_str(), kSamples);
   std::printf("  %-44s %9d    target 0: %s\n", "changes never shown (2 s)", missed, missed == 0 ? "met" : "MISSED");
   bench::PrintTime("commit to row shown, median", bench::Median(delays));
   bench::PrintTime("  p95", p95);
   bench::PrintTime("  p99", bench::Percentile(delays, 99));
   bench::PrintTime("rebuild alone after a change, median", rebuildMs);
   bench::PrintRatio("p95 / (rebuild + 20 ms)", p95 / (rebuildMs + 20), "<= 1", p95 <= rebuildMs + 20);
+  bench::PrintGoal("commit to row shown, median", bench::Median(delays), GoalMs(size), "ms");
   std::printf("  %-44s %9.2f %%  target < 1 %%: %s\n", "CPU while idle (3 s)", idlePercent,
               idlePercent < 1 ? "met" : "MISSED");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--writer") == 0) return Writer(argv[2], std::atoi(argv[3]));
+  if (argc == 3 && std::strcmp(argv[1], "--measure") == 0) return Measure(std::atoi(argv[2]));
+  std::printf("bench-change: another process renames a task\n");
+  bench::SeedTemplates seeds;
+  for (int size : bench::SizesFrom(argc, argv, {10000}))
+    std::fputs(bench::RunSelf({"--measure", std::to_string(size)}).c_str(), stdout);
   return 0;
 }

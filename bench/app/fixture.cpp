@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 
 #include "core/task_list.h"
 #include "device/display.h"
@@ -74,6 +77,39 @@ pim::TaskFields Generate(std::mt19937& random, DATE today) {
 
 }  // namespace
 
+namespace {
+
+HRESULT Seed(pim::Store& store, int tasks, bool marker, LONG* markerOid) {
+  std::mt19937 random(20261222);
+  DATE today = FixedToday();
+  return store.InTransaction([&] {
+    for (int i = 0; i < tasks; ++i) {
+      LONG oid;
+      if (HRESULT made = store.CreateTask(Generate(random, today), &oid); FAILED(made)) return made;
+    }
+    if (marker) {
+      pim::TaskFields first;
+      first.subject = u"000 first";
+      first.importance = olImportanceHigh;
+      return store.CreateTask(first, markerOid);
+    }
+    return S_OK;
+  });
+}
+
+std::shared_ptr<pim::Store> OpenOrExit(const std::string& path) {
+  HRESULT error = S_OK;
+  std::string message;
+  auto store = pim::Store::Open(path, &error, &message);
+  if (!store) {
+    std::fprintf(stderr, "cannot open the store %s: %s\n", path.c_str(), message.c_str());
+    std::exit(1);
+  }
+  return store;
+}
+
+}  // namespace
+
 Seeded::Seeded(int tasks, bool marker) {
   char pattern[] = "/tmp/tivvel-bench-XXXXXX";
   if (!mkdtemp(pattern)) {
@@ -86,32 +122,78 @@ Seeded::Seeded(int tasks, bool marker) {
   setenv("TIVVEL_RUNTIME", (folder + "/run").c_str(), 1);
   setenv("TIVVEL_CLOCK", "2026-12-22T09:00", 1);
   setenv("TIVVEL_DISPLAY", "headless", 1);
-  HRESULT error = S_OK;
-  std::string message;
-  store = pim::Store::Open(path, &error, &message);
-  if (!store) {
-    std::fprintf(stderr, "cannot open the store %s: %s\n", path.c_str(), message.c_str());
+  auto start = Clock::now();
+  const char* seeds = std::getenv("TIVVEL_BENCH_SEEDS");
+  std::string name = std::string(seeds ? seeds : "") + "/seed-" + std::to_string(tasks) + (marker ? "-marked" : "");
+  std::error_code failed;
+  if (seeds && std::filesystem::exists(name + ".sqlite")) {
+    std::filesystem::copy_file(name + ".sqlite", path, failed);
+    std::ifstream(name + ".marker") >> markerOid;
+    if (failed) {
+      std::fprintf(stderr, "cannot copy the seeded store: %s\n", failed.message().c_str());
+      std::exit(1);
+    }
+    store = OpenOrExit(path);
+  } else {
+    store = OpenOrExit(path);
+    if (HRESULT hr = Seed(*store, tasks, marker, &markerOid); FAILED(hr)) {
+      std::fprintf(stderr, "cannot seed the store: 0x%08x\n", static_cast<unsigned>(hr));
+      std::exit(1);
+    }
+    if (seeds) {
+      store.reset();   // the last connection's close leaves the whole store in its file
+      std::filesystem::copy_file(path, name + ".tmp", failed);
+      if (!failed) std::filesystem::rename(name + ".tmp", name + ".sqlite", failed);
+      std::ofstream(name + ".marker") << markerOid;
+      store = OpenOrExit(path);
+    }
+  }
+  seedMs = Ms(Clock::now() - start);
+}
+
+SeedTemplates::SeedTemplates() {
+  char pattern[] = "/tmp/tivvel-seeds-XXXXXX";
+  if (!mkdtemp(pattern)) {
+    std::perror("mkdtemp");
     std::exit(1);
   }
-  std::mt19937 random(20261222);
-  DATE today = FixedToday();
-  HRESULT hr = store->InTransaction([&] {
-    for (int i = 0; i < tasks; ++i) {
-      LONG oid;
-      if (HRESULT made = store->CreateTask(Generate(random, today), &oid); FAILED(made)) return made;
+  folder_ = pattern;
+  setenv("TIVVEL_BENCH_SEEDS", folder_.c_str(), 1);
+}
+
+SeedTemplates::~SeedTemplates() {
+  unsetenv("TIVVEL_BENCH_SEEDS");
+  std::filesystem::remove_all(folder_);
+}
+
+std::vector<int> SizesFrom(int argc, char** argv, const std::vector<int>& fallback) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--sizes") != 0 && std::strcmp(argv[i], "--size") != 0) continue;
+    std::vector<int> sizes;
+    std::stringstream list(argv[i + 1]);
+    for (std::string item; std::getline(list, item, ',');) {
+      char* end = nullptr;
+      long n = std::strtol(item.c_str(), &end, 10);
+      if (item.empty() || *end || n < 0 || n > 10000000) {
+        std::fprintf(stderr, "%s: sizes are task counts, e.g. --sizes 10000,100000,1000000\n", argv[0]);
+        std::exit(2);
+      }
+      sizes.push_back(static_cast<int>(n));
     }
-    if (marker) {
-      pim::TaskFields first;
-      first.subject = u"000 first";
-      first.importance = olImportanceHigh;
-      return store->CreateTask(first, &markerOid);
-    }
-    return S_OK;
-  });
-  if (FAILED(hr)) {
-    std::fprintf(stderr, "cannot seed the store: 0x%08x\n", static_cast<unsigned>(hr));
-    std::exit(1);
+    return sizes;
   }
+  return fallback;
+}
+
+std::string Grouped(int n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+int RunsFor(int size, int at10k, int minimum) {
+  if (size <= 10000) return at10k;
+  return std::max(minimum, static_cast<int>(std::lround(at10k * std::sqrt(10000.0 / size))));
 }
 
 Seeded::~Seeded() {
@@ -233,10 +315,10 @@ void ChangeNote(LONG oid) {
   task->Release();
 }
 
-double RebuildAloneMs(RunningTivvel& t) {
+double RebuildAloneMs(RunningTivvel& t, int runs) {
   t.d.WaitIdle();
   std::vector<double> rebuild;
-  for (int i = 0; i < 21; ++i) {
+  for (int i = 0; i < runs; ++i) {
     rebuild.push_back(t.d.Run([] {
       ChangeNote(ListedTasks[listedCount - 1]);
       auto begin = Clock::now();
@@ -271,6 +353,11 @@ void PrintTime(const char* name, double ms) { std::printf("  %-44s %9.2f ms\n", 
 
 void PrintRatio(const char* name, double ratio, const char* target, bool met) {
   std::printf("  %-44s %9.2f    target %s: %s\n", name, ratio, target, met ? "met" : "MISSED");
+}
+
+void PrintGoal(const char* name, double value, double goal, const char* unit) {
+  if (goal <= 0) return;
+  std::printf("  %-44s %9.2f %-2s goal <= %g %s: %s\n", name, value, unit, goal, unit, value <= goal ? "met" : "MISSED");
 }
 
 }  // namespace bench

@@ -35,6 +35,11 @@ DATE FixedToday();
 // With `marker`, one more task of high importance whose subject, "000 first",
 // sorts before every generated one. Sets TIVVEL_STORE, TIVVEL_RUNTIME,
 // TIVVEL_CLOCK and TIVVEL_DISPLAY=headless for this process and its children.
+//
+// Seeding goes through the store's own API in one transaction (its prepared
+// statements), once per bench run and size: the first store of a size is
+// kept as a template in TIVVEL_BENCH_SEEDS when that is set (SeedTemplates)
+// and later ones, in this process or its children, are copies of its file. A million tasks take a few seconds to seed.
 class Seeded {
  public:
   explicit Seeded(int tasks, bool marker = false);
@@ -45,7 +50,32 @@ class Seeded {
   std::string folder, path;
   std::shared_ptr<pim::Store> store;
   LONG markerOid = 0;
+  double seedMs = 0;   // the time seeding took here (a copy of the template: its copy)
 };
+
+// For a bench run that seeds in several processes: sets TIVVEL_BENCH_SEEDS
+// to a new folder for the templates and removes it at the end.
+class SeedTemplates {
+ public:
+  SeedTemplates();
+  ~SeedTemplates();
+  SeedTemplates(const SeedTemplates&) = delete;
+  SeedTemplates& operator=(const SeedTemplates&) = delete;
+
+ private:
+  std::string folder_;
+};
+
+// The store sizes a bench measures: "--sizes 10000,100000,1000000" (or
+// "--size N") among args, else fallback. Exits with a usage line when the
+// list is malformed.
+std::vector<int> SizesFrom(int argc, char** argv, const std::vector<int>& fallback);
+// "1,000,000"
+std::string Grouped(int n);
+// Runs per measure at a size: `at10k` at 10,000 tasks or fewer, fewer as
+// the square root of the size grows (never under minimum), so a
+// million-task run stays minutes.
+int RunsFor(int size, int at10k, int minimum = 3);
 
 // The baseline: one prepared query of the columns the rebuild reads, over
 // every task (no ORDER BY), stepped to the end, then sorted in memory by
@@ -78,7 +108,7 @@ void ChangeNote(LONG oid);
 
 // The median of 21 rebuilds, each after a change of the store with nothing
 // else queued: what one change costs the program.
-double RebuildAloneMs(RunningTivvel& t);
+double RebuildAloneMs(RunningTivvel& t, int runs = 21);
 
 // Times fn `runs` times; the sorted samples in milliseconds.
 std::vector<double> Sample(int runs, const std::function<void()>& fn);
@@ -88,5 +118,8 @@ double Percentile(const std::vector<double>& sorted, int percent);
 // "  NAME  12.34 ms" lines and ratios, all alike.
 void PrintTime(const char* name, double ms);
 void PrintRatio(const char* name, double ratio, const char* target, bool met);
+// The figure against the goal set for this size, when one is (goal > 0):
+// "  NAME  12.34 ms    goal <= 16 ms: met".
+void PrintGoal(const char* name, double value, double goal, const char* unit);
 
 }  // namespace bench

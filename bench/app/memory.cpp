@@ -1,8 +1,11 @@
-// bench-memory: Tivvel's peak resident memory over 100,000 tasks after ten
-// rebuilds, against its resident memory over an empty store, each measured
-// in a process of its own; and the resident memory after each rebuild, which
-// must not grow.
+// bench-memory: Tivvel's peak resident memory over 100,000 tasks (or the
+// sizes given) after ten rebuilds, against its resident memory over an empty
+// store, each measured in a process of its own; and the resident memory
+// after each rebuild, which must not grow.
+//
+//   bench-memory [--sizes 10000,100000,1000000]
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -46,35 +49,45 @@ std::vector<double> Figures(const std::string& text) {
   return figures;
 }
 
+// The goal for the peak at a size, 0 when none is set.
+double GoalMb(int size) { return size == 100000 ? 40 : size == 1000000 ? 250 : 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "--measure") == 0) return Measure();
-  std::vector<double> empty, full;
+  std::vector<double> empty;
   {
     bench::Seeded s(0);
     empty = Figures(bench::RunSelf({"--measure"}));
   }
-  {
-    bench::Seeded s(100000);
-    auto size = std::filesystem::file_size(s.path);
-    s.store.reset();
-    full = Figures(bench::RunSelf({"--measure"}));
-    std::printf("bench-memory: resident memory, empty store against 100,000 tasks (store file %.1f MB)\n",
-                size / 1048576.0);
-  }
-  double emptyRss = empty[9], peak = full[10];
-  // Growth: the last rebuild against the second (the first may still be
-  // filling caches that then stay their size).
-  double growth = full[9] - full[1];
+  double emptyRss = empty[9];
+  std::printf("bench-memory: resident memory, empty store against seeded ones\n");
   std::printf("  %-44s %9.2f MB\n", "empty store, after ten rebuilds", emptyRss);
-  std::printf("  %-44s %9.2f MB\n", "100,000 tasks, peak after ten rebuilds", peak);
-  std::printf("  %-44s %9.2f MB target <= 60: %s\n", "peak above the empty store", peak - emptyRss,
-              peak - emptyRss <= 60 ? "met" : "MISSED");
-  std::printf("  %-44s %9.2f MB target <= 1: %s\n", "growth from rebuild 2 to rebuild 10", growth,
-              growth <= 1 ? "met" : "MISSED");
-  std::printf("  resident after each rebuild (MB):");
-  for (int i = 0; i < 10; ++i) std::printf(" %.1f", full[i]);
-  std::printf("\n");
+  for (int size : bench::SizesFrom(argc, argv, {100000})) {
+    bench::Seeded s(size);
+    s.store.reset();   // closed: the whole store is in its file
+    auto bytes = std::filesystem::file_size(s.path);
+    std::vector<double> full = Figures(bench::RunSelf({"--measure"}));
+    double peak = full[10];
+    // Growth: the last rebuild against the second (the first may still be
+    // filling caches that then stay their size).
+    double growth = full[9] - full[1];
+    std::printf(" %s tasks (store file %.1f MB)\n", bench::Grouped(size).c_str(), bytes / 1048576.0);
+    std::printf("  %-44s %9.2f MB\n", "peak after ten rebuilds", peak);
+    if (size == 100000)
+      std::printf("  %-44s %9.2f MB target <= 60: %s\n", "peak above the empty store", peak - emptyRss,
+                  peak - emptyRss <= 60 ? "met" : "MISSED");
+    else
+      std::printf("  %-44s %9.2f MB\n", "peak above the empty store", peak - emptyRss);
+    std::printf("  %-44s %9.2f KB\n", "  per task", (peak - emptyRss) * 1024 / std::max(1, size));
+    bench::PrintGoal("peak", peak, GoalMb(size), "MB");
+    std::printf("  %-44s %9.2f MB target <= 1: %s\n", "growth from rebuild 2 to rebuild 10", growth,
+                growth <= 1 ? "met" : "MISSED");
+    std::printf("  resident after each rebuild (MB):");
+    for (int i = 0; i < 10; ++i) std::printf(" %.1f", full[i]);
+    std::printf("\n");
+    std::printf("#rss %d %f\n", size, peak);
+  }
   return 0;
 }

@@ -1,9 +1,11 @@
 // bench-rebuild: the program's RebuildTaskList(-1, false) over 1,000, 10,000
-// and 100,000 seeded tasks under the start filters, Show all and a text
-// filter, against one plain query of the same columns plus an in-memory sort
-// (with the same LIKE for the text filter), measured in the same run.
+// and 100,000 seeded tasks (or the sizes given) under the start filters,
+// Show all and a text filter, against one plain query of the same columns
+// plus an in-memory sort (with the same LIKE for the text filter), measured
+// in the same run; then the growth from each size to the next tenfold one.
 //
 //   bench-rebuild [--quick]      (--quick leaves out the 100,000-task store)
+//   bench-rebuild --sizes 10000,100000,1000000
 //   bench-rebuild --profile N    ten rebuilds after a change over N tasks, nothing
 //                                else, for valgrind --tool=callgrind
 #include <algorithm>
@@ -79,9 +81,10 @@ int MeasureSize(int size) {
   bench::Seeded s(size);
   bench::RunningTivvel t;
   auto plain = bench::OpenPlain(s.path);
-  int runs = size >= 100000 ? 7 : 21;
+  int runs = bench::RunsFor(size, 21);
   bool allMet = true;
-  std::printf("%d tasks\n", size);
+  std::printf("%s tasks\n", bench::Grouped(size).c_str());
+  bench::PrintTime("seeding the store", s.seedMs);
   for (const Filters& f : kCases) {
     auto m = Measure(t, plain.get(), f, runs);
     int rows = t.d.Run([] { return listedCount; });
@@ -124,20 +127,21 @@ int Profile(int size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--size") == 0) return MeasureSize(std::atoi(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--measure") == 0) return MeasureSize(std::atoi(argv[2]));
   if (argc == 3 && std::strcmp(argv[1], "--profile") == 0) return Profile(std::atoi(argv[2]));
   bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
-  if (argc > 1 && !quick) {
-    std::printf("usage: bench-rebuild [--quick]   (--quick: no 100,000-task store)\n");
+  std::vector<int> sizes = bench::SizesFrom(argc, argv, {});
+  if (argc > 1 && !quick && sizes.empty()) {
+    std::printf("usage: bench-rebuild [--quick | --sizes N,N,...]   (--quick: no 100,000-task store)\n");
     return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
   }
   std::printf("bench-rebuild: RebuildTaskList(-1, false) against one query + in-memory sort (medians)\n");
-  std::vector<int> sizes = {1000, 10000};
-  if (!quick) sizes.push_back(100000);
+  if (sizes.empty()) sizes = quick ? std::vector<int>{1000, 10000} : std::vector<int>{1000, 10000, 100000};
+  bench::SeedTemplates seeds;
   std::map<int, double> startRebuild;
   bool allMet = true;
   for (int size : sizes) {
-    std::string out = bench::RunSelf({"--size", std::to_string(size)});
+    std::string out = bench::RunSelf({"--measure", std::to_string(size)});
     size_t at = 0;
     while (at < out.size()) {
       size_t end = out.find('\n', at);
@@ -148,11 +152,16 @@ int main(int argc, char** argv) {
       else std::printf("%s\n", line.c_str());
     }
   }
-  if (startRebuild.count(100000) && startRebuild.count(10000)) {
-    double growth = startRebuild[100000] / startRebuild[10000];
-    bool met = growth <= 15;
-    std::printf("scaling\n");
-    bench::PrintRatio("rebuild(100,000) / rebuild(10,000)", growth, "<= 15", met);
+  bool heading = false;
+  for (auto [size, ms] : startRebuild) {
+    if (!startRebuild.count(size * 10) || size < 10000) continue;
+    if (!heading) std::printf("growth, start filters\n");
+    heading = true;
+    double growth = startRebuild[size * 10] / ms;
+    bool met = growth <= 10;
+    std::string name = "rebuild(" + bench::Grouped(size * 10) + ") / rebuild(" + bench::Grouped(size) + ")";
+    bench::PrintRatio(name.c_str(), growth, "<= 10", met);
+    std::printf("#growth %d %f %f\n", size * 10, startRebuild[size * 10], growth);
     allMet &= met;
   }
   std::printf("bench-rebuild: %s\n", allMet ? "every target met" : "a target was MISSED");

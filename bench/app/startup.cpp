@@ -1,7 +1,9 @@
-// bench-startup: from exec of the tivvel binary (headless, 10,000 tasks) to
-// its list holding the first row, read through the automation endpoint as
-// tivvel-spy reads it; against opening the store file and running the
-// baseline query in this process, in the same run.
+// bench-startup: from exec of the tivvel binary (headless, 10,000 tasks, or
+// the sizes given) to its list holding the first row, read through the
+// automation endpoint as tivvel-spy reads it; against opening the store file
+// and running the baseline query in this process, in the same run.
+//
+//   bench-startup [--sizes 10000,100000,1000000]
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -53,15 +55,15 @@ double StartOnce(const std::string& binary) {
   return ms;
 }
 
-}  // namespace
+// The goal for start-up to the first row at a size, 0 when none is set.
+double GoalMs(int size) { return size == 100000 ? 120 : size == 1000000 ? 1500 : 0; }
 
-int main() {
-  constexpr int kRuns = 7;
-  std::string binary = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tivvel";
-  bench::Seeded s(10000, true);
+int MeasureSize(const std::string& binary, int size) {
+  int runs = bench::RunsFor(size, 7);
+  bench::Seeded s(size, true);
   s.store.reset();   // only Tivvel and the baseline hold the file
   std::vector<double> startUp, baseline;
-  for (int i = 0; i < kRuns; ++i) {
+  for (int i = 0; i < runs; ++i) {
     double ms = StartOnce(binary);
     if (ms < 0) {
       std::fprintf(stderr, "%s did not show its list within 20 s\n", binary.c_str());
@@ -78,9 +80,21 @@ int main() {
   std::sort(startUp.begin(), startUp.end());
   std::sort(baseline.begin(), baseline.end());
   double a = bench::Median(startUp), b = bench::Median(baseline);
-  std::printf("bench-startup: exec to the first row, headless, 10,000 tasks, %d starts (medians)\n", kRuns);
+  std::printf(" %s tasks, %d starts (medians)\n", bench::Grouped(size).c_str(), runs);
   bench::PrintTime("exec to first row", a);
   bench::PrintTime("open the store + baseline query", b);
   bench::PrintRatio("start-up / baseline", a / b, "<= 3", a <= 3 * b);
+  bench::PrintGoal("exec to first row", a, GoalMs(size), "ms");
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string binary = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tivvel";
+  std::printf("bench-startup: exec to the first row, headless\n");
+  for (int size : bench::SizesFrom(argc, argv, {10000}))
+    if (int failed = MeasureSize(binary, size)) return failed;
   return 0;
 }

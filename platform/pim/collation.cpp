@@ -1,6 +1,8 @@
 #include "pim/collation.h"
 #include <unicode/ucol.h>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace pim {
 
@@ -26,17 +28,19 @@ UCollator* Collator() {
 std::string SortKey(std::u16string_view text) {
   UCollator* collator = Collator();
   if (!collator) return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
-  std::string key(text.size() * 2 + 16, '\0');
+  // Made in a buffer of this thread and copied out at its length: a key
+  // lives as long as its row, so it holds no more than it needs.
+  thread_local std::vector<uint8_t> buffer(256);
   auto* data = reinterpret_cast<const UChar*>(text.data());
   auto length = static_cast<int32_t>(text.size());
-  int32_t needed = ucol_getSortKey(collator, data, length, reinterpret_cast<uint8_t*>(key.data()),
-                                   static_cast<int32_t>(key.size()));
-  if (needed > static_cast<int32_t>(key.size())) {
-    key.resize(needed);
-    needed = ucol_getSortKey(collator, data, length, reinterpret_cast<uint8_t*>(key.data()), needed);
+  if (buffer.size() < text.size() * 3 + 16) buffer.resize(text.size() * 3 + 16);
+  int32_t needed = ucol_getSortKey(collator, data, length, buffer.data(), static_cast<int32_t>(buffer.size()));
+  if (needed > static_cast<int32_t>(buffer.size())) {
+    buffer.resize(static_cast<size_t>(needed));
+    needed = ucol_getSortKey(collator, data, length, buffer.data(), needed);
   }
-  key.resize(needed > 0 ? needed - 1 : 0);   // without the terminating zero
-  return key;
+  // Without the terminating zero.
+  return std::string(reinterpret_cast<const char*>(buffer.data()), needed > 0 ? static_cast<size_t>(needed) - 1 : 0);
 }
 
 int CompareText(std::u16string_view a, std::u16string_view b) {

@@ -8,6 +8,10 @@ namespace pim {
 
 namespace {
 
+// Up to this many rows changed, each is placed on its own (a search and a
+// move of the pointers after it); more, and they are merged in one pass.
+constexpr size_t kFewChanges = 16;
+
 bool SameTask(const TaskRecord& r, const Store::TaskView& v) {
   const TaskFields& f = r.fields;
   return f.importance == v.importance && f.complete == v.complete && f.start == v.start && f.due == v.due &&
@@ -28,7 +32,7 @@ RowRef NewRow(TaskRecord record, const TaskRow* old) {
 
 RowRef MakeRow(TaskRecord record) { return NewRow(std::move(record), nullptr); }
 
-bool SubjectBefore(const RowRef& a, const RowRef& b) {
+bool SubjectBefore(const TaskRow* a, const TaskRow* b) {
   if (int c = a->subjectKey.compare(b->subjectKey)) return c < 0;
   return a->record.oid < b->record.oid;
 }
@@ -134,39 +138,54 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
 
 void RowCache::Apply(Delta& delta) {
   if (ordered_) {
-    // The unchanged rows keep their order; the changed ones are sorted among
-    // themselves and merged in. Many changes: one sort is as cheap.
+    // The unchanged rows keep their order: the replaced and gone ones are
+    // taken out in place and the changed ones put in among them. Many
+    // changes: one sort is as cheap.
     if (delta.fresh.size() > delta.rows.size() / 8) {
-      bySubject_ = delta.rows;
-      std::sort(bySubject_.begin(), bySubject_.end(), SubjectBefore);
-    } else if (!delta.fresh.empty() || !delta.dropped.empty()) {
+      OrderAll(delta.rows);
+    } else if (delta.fresh.size() + delta.dropped.size() <= kFewChanges) {
+      // A few rows: each found by its order and moved in or out alone.
+      for (const TaskRow* row : delta.dropped) {
+        auto at = std::lower_bound(bySubject_.begin(), bySubject_.end(), row, SubjectBefore);
+        if (at != bySubject_.end() && *at == row) bySubject_.erase(at);
+      }
+      for (const RowRef& row : delta.fresh)
+        bySubject_.insert(std::upper_bound(bySubject_.begin(), bySubject_.end(), row.get(), SubjectBefore), row.get());
+    } else {
       std::sort(delta.dropped.begin(), delta.dropped.end());
-      std::vector<RowRef> kept;
-      kept.reserve(delta.rows.size());
-      for (RowRef& row : bySubject_)
-        if (!std::binary_search(delta.dropped.begin(), delta.dropped.end(), row.get())) kept.push_back(std::move(row));
-      std::sort(delta.fresh.begin(), delta.fresh.end(), SubjectBefore);
-      bySubject_.clear();
-      bySubject_.reserve(delta.rows.size());
-      std::merge(kept.begin(), kept.end(), delta.fresh.begin(), delta.fresh.end(), std::back_inserter(bySubject_),
-                 SubjectBefore);
+      auto gone = [&](const TaskRow* row) {
+        return std::binary_search(delta.dropped.begin(), delta.dropped.end(), row);
+      };
+      bySubject_.erase(std::remove_if(bySubject_.begin(), bySubject_.end(), gone), bySubject_.end());
+      std::vector<const TaskRow*> fresh;
+      fresh.reserve(delta.fresh.size());
+      for (const RowRef& row : delta.fresh) fresh.push_back(row.get());
+      std::sort(fresh.begin(), fresh.end(), SubjectBefore);
+      size_t kept = bySubject_.size();
+      bySubject_.insert(bySubject_.end(), fresh.begin(), fresh.end());
+      std::inplace_merge(bySubject_.begin(), bySubject_.begin() + static_cast<std::ptrdiff_t>(kept), bySubject_.end(),
+                         SubjectBefore);
     }
   }
   rows_ = std::make_shared<const std::vector<RowRef>>(std::move(delta.rows));
   lastChange_ = delta.lastChange;
 }
 
+void RowCache::OrderAll(const std::vector<RowRef>& rows) {
+  bySubject_.clear();
+  bySubject_.reserve(rows.size());
+  for (const RowRef& row : rows) bySubject_.push_back(row.get());
+  std::sort(bySubject_.begin(), bySubject_.end(), SubjectBefore);
+}
+
 bool RowCache::SubjectOrder(uint64_t generation, std::vector<const TaskRow*>* rows) {
   std::lock_guard guard(lock_);
   if (generation != generation_) return false;
   if (!ordered_) {
-    bySubject_ = *rows_;
-    std::sort(bySubject_.begin(), bySubject_.end(), SubjectBefore);
+    OrderAll(*rows_);
     ordered_ = true;
   }
-  rows->clear();
-  rows->reserve(bySubject_.size());
-  for (const RowRef& row : bySubject_) rows->push_back(row.get());
+  *rows = bySubject_;
   return true;
 }
 

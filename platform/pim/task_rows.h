@@ -32,7 +32,7 @@ using Snapshot = std::shared_ptr<const std::vector<RowRef>>;
 RowRef MakeRow(TaskRecord record);
 
 // Ascending by subject key, ties by oid: the order of Sort("[Subject]").
-bool SubjectBefore(const RowRef& a, const RowRef& b);
+bool SubjectBefore(const TaskRow* a, const TaskRow* b);
 
 class RowCache {
  public:
@@ -57,14 +57,15 @@ class RowCache {
   HRESULT ReadAll(Store& store, Delta* delta);
   HRESULT ReadChanged(Store& store, Delta* delta);
   void Apply(Delta& delta);
+  void OrderAll(const std::vector<RowRef>& rows);   // bySubject_ made from rows
 
   uint64_t generation_ = 0;
   Store::Stamp stamp_;        // the store's stamp before the last load
   bool complete_ = false;     // rows_ is what the store held at stamp_ and lastChange_
   int64_t lastChange_ = 0;
   Snapshot rows_ = std::make_shared<const std::vector<RowRef>>();   // the last load
-  bool ordered_ = false;            // bySubject_ is kept (once asked for)
-  std::vector<RowRef> bySubject_;   // rows_ in subject order
+  bool ordered_ = false;                  // bySubject_ is kept (once asked for)
+  std::vector<const TaskRow*> bySubject_;   // rows_ in subject order (rows_ keeps them alive)
 };
 
 }  // namespace pim

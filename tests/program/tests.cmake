@@ -14,7 +14,7 @@ target_include_directories(program_fixture PUBLIC ${CMAKE_SOURCE_DIR}/platform $
 target_compile_definitions(program_fixture PRIVATE STORE_WRITER_PATH="$<TARGET_FILE:program-store-writer>")
 add_dependencies(program_fixture program-store-writer)
 
-foreach(area rebuild filter_commands actions editor_actions confirmation notification restore)
+foreach(area rebuild rebuild_differential filter_commands actions editor_actions confirmation notification restore)
   string(REPLACE "_" "-" name ${area})
   tivvel_add_test(program-${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/${area}_test.cpp LIBS program_fixture)
   # Tasks are seeded with designated initializers that name only the fields a case needs.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <utility>
+#include <vector>
 #include "com/com_object.h"
 #include "objbase.h"
 #include "pimstore.h"
@@ -69,6 +71,51 @@ TEST(Bstr, CarriesItsByteLengthAndATerminator) {
   EXPECT_EQ(SysAllocString(nullptr), nullptr);
   EXPECT_EQ(SysStringLen(nullptr), 0u);
   SysFreeString(nullptr);
+}
+
+// Strings of every length around the sizes freed blocks are kept in, freed
+// and made again in turn (also on another thread): each keeps its own units.
+TEST(Bstr, ReusedBlocksNeverOverlapWhateverTheLengths) {
+  auto fill = [](BSTR text, UINT length, char16_t mark) {
+    for (UINT i = 0; i < length; ++i) text[i] = static_cast<char16_t>(mark + i % 7);
+  };
+  auto intact = [](BSTR text, UINT length, char16_t mark) {
+    if (SysStringLen(text) != length || text[length] != 0) return false;
+    for (UINT i = 0; i < length; ++i)
+      if (text[i] != static_cast<char16_t>(mark + i % 7)) return false;
+    return true;
+  };
+  auto churn = [&](UINT seed) {
+    std::vector<std::pair<BSTR, UINT>> live;
+    for (UINT round = 0; round < 3; ++round) {
+      for (UINT length = 0; length < 300; ++length) {
+        UINT n = (length * 37 + round * 11 + seed) % 300;
+        BSTR text = SysAllocStringLen(nullptr, n);
+        if (!text) return false;
+        fill(text, n, static_cast<char16_t>(u'A' + n % 20));
+        live.emplace_back(text, n);
+      }
+      for (auto& [text, n] : live)
+        if (!intact(text, n, static_cast<char16_t>(u'A' + n % 20))) return false;
+      // Every other one freed, so the next round reuses blocks among live ones.
+      std::vector<std::pair<BSTR, UINT>> kept;
+      for (size_t i = 0; i < live.size(); ++i) {
+        if (i % 2) SysFreeString(live[i].first);
+        else kept.push_back(live[i]);
+      }
+      live = kept;
+    }
+    for (auto& [text, n] : live) {
+      if (!intact(text, n, static_cast<char16_t>(u'A' + n % 20))) return false;
+      SysFreeString(text);
+    }
+    return true;
+  };
+  EXPECT_TRUE(churn(0));
+  bool other = false;
+  std::thread([&] { other = churn(5); }).join();
+  EXPECT_TRUE(other);
+  EXPECT_TRUE(churn(3));
 }
 
 TEST(OleDate, KnownDaysAndRoundTrips) {
