@@ -5,49 +5,29 @@
 // run: streaming keeps the ratio near 1 at every size.
 //
 //   bench-stream [--sizes 10000,100000,1000000]
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/fixture.h"
-
-extern char** environ;
+#include "common/run_program.h"
 
 namespace {
 
-struct Run {
-  double ms = 0, peakMb = 0;
-};
+using tivvel::bench::ProgramRun;
 
-// Runs tivvel-pim with args, its output to /dev/null; its time and peak RSS.
-Run RunPim(const std::vector<std::string>& args) {
+// Runs tivvel-pim with args to its end; exits the bench if it fails.
+ProgramRun RunPim(const std::vector<std::string>& args) {
   std::string pim = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tivvel-pim";
   std::vector<std::string> all = {pim};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  auto start = bench::Clock::now();
-  pid_t pid = 0;
-  int status = 0;
-  rusage use{};
-  bool ran = posix_spawn(&pid, pim.c_str(), &actions, nullptr, argv.data(), environ) == 0 &&
-             wait4(pid, &status, 0, &use) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!ran) {
-    std::fprintf(stderr, "tivvel-pim %s failed (status %d)\n", args.back().c_str(), status);
+  ProgramRun run = tivvel::bench::RunProgram(all);
+  if (!run.ok) {
+    std::fprintf(stderr, "tivvel-pim %s failed (status %d)\n", args.back().c_str(), run.status);
     std::exit(1);
   }
-  return {bench::Ms(bench::Clock::now() - start), use.ru_maxrss / 1024.0};
+  return run;
 }
 
 }  // namespace
@@ -59,8 +39,8 @@ int main(int argc, char** argv) {
     bench::Seeded s(size);
     s.store.reset();
     std::string file = s.folder + "/tasks.ics";
-    Run exported = RunPim({"--store", s.path, "export", "--output", file});
-    Run imported = RunPim({"--store", s.folder + "/imported.sqlite", "import", file});
+    ProgramRun exported = RunPim({"--store", s.path, "export", "--output", file});
+    ProgramRun imported = RunPim({"--store", s.folder + "/imported.sqlite", "import", file});
     double exportUs = exported.ms * 1000 / size, importUs = imported.ms * 1000 / size;
     if (exportBase == 0) {
       exportBase = exportUs;

@@ -5,9 +5,6 @@
 // ratio near 16.
 //
 //   bench-import [TOOL]   (TOOL: another build of tivvel-pim to measure)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
 #include <chrono>
@@ -17,7 +14,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "common/run_program.h"
 
 namespace {
 
@@ -31,28 +28,16 @@ std::string Calendar(size_t octets, bool folded) {
   return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\n" + line + "\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
 }
 
-// Seconds one import of file into a new store takes, the best of rounds; -1 if it failed.
 std::string tool = TIVVEL_PIM_PATH;
 
+// Seconds one import of file into a new store takes, the best of rounds; -1 if it failed.
 double ImportSeconds(const std::string& folder, const std::string& file, int rounds) {
   double best = 1e300;
   for (int round = 0; round < rounds; ++round) {
     std::string store = folder + "/store" + std::to_string(round) + ".sqlite";
-    std::vector<std::string> args = {tool, "--store", store, "import", file};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid;
-    int status = 0;
-    bool ran = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-               waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!ran) return -1;
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    tivvel::bench::ProgramRun run = tivvel::bench::RunProgram({tool, "--store", store, "import", file});
+    if (!run.ok) return -1;
+    best = std::min(best, run.ms / 1000);
   }
   return best;
 }

@@ -18,31 +18,15 @@
 #include <vector>
 
 #include "app/fixture.h"
-
-extern char** environ;
+#include "common/run_program.h"
 
 namespace {
 
-// Runs a program to its end, its output into /dev/null (a failure is told by
-// its exit status); milliseconds, or a negative value when it could not be
-// run or failed.
+// Milliseconds a program takes to its end, its output and errors into
+// /dev/null; a negative value when it could not be run or failed.
 double RunMs(const std::vector<std::string>& args) {
-  std::vector<std::string> copy = args;
-  std::vector<char*> argv;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto start = bench::Clock::now();
-  pid_t pid = 0;
-  int status = 0;
-  bool ran = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-             waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  double ms = bench::Ms(bench::Clock::now() - start);
-  posix_spawn_file_actions_destroy(&actions);
-  return ran ? ms : -1;
+  tivvel::bench::ProgramRun run = tivvel::bench::RunProgram(args, true);
+  return run.ok ? run.ms : -1;
 }
 
 struct Pair {
