@@ -350,13 +350,19 @@ HRESULT Store::GetTask(LONG oid, TaskRecord* task, TaskInterchange* interchange)
 }
 
 HRESULT Store::AllTasksInFull(std::vector<FullTask>* tasks) {
+  tasks->clear();
+  return ForEachTaskInFull([&](const FullTask& task) { tasks->push_back(task); });
+}
+
+HRESULT Store::ForEachTaskInFull(const std::function<void(const FullTask&)>& visit) {
   std::lock_guard guard(lock_);
   Use all(sql_->allFull);
-  tasks->clear();
+  FullTask task;
   int rc;
   while ((rc = all.s.Step()) == SQLITE_ROW) {
-    FullTask& task = tasks->emplace_back();
+    task = FullTask{};
     ReadTask(all.s, &task.record, &task.interchange);
+    visit(task);
   }
   return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
 }

@@ -128,6 +128,9 @@ class Store {
   HRESULT GetTask(LONG oid, TaskRecord* task, TaskInterchange* interchange = nullptr);
   // Every task with what it carries for other programs, in oid order.
   HRESULT AllTasksInFull(std::vector<FullTask>* tasks);
+  // The same tasks in the same order, each visited as it is read, so that
+  // no more than one is held at a time.
+  HRESULT ForEachTaskInFull(const std::function<void(const FullTask&)>& visit);
 
   // Stores a new task with a new UID and gives its oid (and, when asked, the
   // day it is recorded as completed: today for a complete task, else NO_DATE).

@@ -289,22 +289,33 @@ int Export(Command& c) {
   if (format != "icalendar" && format != "todo.txt") return c.Usage("--to is icalendar or todo.txt"), kUsage;
   auto store = c.Open();
   if (!store) return kFailed;
-  std::vector<pim::FullTask> tasks;
-  if (HRESULT hr = store->AllTasksInFull(&tasks); FAILED(hr)) return c.Failed(hr);
-  int notesLeftOut = 0;
-  std::string text = format == "todo.txt" ? ExportTodoTxt(tasks, &notesLeftOut) : ExportTasks(tasks);
   const std::string* output = c.Value("--output");
   std::ofstream file;
   if (output) file.open(*output, std::ios::binary | std::ios::trunc);
   std::ostream& out = output ? file : std::cout;
   ProgressLine progress("exporting");
-  constexpr size_t kChunk = 1 << 16;
-  for (size_t at = 0; at < text.size() && out; at += kChunk) {
-    out.write(text.data() + at, static_cast<std::streamsize>(std::min(kChunk, text.size() - at)));
-    // Not between the lines of the text itself on the terminal.
-    if (output || !isatty(STDOUT_FILENO))
-      progress.Show(static_cast<long>(std::min(at + kChunk, text.size()) / 1024),
-                    static_cast<long>(text.size() / 1024), "KiB");
+  // Not between the lines of the text itself on the terminal.
+  bool showProgress = output || !isatty(STDOUT_FILENO);
+  int notesLeftOut = 0;
+  if (format == "icalendar") {
+    auto forEach = [&](const std::function<void(const pim::FullTask&)>& visit) {
+      return store->ForEachTaskInFull(visit);
+    };
+    HRESULT hr = WriteTasks(forEach, out, [&](long done, long total) {
+      if (showProgress) progress.Show(done, total, "tasks");
+    });
+    if (FAILED(hr)) return progress.Clear(), c.Failed(hr);
+  } else {
+    std::vector<pim::FullTask> tasks;
+    if (HRESULT hr = store->AllTasksInFull(&tasks); FAILED(hr)) return c.Failed(hr);
+    std::string text = ExportTodoTxt(tasks, &notesLeftOut);
+    constexpr size_t kChunk = 1 << 16;
+    for (size_t at = 0; at < text.size() && out; at += kChunk) {
+      out.write(text.data() + at, static_cast<std::streamsize>(std::min(kChunk, text.size() - at)));
+      if (showProgress)
+        progress.Show(static_cast<long>(std::min(at + kChunk, text.size()) / 1024),
+                      static_cast<long>(text.size() / 1024), "KiB");
+    }
   }
   progress.Clear();
   if (!out.flush()) return Report(kFailed, "cannot write " + (output ? *output : std::string("standard output")));
@@ -376,18 +387,19 @@ int Import(Command& c) {
     if (!file) return Report(kFailed, "cannot read " + source);
     in = &file;
   }
-  std::stringstream text;
-  text << in->rdbuf();
+  std::stringstream read;
+  read << in->rdbuf();
   if (in->bad()) return Report(kFailed, "cannot read " + source);
+  std::string text = std::move(read).str();   // moved out, not copied: the file is held once
   ImportedTasks imported;
   std::string error;
   bool parsed;
   if (format == "icalendar") {
-    parsed = ParseTasks(text.str(), &imported.tasks, &error);
+    parsed = ParseTasks(text, &imported.tasks, &error);
     imported.read = static_cast<int>(imported.tasks.size());
   } else {
-    parsed = format == "taskwarrior" ? ParseTaskwarrior(text.str(), &imported, &error)
-                                     : ParseTodoTxt(text.str(), &imported, &error);
+    parsed = format == "taskwarrior" ? ParseTaskwarrior(text, &imported, &error)
+                                     : ParseTodoTxt(text, &imported, &error);
   }
   if (!parsed) return Report(kFailed, source + ": " + error + "; nothing imported");
   return StoreImported(c, imported, source);

@@ -4,22 +4,33 @@
 
 namespace tool {
 
-std::vector<ContentLine> Unfold(std::string_view text) {
-  std::vector<ContentLine> lines;
-  int number = 0;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    ++number;
-    if (!line.empty() && (line[0] == ' ' || line[0] == '\t') && !lines.empty())
-      lines.back().text.append(line.substr(1));
-    else if (!line.empty())
-      lines.push_back({number, std::string(line)});
-    start = end + 1;
+std::string_view ContentLines::Physical(size_t* next) const {
+  size_t end = std::min(text_.find('\n', start_), text_.size());
+  std::string_view line = text_.substr(start_, end - start_);
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  *next = end + 1;
+  return line;
+}
+
+bool ContentLines::Next(ContentLine* line) {
+  bool begun = false;
+  while (start_ < text_.size()) {
+    size_t next;
+    std::string_view physical = Physical(&next);
+    bool continues = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
+    // A line that is not a continuation ends the one read so far, and is read next time.
+    if (begun && !physical.empty() && !continues) break;
+    ++number_;
+    start_ = next;
+    if (physical.empty()) continue;
+    if (begun) {
+      line->text.append(physical.substr(1));
+    } else {
+      *line = {number_, std::string(physical)};
+      begun = true;
+    }
   }
-  return lines;
+  return begun;
 }
 
 std::string Folded(std::string_view line) {

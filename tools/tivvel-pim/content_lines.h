@@ -15,8 +15,22 @@ struct ContentLine {
   std::string text;   // unfolded, without its line break
 };
 
-// The content lines of text, unfolded; empty lines are left out.
-std::vector<ContentLine> Unfold(std::string_view text);
+// The content lines of text, unfolded, read one at a time so that they are
+// never all held; empty lines are left out.
+class ContentLines {
+ public:
+  explicit ContentLines(std::string_view text) : text_(text) {}
+  // The next content line into *line; false after the last.
+  bool Next(ContentLine* line);
+
+ private:
+  // The physical line at start_ without its line break, and where the one after it begins.
+  std::string_view Physical(size_t* next) const;
+
+  std::string_view text_;
+  size_t start_ = 0;
+  int number_ = 0;   // of the physical lines read
+};
 
 // line as it is written: folded to at most 75 octets a physical line (never
 // inside a UTF-8 sequence), each ended by CRLF.

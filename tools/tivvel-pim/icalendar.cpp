@@ -1,7 +1,7 @@
 #include "icalendar.h"
-#include <algorithm>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 #include "content_lines.h"
 #include "kernel/utf.h"
 #include "task_properties.h"
@@ -49,15 +49,20 @@ void DropStoreForms(pim::FullTask* task) {
 }
 
 
+// Where each UID's task is in the tasks read, so that finding it takes the
+// same time however many came before.
+using UidIndex = std::unordered_map<std::string, size_t>;
+
 // Adds task, or replaces the one before it of the same UID: the later of
 // two VTODOs of one UID says what the task is.
-void AddOrReplace(std::vector<pim::FullTask>* tasks, const pim::FullTask& task) {
-  if (!task.interchange.uid.empty())
-    for (pim::FullTask& earlier : *tasks)
-      if (earlier.interchange.uid == task.interchange.uid) {
-        earlier = task;
-        return;
-      }
+void AddOrReplace(std::vector<pim::FullTask>* tasks, UidIndex* index, const pim::FullTask& task) {
+  if (!task.interchange.uid.empty()) {
+    auto [at, added] = index->emplace(task.interchange.uid, tasks->size());
+    if (!added) {
+      (*tasks)[at->second] = task;
+      return;
+    }
+  }
   tasks->push_back(task);
 }
 
@@ -123,28 +128,42 @@ std::string ExportTask(const pim::FullTask& full, Zones* zones) {
 
 }  // namespace
 
-std::string ExportTasks(const std::vector<pim::FullTask>& tasks) {
+HRESULT WriteTasks(const TaskVisitor& forEach, std::ostream& out, const std::function<void(long, long)>& written) {
+  Zones zones;
+  long total = 0;
+  HRESULT hr = forEach([&](const pim::FullTask& task) {
+    ++total;
+    if (Upper(task.interchange.kept).find("BEGIN:VTIMEZONE") != std::string::npos) ExportTask(task, &zones);
+  });
+  if (FAILED(hr)) return hr;
   std::string text = "BEGIN:VCALENDAR\r\n";
   Append(&text, icalproperty_new_version("2.0"));
   Append(&text, icalproperty_new_prodid("-//Tivvel//tivvel-pim//EN"));
-  Zones zones;
-  std::string todos;
-  for (const pim::FullTask& task : tasks) todos += ExportTask(task, &zones);
   for (const auto& [id, zone] : zones)
     for (const std::string& line : KeptLines(zone)) text += Folded(line);
-  return text + todos + "END:VCALENDAR\r\n";
+  out << text;
+  long done = 0;
+  Zones seen;   // already written above
+  hr = forEach([&](const pim::FullTask& task) {
+    out << ExportTask(task, &seen);
+    written(++done, total);
+  });
+  if (FAILED(hr)) return hr;
+  out << "END:VCALENDAR\r\n";
+  return S_OK;
 }
 
 bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std::string* error) {
   std::string_view body = text;
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);   // a UTF-8 byte-order mark, as some programs write
-  std::vector<ContentLine> lines = Unfold(body);
+  ContentLines lines(body);
   auto fail = [&](int number, const std::string& why) {
     *error = "line " + std::to_string(number) + ": " + why;
     return false;
   };
-  if (lines.empty() || Upper(lines[0].text) != "BEGIN:VCALENDAR")
-    return fail(lines.empty() ? 1 : lines[0].number, "an iCalendar file begins with BEGIN:VCALENDAR");
+  ContentLine line{};
+  if (!lines.Next(&line) || Upper(line.text) != "BEGIN:VCALENDAR")
+    return fail(line.text.empty() ? 1 : line.number, "an iCalendar file begins with BEGIN:VCALENDAR");
   std::vector<std::string> open;   // the components we are inside, outermost first
   pim::FullTask task;
   std::vector<std::string> categories;
@@ -157,10 +176,11 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
     pim::FullTask task;
   };
   std::vector<Instance> instances;
+  UidIndex index;
   std::string whole;          // the VTODO being read, every line of it
   bool instance = false;
   bool ended = false;
-  for (const ContentLine& line : lines) {
+  do {
     if (ended) return fail(line.number, "text after END:VCALENDAR");
     size_t colon = line.text.find(':');
     if (colon == std::string::npos || colon == 0) return fail(line.number, "not an iCalendar content line");
@@ -203,7 +223,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
         task.record.fields.categories = FromUtf8(JoinNames(categories));
         DropStoreForms(&task);
         if (instance) instances.push_back({whole, task});
-        else AddOrReplace(tasks, task);
+        else AddOrReplace(tasks, &index, task);
         whole.clear();
       }
       open.pop_back();
@@ -215,13 +235,12 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
       std::string why;
       if (!ApplyProperty(line.text, &task, &categories, &why)) return fail(line.number, why);
     }
-  }
-  if (!ended) return fail(lines.back().number, "END:" + open.back() + " is missing");
+  } while (lines.Next(&line));
+  if (!ended) return fail(line.number, "END:" + open.back() + " is missing");
   for (const Instance& each : instances) {
-    auto master = std::find_if(tasks->begin(), tasks->end(),
-                               [&](const pim::FullTask& t) { return t.interchange.uid == each.task.interchange.uid; });
-    if (master == tasks->end() || each.task.interchange.uid.empty()) AddOrReplace(tasks, each.task);
-    else master->interchange.kept += each.text;
+    auto master = index.find(each.task.interchange.uid);
+    if (master == index.end() || each.task.interchange.uid.empty()) AddOrReplace(tasks, &index, each.task);
+    else (*tasks)[master->second].interchange.kept += each.text;
   }
   // Each task keeps the zones its lines name.
   for (pim::FullTask& each : *tasks) {
