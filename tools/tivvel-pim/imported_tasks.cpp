@@ -19,6 +19,18 @@ std::optional<DATE> LocalDayOf(long long unixSeconds) {
   return day;
 }
 
+std::optional<DATE> LocalDayOfUtc(int year, int month, int day, int hour, int minute, int second) {
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
+  std::tm utc{};
+  utc.tm_year = year - 1900;
+  utc.tm_mon = month - 1;
+  utc.tm_mday = day;
+  utc.tm_hour = hour;
+  utc.tm_min = minute;
+  utc.tm_sec = second;
+  return LocalDayOf(timegm(&utc));
+}
+
 std::u16string CategoryList(const std::vector<std::string>& names) {
   std::string list;
   std::set<std::string> seen;

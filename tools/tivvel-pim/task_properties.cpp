@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include "content_lines.h"
+#include "imported_tasks.h"
 #include "kernel/utf.h"
 #include "pim/recurrence.h"
 
@@ -54,25 +55,15 @@ icalproperty* CompletedProperty(DATE day) {
 // (TZ applies); a floating time, or one with a TZID, on the day it reads.
 bool DayOf(const icaltimetype& time, DATE* day) {
   if (icaltime_is_null_time(time)) return false;
+  if (!time.is_date && icaltime_is_utc(time)) {
+    auto local = LocalDayOfUtc(time.year, time.month, time.day, time.hour, time.minute, time.second);
+    if (local) *day = *local;
+    return local.has_value();
+  }
   SYSTEMTIME t{};
   t.wYear = static_cast<WORD>(time.year);
   t.wMonth = static_cast<WORD>(time.month);
   t.wDay = static_cast<WORD>(time.day);
-  if (!time.is_date && icaltime_is_utc(time)) {
-    std::tm fields{};
-    fields.tm_year = time.year - 1900;
-    fields.tm_mon = time.month - 1;
-    fields.tm_mday = time.day;
-    fields.tm_hour = time.hour;
-    fields.tm_min = time.minute;
-    fields.tm_sec = time.second;
-    std::time_t moment = timegm(&fields);
-    std::tm local{};
-    if (!localtime_r(&moment, &local) || local.tm_year + 1900 > 9999) return false;
-    t.wYear = static_cast<WORD>(local.tm_year + 1900);
-    t.wMonth = static_cast<WORD>(local.tm_mon + 1);
-    t.wDay = static_cast<WORD>(local.tm_mday);
-  }
   return SystemTimeToVariantTime(&t, day) && *day != NO_DATE;
 }
 

@@ -22,15 +22,7 @@ std::optional<DATE> DayOfStamp(const std::u16string& stamp) {
       std::sscanf(text.c_str(), "%4d%2d%2d%c%2d%2d%2d%c", &year, &month, &day, &t, &hour, &minute, &second, &z) != 8 ||
       t != 'T' || z != 'Z')
     return std::nullopt;
-  std::tm utc{};
-  utc.tm_year = year - 1900;
-  utc.tm_mon = month - 1;
-  utc.tm_mday = day;
-  utc.tm_hour = hour;
-  utc.tm_min = minute;
-  utc.tm_sec = second;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return std::nullopt;
-  return LocalDayOf(timegm(&utc));
+  return LocalDayOfUtc(year, month, day, hour, minute, second);
 }
 
 struct Recurrence {
