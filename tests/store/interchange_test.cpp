@@ -353,6 +353,15 @@ TEST_F(InterchangeTest, ADeleteGoesToTheTrashLeavesATombstoneAndARestoreBringsTh
   EXPECT_EQ(JsonField(trash, "uid"), "tax-2026@example.com");
   EXPECT_EQ(JsonField(trash, "deleted"), JsonField(Ok({"tasks", "show", kept, "--json"}), "created"));
   EXPECT_EQ(Lines(Ok({"trash", "list"}))[0].substr(0, 2), "4\t");
+  // A JSON reader no one here wrote takes the listing as it is.
+  Write("trash.json", trash);
+  ToolResult read = RunProgram("/usr/bin/python3",
+                               {"-c", "import json, sys; t = json.load(open(sys.argv[1])); "
+                                      "print(len(t), t[0]['oid'], t[0]['uid'], t[0]['subject'], bool(t[0]['deleted']))",
+                                folder_ + "/trash.json"},
+                               folder_);
+  EXPECT_EQ(read.exit, 0) << read.err;
+  EXPECT_EQ(read.out, "1 4 tax-2026@example.com Steuererkl\u00e4rung True\n") << trash;
   EXPECT_EQ(QueryStore(path_, "SELECT count(*) FROM tombstones WHERE uid = 'tax-2026@example.com'"), 1);
 
   Ok({"trash", "restore", "4"});
