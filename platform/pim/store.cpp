@@ -368,14 +368,9 @@ HRESULT Store::ForEachTaskInFull(const std::function<void(const FullTask&)>& vis
 }
 
 HRESULT Store::CreateTask(const TaskFields& fields, LONG* oid, DATE* completed) {
-  return CreateTaskCompletedOn(fields, NO_DATE, oid, completed);
-}
-
-HRESULT Store::CreateTaskCompletedOn(const TaskFields& fields, DATE completedDay, LONG* oid, DATE* completed) {
-  DATE whole;
-  if (!ValidFields(fields) || !WholeDay(completedDay, &whole) || whole != completedDay) return E_INVALIDARG;
+  if (!ValidFields(fields)) return E_INVALIDARG;
   LONG created = 0;
-  DATE day = !fields.complete ? NO_DATE : completedDay == NO_DATE ? Today() : completedDay;
+  DATE day = fields.complete ? Today() : NO_DATE;
   HRESULT hr = Write([&] {
     TaskInterchange interchange;
     HRESULT result = NewInterchange(&interchange);

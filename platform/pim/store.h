@@ -135,9 +135,6 @@ class Store {
   // Stores a new task with a new UID and gives its oid (and, when asked, the
   // day it is recorded as completed: today for a complete task, else NO_DATE).
   HRESULT CreateTask(const TaskFields& fields, LONG* oid, DATE* completed = nullptr);
-  // As CreateTask, for a complete task known to be completed on completedDay
-  // (a whole day; NO_DATE: today), as an import brings one.
-  HRESULT CreateTaskCompletedOn(const TaskFields& fields, DATE completedDay, LONG* oid, DATE* completed = nullptr);
   // Writes the masked fields of an existing task. Completing a recurring task
   // keeps that occurrence as a new completed task (its oid in *completedCopy,
   // 0 when none was made) and moves the task to its next occurrence,
