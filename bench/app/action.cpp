@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "app/fixture.h"
-#include "device/display.h"
+#include "display/display.h"
 #include "core/task_list.h"
 
 namespace {

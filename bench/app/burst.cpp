@@ -24,7 +24,7 @@
 #include "app/fixture.h"
 #include "core/task_list.h"
 #include "core/task_list_view.h"
-#include "device/display.h"
+#include "display/display.h"
 
 extern char** environ;
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "app/fixture.h"
-#include "device/display.h"
+#include "display/display.h"
 #include "core/task_list.h"
 #include "core/task_list_view.h"
 

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "core/task_list.h"
-#include "device/display.h"
+#include "display/display.h"
 #include "pim/collation.h"
 #include "shell/application.h"
 #include "store/task_store.h"

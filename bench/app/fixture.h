@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "pim/store.h"
 
 namespace bench {

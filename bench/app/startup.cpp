@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "app/fixture.h"
-#include "device/automation_commands.h"
+#include "automation/automation_commands.h"
 #include "ipc/frame.h"
 #include "ipc/socket.h"
 

@@ -13,8 +13,8 @@
 
 #include <commctrl.h>
 
-#include "device/display.h"
-#include "device/screen.h"
+#include "display/display.h"
+#include "user/screen.h"
 #include "user/paint.h"
 
 using namespace tivvel;

@@ -1,7 +1,7 @@
 // The COM runtime of the device: per-thread initialisation and the one class
 // it serves in process, the task store's application object.
 #include "objbase.h"
-#include "pim/poom.h"
+#include "pim/poom/poom.h"
 #include "pimstore.h"
 
 namespace {

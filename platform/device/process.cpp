@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <windows.h>
 
-#include "device/automation.h"
+#include "automation/automation.h"
 
 void ExitProcess(UINT exitCode) {
   // Committed store changes are already on disk; nothing else needs a goodbye.

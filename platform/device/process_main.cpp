@@ -6,10 +6,10 @@
 #include <string>
 #include <windows.h>
 
-#include "device/automation.h"
-#include "device/display.h"
-#include "device/screen.h"
-#include "device/screen_size.h"
+#include "automation/automation.h"
+#include "display/display.h"
+#include "user/screen.h"
+#include "kernel/screen_size.h"
 #include "shell/shell.h"
 #include "user/message_queue.h"
 

@@ -4,9 +4,9 @@ pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/collation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_store.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/poom_app.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/poom_items.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/poom_task.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/poom/poom_app.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/poom/poom_items.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/poom/poom_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/query.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recurrence.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema.cpp
@@ -16,11 +16,11 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/store_copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_create.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_open.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/task_editor.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/task_editor_categories.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/task_editor_dates.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/task_editor_form.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/task_editor_template.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor/task_editor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor/task_editor_categories.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor/task_editor_dates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor/task_editor_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/editor/task_editor_template.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watcher.cpp

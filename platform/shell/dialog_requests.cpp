@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "shell/classes.h"
 #include "shell/input_panel.h"
 #include "shell/shell.h"

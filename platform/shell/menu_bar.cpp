@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "controls/paint.h"
-#include "device/screen.h"
+#include "user/screen.h"
 #include "gdi/dialog_font.h"
 #include "gdi/look.h"
 #include "gdi/objects.h"

@@ -6,7 +6,7 @@
 #include <commctrl.h>
 
 #include "controls/paint.h"
-#include "device/screen.h"
+#include "user/screen.h"
 #include "gdi/font.h"
 #include "gdi/look.h"
 #include "gdi/text.h"

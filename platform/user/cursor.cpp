@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "device/display.h"
-#include "device/screen.h"
+#include "display/display.h"
+#include "user/screen.h"
 #include "user/paint.h"
 
 namespace tivvel::user {

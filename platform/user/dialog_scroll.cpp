@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "gdi/look.h"
 #include "user/dialog_state.h"
 #include "user/window.h"

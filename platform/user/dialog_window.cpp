@@ -9,7 +9,7 @@
 
 #include <aygshell.h>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "gdi/dialog_font.h"
 #include "user/dialog_scroll.h"
 #include "user/dialog_state.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "device/foreground.h"
-#include "device/remote_window.h"
+#include "user/remote/foreground.h"
+#include "user/remote/remote_window.h"
 #include "user/message_queue.h"
 #include "user/window.h"
 

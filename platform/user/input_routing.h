@@ -2,7 +2,7 @@
 #pragma once
 #include <optional>
 #include <windows.h>
-#include "device/input.h"
+#include "user/input.h"
 
 namespace tivvel::user {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "user/dialog_text.h"
 #include "user/dialog_window.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "device/window_claims.h"
+#include "user/remote/window_claims.h"
 #include "user/input_routing.h"
 #include "user/paint.h"
 #include "user/window.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 #include <windows.h>
-#include "device/input.h"
+#include "user/input.h"
 
 namespace tivvel::user {
 

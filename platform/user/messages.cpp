@@ -2,7 +2,7 @@
 // values behind GetWindowLongW.
 #include <windows.h>
 
-#include "device/remote_window.h"
+#include "user/remote/remote_window.h"
 #include "user/message_queue.h"
 #include "user/window.h"
 

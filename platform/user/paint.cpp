@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "device/display.h"
+#include "display/display.h"
 #include "gdi/look.h"
 #include "gdi/objects.h"
 #include "gdi/rect.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "user/dialog_text.h"
 #include "user/dialog_window.h"
 #include "user/menu_object.h"

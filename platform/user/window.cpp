@@ -8,9 +8,9 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "device/remote_window.h"
-#include "device/screen.h"
-#include "device/window_claims.h"
+#include "user/remote/remote_window.h"
+#include "user/screen.h"
+#include "user/remote/window_claims.h"
 #include "gdi/look.h"
 #include "user/focus.h"
 #include "user/message_queue.h"

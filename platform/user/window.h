@@ -57,7 +57,7 @@ std::vector<HWND> AllWindows();
 
 // Handles are device-wide: they name the process that made the window.
 // A foreign handle names another process (its windows are reached through
-// device/remote_window.h); null and this process's handles are not foreign.
+// user/remote/remote_window.h); null and this process's handles are not foreign.
 int ProcessOfHandle(HWND hwnd);
 bool IsForeignHandle(HWND hwnd);
 // The first top-level window of this process, topmost first, of exactly

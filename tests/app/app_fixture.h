@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "pim/store.h"
 #include "temp_folder.h"
 

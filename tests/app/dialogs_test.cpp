@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "app/app_fixture.h"
-#include "device/screen.h"
+#include "user/screen.h"
 #include "kernel/utf.h"
 #include "shell/shell.h"
 

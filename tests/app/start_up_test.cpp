@@ -2,7 +2,7 @@
 #include <aygshell.h>
 
 #include "app/app_fixture.h"
-#include "device/screen.h"
+#include "user/screen.h"
 
 using namespace tivvel;
 using namespace tivvel::test;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 
 namespace {
 

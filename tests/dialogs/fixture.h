@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "dialogs/dialog_ids.h"
-#include "device/screen.h"
+#include "user/screen.h"
 
 namespace dialogs_test {
 

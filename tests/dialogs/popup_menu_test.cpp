@@ -6,7 +6,7 @@
 
 #include "dialogs/dialog_ids.h"
 #include "dialogs/fixture.h"
-#include "device/screen.h"
+#include "user/screen.h"
 #include "user/popup_menu.h"
 
 using namespace dialogs_test;

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "device/display.h"
-#include "device/driver.h"
-#include "device/screen.h"
+#include "display/display.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "display/screen_image.h"
 #include "gdi/look.h"
 

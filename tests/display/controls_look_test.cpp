@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "device/display.h"
-#include "device/driver.h"
+#include "display/display.h"
+#include "automation/driver.h"
 #include "display/screen_image.h"
 #include "gdi/look.h"
 

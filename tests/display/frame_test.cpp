@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "display/screen_image.h"
 #include "gdi/look.h"
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "device/display.h"
+#include "display/display.h"
 #include "gdi/png_reader.h"
 #include "gdi/surface.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "gdi/image.h"
 
 namespace tivvel::test {

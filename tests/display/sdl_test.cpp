@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "device/display.h"
-#include "device/driver.h"
-#include "device/screen.h"
+#include "display/display.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "gdi/objects.h"
 #include "display/screen_image.h"
 #include "display/x_session.h"

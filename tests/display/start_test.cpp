@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "device/display.h"
-#include "device/driver.h"
+#include "display/display.h"
+#include "automation/driver.h"
 #include "display/screen_image.h"
 
 using namespace tivvel;

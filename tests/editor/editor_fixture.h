@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "com/com_object.h"
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "pim/store.h"
-#include "pim/task_editor_form.h"
+#include "pim/editor/task_editor_form.h"
 #include "pimstore.h"
 #include "shell/shell.h"
 #include "temp_folder.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "editor_fixture.h"
-#include "pim/task_editor_categories.h"
+#include "pim/editor/task_editor_categories.h"
 #include "shell/dialog_requests.h"
 #include "shell/input_panel.h"
 

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "device/automation_commands.h"
+#include "automation/automation_commands.h"
 #include "ipc/frame.h"
 #include "ipc/socket.h"
 #include "kernel/utf.h"

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <sstream>
 
-#include "device/automation.h"
-#include "device/driver.h"
+#include "automation/automation.h"
+#include "automation/driver.h"
 #include "multi/device_processes.h"
 #include "user/focus.h"
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "store/task_store.h"
 
 namespace tivvel::test {

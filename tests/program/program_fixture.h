@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/dates.h"
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "objbase.h"
 #include "pimstore.h"
 #include "temp_folder.h"

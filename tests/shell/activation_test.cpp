@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "shell/input_panel.h"
 #include "user/message_log.h"
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "shell/classes.h"
 #include "shell/stylus.h"
 

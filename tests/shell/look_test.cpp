@@ -3,8 +3,8 @@
 #include <aygshell.h>
 #include <gtest/gtest.h>
 
-#include "device/driver.h"
-#include "device/screen.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "display/screen_image.h"
 #include "gdi/look.h"
 #include "shell/classes.h"

@@ -4,8 +4,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "device/driver.h"
-#include "device/screen.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "shell/classes.h"
 #include "shell/shell.h"
 #include "shell/stylus.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "com/com_object.h"
-#include "device/automation.h"
+#include "automation/automation.h"
 #include "objbase.h"
 #include "pimstore.h"
 #include "temp_folder.h"

@@ -1,7 +1,7 @@
 // Raw stylus input put straight into the device's input queue, for tests
 // that hold the stylus down across their own checks.
 #pragma once
-#include "device/input.h"
+#include "user/input.h"
 
 namespace tivvel::test {
 

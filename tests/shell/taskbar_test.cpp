@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "device/driver.h"
-#include "device/screen.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "shell/classes.h"
 #include "shell/input_panel.h"
 #include "shell/shell.h"

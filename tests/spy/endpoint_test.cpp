@@ -13,10 +13,10 @@
 #include <fstream>
 #include <thread>
 
-#include "device/automation.h"
-#include "device/automation_commands.h"
-#include "device/display.h"
-#include "device/driver.h"
+#include "automation/automation.h"
+#include "automation/automation_commands.h"
+#include "display/display.h"
+#include "automation/driver.h"
 #include "ipc/frame.h"
 #include "ipc/json.h"
 #include "ipc/socket.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "device/automation.h"
+#include "automation/automation.h"
 #include "ipc/socket.h"
 #include "temp_folder.h"
 

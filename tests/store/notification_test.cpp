@@ -1,7 +1,7 @@
 // Store changes reach a logged-on window as messages, from another process,
 // through the window system's queue on the window's own thread.
 #include <sqlite3.h>
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "run_tool.h"
 #include "store_fixture.h"
 #include "windbase.h"

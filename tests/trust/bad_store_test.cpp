@@ -17,7 +17,7 @@
 #include <random>
 #include <string>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "ipc/json.h"
 #include "objbase.h"
 #include "pimstore.h"

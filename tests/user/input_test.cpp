@@ -2,7 +2,7 @@
 // activation and focus.
 #include <gtest/gtest.h>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "user/message_log.h"
 #include "user/modal_loop.h"
 

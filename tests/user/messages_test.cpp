@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "user/message_log.h"
 #include "user/modal_loop.h"
 

@@ -3,8 +3,8 @@
 
 #include <aygshell.h>
 
-#include "device/driver.h"
-#include "device/screen.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "user/message_log.h"
 
 using namespace tivvel;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/command_forms.h"
+#include "ipc/command_forms.h"
 #include "ipc/client.h"
 #include "ipc/json.h"
 #include "ipc/socket.h"
