@@ -88,17 +88,9 @@ Reply Execute(user::MessageQueue& queue, Command& c) {
   return Fail("unknown command");
 }
 
-std::string Write(const Reply& reply) {
-  json::Writer w;
-  w.BeginObject().Key("ok").Bool(reply.ok);
-  if (!reply.ok) w.Key("error").String(kernel::FromUtf8(reply.error));
-  if (!reply.result.empty()) w.Key("result").Raw(reply.result);
-  return w.EndObject().Take();
-}
+std::string Write(const Reply& reply) { return ReplyJson(reply.ok, reply.error, reply.result); }
 
 }  // namespace
-
-std::string ErrorReply(std::string_view message) { return Write(Fail(std::string(message))); }
 
 std::string RunRequest(std::string_view request) {
   std::string error;

@@ -14,7 +14,4 @@ namespace tivvel::device::automation {
 // returns the reply. Any thread but the UI thread.
 std::string RunRequest(std::string_view request);
 
-// A reply of failure, for requests that never reach RunRequest.
-std::string ErrorReply(std::string_view message);
-
 }  // namespace tivvel::device::automation

@@ -8,6 +8,7 @@
 #include "user/screen.h"
 #include "gdi/png_writer.h"
 #include "user/message_queue.h"
+#include "user/paint.h"
 #include "user/window.h"
 
 namespace tivvel::device {
@@ -63,6 +64,7 @@ bool StartDisplay(std::string_view name, std::string& error) {
   }
   d.backend = chosen;
   d.ui = &user::MessageQueue::Current();
+  user::SetScreenPresenter(&PresentScreen);
   PresentScreen();
   return true;
 }
@@ -70,6 +72,7 @@ bool StartDisplay(std::string_view name, std::string& error) {
 void StopDisplay() {
   Display& d = TheDisplay();
   if (!d.backend) return;
+  user::SetScreenPresenter(nullptr);
   d.backend->close();
   d.backend = nullptr;
   d.ui = nullptr;

@@ -113,4 +113,14 @@ std::string RequestJson(const std::vector<std::u16string>& args) {
   return w.EndArray().Take();
 }
 
+std::string ReplyJson(bool ok, std::string_view error, std::string_view resultJson) {
+  json::Writer w;
+  w.BeginObject().Key("ok").Bool(ok);
+  if (!ok) w.Key("error").String(kernel::FromUtf8(error));
+  if (!resultJson.empty()) w.Key("result").Raw(resultJson);
+  return w.EndObject().Take();
+}
+
+std::string ErrorReply(std::string_view message) { return ReplyJson(false, message, {}); }
+
 }  // namespace tivvel::device::automation

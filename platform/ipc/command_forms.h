@@ -8,9 +8,10 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <windows.h>
-#include "user/input.h"
+#include "kernel/input_event.h"
 
 namespace tivvel::device::automation {
 
@@ -29,5 +30,11 @@ std::optional<Command> ParseCommand(const std::vector<std::u16string>& args, std
 
 // The request for an argument list.
 std::string RequestJson(const std::vector<std::u16string>& args);
+
+// A reply: {"ok":true} with "result" (JSON) when not empty, or
+// {"ok":false,"error":error}.
+std::string ReplyJson(bool ok, std::string_view error, std::string_view resultJson);
+// A reply of failure, for requests that never reach the commands.
+std::string ErrorReply(std::string_view message);
 
 }  // namespace tivvel::device::automation

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "user/input.h"
+#include "kernel/input_event.h"
 
 namespace tivvel::device {
 

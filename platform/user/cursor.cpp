@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "display/display.h"
 #include "user/screen.h"
 #include "user/paint.h"
 
@@ -42,7 +41,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR previous = current.exchange(cursor);
   if ((previous == Handle(waitCursor)) != (cursor == Handle(waitCursor))) {
     InvalidateScreenRect(BusyWheelRect(tivvel::device::ScreenSize()));
-    tivvel::device::PresentScreen();
+    PresentScreen();
   }
   return previous;
 }

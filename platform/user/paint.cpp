@@ -1,12 +1,12 @@
 #include "user/paint.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
-#include "display/display.h"
 #include "gdi/look.h"
 #include "gdi/objects.h"
 #include "gdi/rect.h"
@@ -122,10 +122,17 @@ const gdi::Surface* PaintedSurface(HWND hwnd) {
 namespace {
 constexpr auto kBusyPresent = std::chrono::milliseconds(4);   // the device draws on the screen at once
 thread_local std::chrono::steady_clock::time_point lastPresent;
+std::atomic<void (*)()> screenPresenter{nullptr};
 }  // namespace
 
+void SetScreenPresenter(void (*present)()) { screenPresenter = present; }
+
+void PresentScreen() {
+  if (auto present = screenPresenter.load()) present();
+}
+
 void BeforeWait() {
-  device::PresentScreen();
+  PresentScreen();
   lastPresent = std::chrono::steady_clock::now();
 }
 

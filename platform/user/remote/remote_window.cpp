@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "automation/automation_commands.h"
+#include "ipc/command_forms.h"
 #include "user/remote/foreground.h"
 #include "user/remote/shared_device.h"
 #include "user/remote/window_claims.h"
