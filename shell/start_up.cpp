@@ -3,7 +3,7 @@
 
 #include "core/category_table.h"
 #include "core/task_list_view.h"
-#include "shell/ids.h"
+#include "core/ids.h"
 
 HINSTANCE appInstance;
 

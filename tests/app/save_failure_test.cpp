@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/app_fixture.h"
-#include "shell/ids.h"
+#include "core/ids.h"
 #include "shell/shell.h"
 
 using namespace tivvel;
