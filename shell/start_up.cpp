@@ -5,8 +5,6 @@
 #include "core/task_list_view.h"
 #include "core/ids.h"
 
-HINSTANCE appInstance;
-
 int WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nCmdShow) {
   SeedCategoryTable();
   if (!StartMainWindow(hInstance, nCmdShow)) return 0;
