@@ -192,17 +192,16 @@ Snapshot TakeSnapshot() {
   s.active = GetActiveWindow();
   s.focus = GetFocus();
   for (HWND h : user::AllWindows()) {
-    user::Window* w = user::WindowOf(h);
-    if (!w || w->destroying) continue;
+    if (!user::IsLiveWindow(h)) continue;
     WindowInfo info;
     info.hwnd = h;
     info.pid = static_cast<int>(getpid());
-    info.parent = w->parent;
-    info.owner = w->owner;
+    info.parent = user::ParentOf(h);
+    info.owner = user::OwnerOf(h);
     info.className = ClassName(h);
     info.text = WindowText(h);
-    info.id = w->parent ? static_cast<int>(w->id) : 0;
-    info.style = w->style;
+    info.id = info.parent ? static_cast<int>(user::ControlIdOf(h)) : 0;
+    info.style = user::StyleOf(h);
     info.visible = IsWindowVisible(h);
     info.enabled = IsWindowEnabled(h);
     info.rect = user::ScreenRectOf(h);

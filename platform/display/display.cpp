@@ -8,8 +8,8 @@
 #include "user/screen.h"
 #include "gdi/png_writer.h"
 #include "user/message_queue.h"
-#include "user/paint.h"
-#include "user/window.h"
+#include "user/display_link.h"
+#include "user/focus.h"
 
 namespace tivvel::device {
 namespace {
@@ -29,12 +29,6 @@ Display& TheDisplay() {
 }
 
 bool OnUiThread(const Display& d) { return d.ui && d.ui == &user::MessageQueue::Current(); }
-
-// What the desktop window is called: the program in front.
-std::u16string Title() {
-  if (user::Window* w = user::WindowOf(GetForegroundWindow()); w && !w->text.empty()) return w->text;
-  return u"Tivvel";
-}
 
 }  // namespace
 
@@ -64,7 +58,7 @@ bool StartDisplay(std::string_view name, std::string& error) {
   }
   d.backend = chosen;
   d.ui = &user::MessageQueue::Current();
-  user::SetScreenPresenter(&PresentScreen);
+  user::AttachDisplay(&PresentScreen);
   PresentScreen();
   return true;
 }
@@ -72,7 +66,7 @@ bool StartDisplay(std::string_view name, std::string& error) {
 void StopDisplay() {
   Display& d = TheDisplay();
   if (!d.backend) return;
-  user::SetScreenPresenter(nullptr);
+  user::DetachDisplay();
   d.backend->close();
   d.backend = nullptr;
   d.ui = nullptr;
@@ -84,7 +78,8 @@ void PresentScreen() {
   if (!d.backend || !OnUiThread(d)) return;
   RECT damage = d.compositor->Compose();
   if (IsRectEmpty(&damage)) return;
-  d.backend->present(d.compositor->screen(), damage, Title());
+  d.backend->present(Frame{d.compositor->screen(), damage, user::TitleInFront(), user::IconInFront(),
+                           user::IsProcessInFront()});
   UnionRect(&d.presented, &d.presented, &damage);
 }
 

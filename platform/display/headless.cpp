@@ -6,7 +6,7 @@ namespace tivvel::device {
 namespace {
 
 bool Open(SIZE, std::string&) { return true; }
-void Present(const gdi::Surface&, const RECT&, const std::u16string&) {}
+void Present(const Frame&) {}
 void Close() {}
 
 }  // namespace

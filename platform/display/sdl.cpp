@@ -5,8 +5,8 @@
 // One thread of its own owns everything of SDL (initialisation, the window,
 // the renderer, the event pump; X11 allows a thread other than the main one).
 // The UI thread hands it pixels through a shared copy of the screen and wakes
-// it with an SDL event; input goes into the device's input queue; a new
-// screen size and a close request run on the UI thread through its queue.
+// it with an SDL event; what happens in the window (input, a new size, a
+// close request, the focus) goes to the window system as display events.
 #include <SDL.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -24,16 +24,12 @@
 #include <vector>
 
 #include "display/backend.h"
-#include "user/input.h"
-#include "kernel/keys.h"
-#include "user/screen.h"
-#include "kernel/screen_size.h"
 #include "gdi/objects.h"
 #include "gdi/rect.h"
+#include "kernel/keys.h"
+#include "kernel/screen_size.h"
 #include "kernel/utf.h"
-#include "user/focus.h"
-#include "user/message_queue.h"
-#include "user/window.h"
+#include "user/display_link.h"
 
 namespace tivvel::device {
 namespace {
@@ -55,7 +51,6 @@ constexpr int kWheelStep = 120;   // one notch of the wheel
 class SdlDisplay {
  public:
   bool Open(SIZE size, std::string& error) {
-    ui_ = &user::MessageQueue::Current();
     {
       std::lock_guard lock(mutex_);
       width_ = size.cx;
@@ -74,15 +69,16 @@ class SdlDisplay {
     return true;
   }
 
-  void Present(const gdi::Surface& screen, const RECT& damage, const std::u16string& title) {
-    bool front = user::IsProcessInFront();
+  void Present(const Frame& frame) {
+    const gdi::Surface& screen = frame.screen;
+    const bool front = frame.inFront;
     {
       std::lock_guard lock(mutex_);
       // Brought forward by the device (a second start, SetForegroundWindow):
       // the desktop window comes up too, un-minimised.
       if (front && !wasInFront_) raisePending_ = true;
       wasInFront_ = front;
-      RECT area = gdi::Intersect(damage, screen.bounds());
+      RECT area = gdi::Intersect(frame.damage, screen.bounds());
       if (screen.width() != width_ || screen.height() != height_) {
         width_ = screen.width();
         height_ = screen.height();
@@ -94,11 +90,11 @@ class SdlDisplay {
         std::copy(screen.row(y) + area.left, screen.row(y) + area.right,
                   pixels_.data() + static_cast<size_t>(y) * width_ + area.left);
       dirty_ = gdi::Union(dirty_, area);
-      if (title != title_) {
-        title_ = title;
+      if (frame.title != title_) {
+        title_ = frame.title;
         titleChanged_ = true;
       }
-      TakeProgramIcon();
+      TakeProgramIcon(frame.icon);
       if (wakePending_) return;
       wakePending_ = true;
     }
@@ -112,21 +108,17 @@ class SdlDisplay {
     stop_ = true;
     Wake();
     while (!finished_.load()) {
-      ui_->HandleSent();
+      user::AnswerDisplayEvents();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     thread_.join();
   }
 
  private:
-  // The desktop window carries the icon of the program in front, as its
-  // window class gives it (LoadIconW's 32 x 32 image); a dialog has its
-  // owner's. Kept when no window of this process is in front. UI thread,
-  // under mutex_.
-  void TakeProgramIcon() {
-    HICON icon = nullptr;
-    for (user::Window* w = user::WindowOf(GetForegroundWindow()); w && !icon; w = user::WindowOf(w->owner))
-      icon = w->windowClass ? w->windowClass->wc.hIcon : nullptr;
+  // The desktop window carries the icon of the program in front (LoadIconW's
+  // 32 x 32 image), kept when no window of this process is in front. UI
+  // thread, under mutex_.
+  void TakeProgramIcon(HICON icon) {
     if (!icon || icon == shownIcon_) return;
     shownIcon_ = icon;
     if (const gdi::Image* image = gdi::IconOf(icon)) {
@@ -298,8 +290,8 @@ class SdlDisplay {
       // SDL_QUIT follows for the last window; the close is asked once.
       case SDL_WINDOWEVENT_CLOSE: RequestClose(); break;
       // The device is in front while its desktop window has the input focus.
-      case SDL_WINDOWEVENT_FOCUS_GAINED: ui_->RunSent([] { user::SetProcessInFront(true); }); break;
-      case SDL_WINDOWEVENT_FOCUS_LOST: ui_->RunSent([] { user::SetProcessInFront(false); }); break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED: Focus(true); break;
+      case SDL_WINDOWEVENT_FOCUS_LOST: Focus(false); break;
       default: break;
     }
   }
@@ -310,19 +302,30 @@ class SdlDisplay {
               std::clamp(pixelsHigh / zoom_, kMinScreenSide, kMaxScreenSide)};
     if (size.cx == screen_.cx && size.cy == screen_.cy) return;
     screen_ = size;
-    ui_->RunSent([size] { SetScreenSize(size); });
+    user::DisplayEvent e;
+    e.kind = user::DisplayEvent::Kind::Resize;
+    e.size = size;
+    user::HandleDisplayEvent(e);
     Show();
   }
 
-  // As the program's Exit would: its own top-level windows are asked to
-  // close; their destruction ends any modal loop and the program.
   void RequestClose() {
-    ui_->RunSent([] {
-      for (HWND h : user::TopLevelWindows()) {
-        user::Window* w = user::WindowOf(h);
-        if (w && !w->owner && !w->neverActivate && !w->destroying) PostMessageW(h, WM_CLOSE, 0, 0);
-      }
-    });
+    user::DisplayEvent e;
+    e.kind = user::DisplayEvent::Kind::CloseRequest;
+    user::HandleDisplayEvent(e);
+  }
+
+  void Focus(bool focused) {
+    user::DisplayEvent e;
+    e.kind = user::DisplayEvent::Kind::Focus;
+    e.focused = focused;
+    user::HandleDisplayEvent(e);
+  }
+
+  void Post(const InputEvent& input) {
+    user::DisplayEvent e;
+    e.input = input;
+    user::HandleDisplayEvent(e);
   }
 
   // ---- the stylus ----
@@ -337,7 +340,7 @@ class SdlDisplay {
     e.point = p;
     e.modifiers = Modifiers(SDL_GetModState());
     e.time = time ? time : GetTickCount();
-    PostInput(e);
+    Post(e);
   }
 
   bool StylusBusy() const { return leftDown_ || fingerDown_ || holdUpAt_.has_value(); }
@@ -373,7 +376,7 @@ class SdlDisplay {
     e.point = ToDevice(x, y);
     e.wheelDelta = (w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.y : w.y) * kWheelStep;
     e.modifiers = Modifiers(SDL_GetModState());
-    PostInput(e);
+    Post(e);
   }
 
   void Finger(const SDL_TouchFingerEvent& f) {
@@ -452,13 +455,13 @@ class SdlDisplay {
     std::erase_if(e.chars, [](char16_t c) { return !IsControlCharacter(c); });
     if (e.vk == 0) return;
     if (!e.chars.empty() || (e.modifiers & kControl))
-      PostInput(e);
+      Post(e);
     else
       pendingKey_ = e;
   }
 
   void FlushKey() {
-    if (pendingKey_) PostInput(*pendingKey_);
+    if (pendingKey_) Post(*pendingKey_);
     pendingKey_.reset();
   }
 
@@ -467,7 +470,7 @@ class SdlDisplay {
     e.kind = InputEvent::Kind::KeyUp;
     e.vk = VirtualKey(k.keysym.sym);
     e.modifiers = Modifiers(k.keysym.mod);
-    if (e.vk) PostInput(e);
+    if (e.vk) Post(e);
   }
 
   void Text(const char* utf8) {
@@ -483,12 +486,10 @@ class SdlDisplay {
       InputEvent e;
       e.kind = InputEvent::Kind::Char;
       e.chars = std::u16string(1, c);
-      PostInput(e);
+      Post(e);
     }
   }
 
-
-  user::MessageQueue* ui_ = nullptr;
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> finished_{false};
@@ -533,8 +534,8 @@ bool Open(SIZE size, std::string& error) {
   return display->Open(size, error);
 }
 
-void Present(const gdi::Surface& screen, const RECT& damage, const std::u16string& title) {
-  if (display) display->Present(screen, damage, title);
+void Present(const Frame& frame) {
+  if (display) display->Present(frame);
 }
 
 void Close() {

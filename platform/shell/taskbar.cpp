@@ -51,17 +51,12 @@ RECT OkRect(HWND taskbar) {
   return RECT{client.right - kOkWidth, 0, client.right, client.bottom};
 }
 
-std::u16string TextOf(HWND hwnd) {
-  user::Window* w = user::WindowOf(hwnd);
-  return w ? w->text : std::u16string();
-}
-
 // Called when the window in front, or its title, changed.
 void ShowFrontTitle() {
   HWND taskbar = Taskbar();
   if (!taskbar) return;
-  std::u16string title = TextOf(Front());
-  if (title != TextOf(taskbar)) SetWindowTextW(taskbar, title.c_str());
+  std::u16string title = user::TextOf(Front());
+  if (title != user::TextOf(taskbar)) SetWindowTextW(taskbar, title.c_str());
   InvalidateRect(taskbar, nullptr, FALSE);
 }
 
@@ -121,7 +116,7 @@ void Paint(HWND hwnd) {
     gdi::DrawTextInRect(*canvas, *font, u"ok", face, gdi::kTextCenter | gdi::kTextVCenter,
                         s && s->pressed ? look::kTaskbar : look::kTaskbarText);
   }
-  gdi::DrawTextInRect(*canvas, *font, TextOf(hwnd), titleArea, gdi::kTextVCenter | gdi::kTextEndEllipsis,
+  gdi::DrawTextInRect(*canvas, *font, user::TextOf(hwnd), titleArea, gdi::kTextVCenter | gdi::kTextEndEllipsis,
                       look::kTaskbarText);
 }
 

@@ -9,7 +9,7 @@
 #include "user/cursor.h"
 #include "user/message_queue.h"
 #include "user/paint.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::device {
 namespace {

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "user/screen.h"
+#include "user/display_link.h"
 #include "user/paint.h"
 
 namespace tivvel::user {

@@ -7,7 +7,7 @@
 #include "user/screen.h"
 #include "gdi/look.h"
 #include "user/dialog_state.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 namespace {

@@ -15,7 +15,7 @@
 #include "user/dialog_state.h"
 #include "user/modal_loop.h"
 #include "user/system_class.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 namespace {

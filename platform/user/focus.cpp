@@ -6,7 +6,7 @@
 #include "user/remote/foreground.h"
 #include "user/remote/remote_window.h"
 #include "user/message_queue.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "user/focus.h"
 #include "user/message_queue.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 namespace {

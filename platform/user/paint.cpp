@@ -1,6 +1,5 @@
 #include "user/paint.h"
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -10,8 +9,9 @@
 #include "gdi/look.h"
 #include "gdi/objects.h"
 #include "gdi/rect.h"
+#include "user/display_link.h"
 #include "user/message_queue.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 namespace {
@@ -122,14 +122,7 @@ const gdi::Surface* PaintedSurface(HWND hwnd) {
 namespace {
 constexpr auto kBusyPresent = std::chrono::milliseconds(4);   // the device draws on the screen at once
 thread_local std::chrono::steady_clock::time_point lastPresent;
-std::atomic<void (*)()> screenPresenter{nullptr};
 }  // namespace
-
-void SetScreenPresenter(void (*present)()) { screenPresenter = present; }
-
-void PresentScreen() {
-  if (auto present = screenPresenter.load()) present();
-}
 
 void BeforeWait() {
   PresentScreen();

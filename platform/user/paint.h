@@ -28,12 +28,6 @@ void BeforeWait();
 // on the screen every few milliseconds, as the device's screen would show it.
 void WhileBusy();
 
-// Where the composed screen goes: the display sets present when it starts
-// and clears it when it stops. PresentScreen calls it (nothing when unset);
-// UI thread.
-void SetScreenPresenter(void (*present)());
-void PresentScreen();
-
 // The screen's damage since the last call (empty when none), for the back-end.
 RECT TakeScreenDamage();
 

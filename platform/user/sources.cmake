@@ -5,6 +5,7 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/compositor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cursor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/defwindowproc.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_link.cpp
   ${CMAKE_CURRENT_LIST_DIR}/focus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/input_routing.cpp

@@ -1,6 +1,6 @@
 // Window objects: the handle table, classes, creation and destruction, the
 // window tree and its geometry.
-#include "user/window.h"
+#include "user/window_object.h"
 
 #include <unistd.h>
 
@@ -176,6 +176,46 @@ std::vector<HWND> AllWindows() {
     if (Window* w = WindowOf(h)) pending.insert(pending.begin(), w->children.begin(), w->children.end());
   }
   return out;
+}
+
+bool IsLiveWindow(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w && !w->destroying;
+}
+
+HWND ParentOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->parent : nullptr;
+}
+
+HWND OwnerOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->owner : nullptr;
+}
+
+DWORD StyleOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->style : 0;
+}
+
+DWORD ExStyleOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->exStyle : 0;
+}
+
+LONG_PTR ControlIdOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->id : 0;
+}
+
+std::u16string TextOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->text : std::u16string();
+}
+
+std::u16string ClassNameOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w && w->windowClass ? w->windowClass->name : std::u16string();
 }
 
 HWND TopLevelOf(HWND hwnd) {
