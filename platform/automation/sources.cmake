@@ -1,4 +1,6 @@
-target_sources(device PRIVATE
+tivvel_module(automation
+  DEPENDS kernel ipc gdi user shell display
+  SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/automation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/automation_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/automation_input.cpp

@@ -14,5 +14,5 @@ add_executable(tivvel-pim
   ${CMAKE_CURRENT_LIST_DIR}/content_lines.cpp
 )
 target_include_directories(tivvel-pim PRIVATE ${CMAKE_SOURCE_DIR}/platform)
-target_link_libraries(tivvel-pim PRIVATE device PkgConfig::LIBICAL)
+target_link_libraries(tivvel-pim PRIVATE pim ipc PkgConfig::LIBICAL)
 target_compile_definitions(tivvel-pim PRIVATE TIVVEL_VERSION="${PROJECT_VERSION}")
