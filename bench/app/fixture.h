@@ -98,7 +98,7 @@ std::string RunSelf(const std::vector<std::string>& args);
 // the device idle.
 struct RunningTivvel {
   RunningTivvel();
-  tivvel::device::Driver d;
+  tivvel::automation::Driver d;
 };
 
 // On the UI thread: changes the note of task `oid` (no column the list

@@ -22,7 +22,7 @@ extern char** environ;
 
 namespace {
 
-using namespace tivvel::device::automation;
+using namespace tivvel::ipc;
 
 // True once the process's list shows the marker task, its first row.
 bool ListShown(const std::string& socket) {

@@ -22,7 +22,7 @@
 #include "ipc/socket.h"
 #include "ipc/timeouts.h"
 
-namespace tivvel::device {
+namespace tivvel::automation {
 namespace {
 
 using namespace automation;
@@ -36,7 +36,7 @@ constexpr size_t kMaxConnections = 8;
 // stays open until both are done with it, so its number is never reused
 // under them.
 struct Connection {
-  Fd fd;
+  ipc::Fd fd;
   bool running = false;          // a request is under way
   bool dropped = false;          // the endpoint ended it to make room, or is stopping
   Clock::time_point waitingSince;
@@ -44,8 +44,8 @@ struct Connection {
 
 struct Endpoint {
   std::string path;
-  Fd listener;
-  Fd wakeRead, wakeWrite;   // a byte here ends the endpoint's thread
+  ipc::Fd listener;
+  ipc::Fd wakeRead, wakeWrite;   // a byte here ends the endpoint's thread
   std::mutex mutex;
   std::condition_variable finishedChanged;
   bool finished = false;
@@ -65,18 +65,18 @@ void Drop(Connection& c) {
 // hangs up, sends a bad frame, takes longer than the frame timeout to send
 // a request, or the endpoint drops it.
 void Serve(std::shared_ptr<Endpoint> e, std::shared_ptr<Connection> c) {
-  FrameDecoder decoder(kMaxRequest);
+  ipc::FrameDecoder decoder(ipc::kMaxRequest);
   for (;;) {
     std::string error;
-    auto request = ReceiveFrame(c->fd.Get(), decoder, FrameTimeout(), error);
+    auto request = ipc::ReceiveFrame(c->fd.Get(), decoder, ipc::FrameTimeout(), error);
     {
       std::lock_guard lock(e->mutex);
       if (!request || c->dropped) break;
       c->running = true;
     }
     std::string reply = RunRequest(*request);
-    if (reply.size() > kMaxReply) reply = ErrorReply("the reply is too large to send");
-    bool sent = SendAll(c->fd.Get(), EncodeFrame(reply), kSendTimeout, error);
+    if (reply.size() > ipc::kMaxReply) reply = ipc::ErrorReply("the reply is too large to send");
+    bool sent = ipc::SendAll(c->fd.Get(), ipc::EncodeFrame(reply), kSendTimeout, error);
     std::lock_guard lock(e->mutex);
     c->running = false;
     c->waitingSince = Clock::now();
@@ -105,9 +105,9 @@ bool MakeRoom(Endpoint& e) {
 
 void Accept(const std::shared_ptr<Endpoint>& e) {
   for (;;) {
-    Fd fd(accept4(e->listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    ipc::Fd fd(accept4(e->listener.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!fd) return;
-    auto uid = PeerUid(fd.Get());
+    auto uid = ipc::PeerUid(fd.Get());
     // Another user's process never gets a byte.
     if (!uid || *uid != geteuid()) continue;
     auto c = std::make_shared<Connection>();
@@ -145,12 +145,12 @@ void Loop(std::shared_ptr<Endpoint> e) {
 bool StartAutomation(std::string& error) {
   std::lock_guard lock(endpointMutex);
   if (running) return true;
-  std::string folder = RuntimeFolderPath();
-  if (!CheckRuntimeFolder(folder, true, error)) return false;
-  LiveSocketPids(folder);   // clears the sockets of processes that died
+  std::string folder = ipc::RuntimeFolderPath();
+  if (!ipc::CheckRuntimeFolder(folder, true, error)) return false;
+  ipc::LiveSocketPids(folder);   // clears the sockets of processes that died
   auto e = std::make_shared<Endpoint>();
-  e->path = SocketPath(folder, static_cast<int>(getpid()));
-  e->listener = Listen(e->path, error);
+  e->path = ipc::SocketPath(folder, static_cast<int>(getpid()));
+  e->listener = ipc::Listen(e->path, error);
   if (!e->listener) return false;
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -158,14 +158,14 @@ bool StartAutomation(std::string& error) {
     unlink(e->path.c_str());
     return false;
   }
-  e->wakeRead = Fd(pipeFds[0]);
-  e->wakeWrite = Fd(pipeFds[1]);
+  e->wakeRead = ipc::Fd(pipeFds[0]);
+  e->wakeWrite = ipc::Fd(pipeFds[1]);
   // Detached: the thread holds its own reference, so a process that ends
   // without StopAutomation never waits for it.
   std::thread(Loop, e).detach();
   running = std::move(e);
-  JoinSharedDevice(folder);
-  RestateInFront();
+  user::JoinSharedDevice(folder);
+  user::RestateInFront();
   return true;
 }
 
@@ -176,8 +176,8 @@ void StopAutomation() {
     e = std::move(running);
   }
   if (!e) return;
-  NoteInFront(false);
-  LeaveSharedDevice();
+  user::NoteInFront(false);
+  user::LeaveSharedDevice();
   // Gone from the folder first: a client whose request ends the program sees
   // the socket gone when its connection closes.
   unlink(e->path.c_str());
@@ -188,4 +188,4 @@ void StopAutomation() {
   e->finishedChanged.wait(lock, [&] { return e->finished; });
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::automation

@@ -23,7 +23,7 @@
 #pragma once
 #include <string>
 
-namespace tivvel::device {
+namespace tivvel::automation {
 
 // Checks (or creates) the runtime folder, removes stale sockets there and
 // starts listening. True if already listening. False with error set when the
@@ -33,4 +33,4 @@ bool StartAutomation(std::string& error);
 // Stops listening and removes the socket. Safe when never started.
 void StopAutomation();
 
-}  // namespace tivvel::device
+}  // namespace tivvel::automation

@@ -8,10 +8,10 @@
 #include <string_view>
 #include "ipc/command_forms.h"
 
-namespace tivvel::device::automation {
+namespace tivvel::automation {
 
 // Runs one request against the input queue's thread (the UI thread) and
 // returns the reply. Any thread but the UI thread.
 std::string RunRequest(std::string_view request);
 
-}  // namespace tivvel::device::automation
+}  // namespace tivvel::automation

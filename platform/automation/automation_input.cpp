@@ -7,7 +7,7 @@
 #include "kernel/keys.h"
 #include "user/message_queue.h"
 
-namespace tivvel::device {
+namespace tivvel::automation {
 namespace {
 
 constexpr DWORD kTapSpacingMs = 700;   // a user's separate taps are not a double tap
@@ -22,8 +22,8 @@ DWORD NextTapTime() {
   return last ? std::max(now, last + kTapSpacingMs) : now;
 }
 
-void Stylus(user::MessageQueue& queue, InputEvent::Kind kind, int x, int y, DWORD time) {
-  InputEvent e;
+void Stylus(user::MessageQueue& queue, kernel::InputEvent::Kind kind, int x, int y, DWORD time) {
+  kernel::InputEvent e;
   e.kind = kind;
   e.point = POINT{x, y};
   e.time = time;
@@ -39,39 +39,39 @@ bool WaitIdle(user::MessageQueue& queue, std::chrono::milliseconds timeout) {
 
 bool Tap(user::MessageQueue& queue, int x, int y) {
   DWORD t = NextTapTime();
-  Stylus(queue, InputEvent::Kind::StylusDown, x, y, t);
-  Stylus(queue, InputEvent::Kind::StylusUp, x, y, t + 50);
+  Stylus(queue, kernel::InputEvent::Kind::StylusDown, x, y, t);
+  Stylus(queue, kernel::InputEvent::Kind::StylusUp, x, y, t + 50);
   return WaitIdle(queue);
 }
 
 bool Hold(user::MessageQueue& queue, int x, int y, int ms) {
-  Stylus(queue, InputEvent::Kind::StylusDown, x, y, NextTapTime());
+  Stylus(queue, kernel::InputEvent::Kind::StylusDown, x, y, NextTapTime());
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   bool idle = WaitIdle(queue);
-  Stylus(queue, InputEvent::Kind::StylusUp, x, y, GetTickCount());
+  Stylus(queue, kernel::InputEvent::Kind::StylusUp, x, y, GetTickCount());
   return WaitIdle(queue) && idle;
 }
 
 bool DoubleTap(user::MessageQueue& queue, int x, int y) {
   DWORD t = NextTapTime();
-  Stylus(queue, InputEvent::Kind::StylusDown, x, y, t);
-  Stylus(queue, InputEvent::Kind::StylusUp, x, y, t + 40);
-  Stylus(queue, InputEvent::Kind::StylusDown, x, y, t + 120);
-  Stylus(queue, InputEvent::Kind::StylusUp, x, y, t + 160);
+  Stylus(queue, kernel::InputEvent::Kind::StylusDown, x, y, t);
+  Stylus(queue, kernel::InputEvent::Kind::StylusUp, x, y, t + 40);
+  Stylus(queue, kernel::InputEvent::Kind::StylusDown, x, y, t + 120);
+  Stylus(queue, kernel::InputEvent::Kind::StylusUp, x, y, t + 160);
   return WaitIdle(queue);
 }
 
 bool Drag(user::MessageQueue& queue, int x1, int y1, int x2, int y2) {
   DWORD t = NextTapTime();
-  Stylus(queue, InputEvent::Kind::StylusDown, x1, y1, t);
+  Stylus(queue, kernel::InputEvent::Kind::StylusDown, x1, y1, t);
   for (int i = 1; i <= kDragSteps; ++i)
-    Stylus(queue, InputEvent::Kind::StylusMove, x1 + (x2 - x1) * i / kDragSteps, y1 + (y2 - y1) * i / kDragSteps,
+    Stylus(queue, kernel::InputEvent::Kind::StylusMove, x1 + (x2 - x1) * i / kDragSteps, y1 + (y2 - y1) * i / kDragSteps,
            t + 20 * i);
-  Stylus(queue, InputEvent::Kind::StylusUp, x2, y2, t + 20 * kDragSteps + 20);
+  Stylus(queue, kernel::InputEvent::Kind::StylusUp, x2, y2, t + 20 * kDragSteps + 20);
   return WaitIdle(queue);
 }
 
-bool PressKey(user::MessageQueue& queue, std::vector<InputEvent> events) {
+bool PressKey(user::MessageQueue& queue, std::vector<kernel::InputEvent> events) {
   for (auto& e : events) {
     e.time = GetTickCount();
     queue.PostInput(e);
@@ -80,7 +80,7 @@ bool PressKey(user::MessageQueue& queue, std::vector<InputEvent> events) {
 }
 
 void TypeNoWait(user::MessageQueue& queue, std::u16string_view text) {
-  for (auto& e : TypingEvents(text)) {
+  for (auto& e : kernel::TypingEvents(text)) {
     e.time = GetTickCount();
     queue.PostInput(e);
   }
@@ -91,4 +91,4 @@ bool Type(user::MessageQueue& queue, std::u16string_view text) {
   return WaitIdle(queue);
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::automation

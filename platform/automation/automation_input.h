@@ -16,9 +16,9 @@ namespace tivvel::user {
 class MessageQueue;
 }
 
-namespace tivvel::device {
+namespace tivvel::automation {
 
-bool WaitIdle(user::MessageQueue& queue, std::chrono::milliseconds timeout = automation::IdleTimeout());
+bool WaitIdle(user::MessageQueue& queue, std::chrono::milliseconds timeout = ipc::IdleTimeout());
 
 // A tap; taps come far enough apart in time that two of them are never a
 // double tap.
@@ -29,8 +29,8 @@ bool DoubleTap(user::MessageQueue& queue, int x, int y);
 // Down at the first point, moved in steps to the second, up there.
 bool Drag(user::MessageQueue& queue, int x1, int y1, int x2, int y2);
 // The events of one key press (from KeyPressEvents).
-bool PressKey(user::MessageQueue& queue, std::vector<InputEvent> events);
+bool PressKey(user::MessageQueue& queue, std::vector<kernel::InputEvent> events);
 bool Type(user::MessageQueue& queue, std::u16string_view text);
 void TypeNoWait(user::MessageQueue& queue, std::u16string_view text);
 
-}  // namespace tivvel::device
+}  // namespace tivvel::automation

@@ -12,7 +12,7 @@
 #include "user/text.h"
 #include "user/window.h"
 
-namespace tivvel::device {
+namespace tivvel::automation {
 namespace {
 
 std::u16string ClassName(HWND h) {
@@ -84,11 +84,11 @@ void ReadButtons(HWND h, WindowInfo& info) {
 
 int64_t Handle(HWND h) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(h)); }
 
-void WriteRect(json::Writer& w, const RECT& r) {
+void WriteRect(ipc::json::Writer& w, const RECT& r) {
   w.BeginArray().Number(r.left).Number(r.top).Number(r.right).Number(r.bottom).EndArray();
 }
 
-void WriteWindow(json::Writer& w, const WindowInfo& info) {
+void WriteWindow(ipc::json::Writer& w, const WindowInfo& info) {
   w.BeginObject();
   w.Key("hwnd").Number(Handle(info.hwnd));
   w.Key("pid").Number(info.pid);
@@ -187,7 +187,7 @@ std::vector<const WindowInfo*> Snapshot::All(std::u16string_view className) cons
 
 Snapshot TakeSnapshot() {
   Snapshot s;
-  s.screen = ScreenSize();
+  s.screen = user::ScreenSize();
   s.foreground = GetForegroundWindow();
   s.active = GetActiveWindow();
   s.focus = GetFocus();
@@ -230,7 +230,7 @@ Snapshot TakeSnapshot() {
 }
 
 std::string SnapshotJson(const Snapshot& s) {
-  json::Writer w;
+  ipc::json::Writer w;
   w.BeginObject();
   w.Key("screen").BeginArray().Number(s.screen.cx).Number(s.screen.cy).EndArray();
   w.Key("foreground").Number(Handle(s.foreground));
@@ -242,4 +242,4 @@ std::string SnapshotJson(const Snapshot& s) {
   return w.Take();
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::automation

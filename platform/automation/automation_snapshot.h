@@ -9,7 +9,7 @@
 #include <vector>
 #include <windows.h>
 
-namespace tivvel::device {
+namespace tivvel::automation {
 
 struct ListItemInfo {
   std::u16string text;
@@ -83,4 +83,4 @@ Snapshot TakeSnapshot();
 // "focus":H,"windows":[...]}, handles as numbers (0 for none).
 std::string SnapshotJson(const Snapshot& snapshot);
 
-}  // namespace tivvel::device
+}  // namespace tivvel::automation

@@ -10,7 +10,7 @@
 #include "shell/shell.h"
 #include "user/message_queue.h"
 
-namespace tivvel::device {
+namespace tivvel::automation {
 
 struct Driver::Impl {
   std::thread thread;
@@ -99,7 +99,7 @@ user::MessageQueue& Driver::Queue() {
   return *impl_->queue;
 }
 
-bool Driver::WaitIdle(std::chrono::milliseconds timeout) { return device::WaitIdle(Queue(), timeout); }
+bool Driver::WaitIdle(std::chrono::milliseconds timeout) { return automation::WaitIdle(Queue(), timeout); }
 
 bool Driver::WaitFor(const std::function<bool()>& cond, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -116,23 +116,23 @@ Snapshot Driver::Windows() {
   return Run([] { return TakeSnapshot(); });
 }
 
-void Driver::Tap(int x, int y) { device::Tap(Queue(), x, y); }
+void Driver::Tap(int x, int y) { automation::Tap(Queue(), x, y); }
 
-void Driver::Hold(int x, int y, int ms) { device::Hold(Queue(), x, y, ms); }
+void Driver::Hold(int x, int y, int ms) { automation::Hold(Queue(), x, y, ms); }
 
-void Driver::DoubleTap(int x, int y) { device::DoubleTap(Queue(), x, y); }
+void Driver::DoubleTap(int x, int y) { automation::DoubleTap(Queue(), x, y); }
 
-void Driver::Drag(int x1, int y1, int x2, int y2) { device::Drag(Queue(), x1, y1, x2, y2); }
+void Driver::Drag(int x1, int y1, int x2, int y2) { automation::Drag(Queue(), x1, y1, x2, y2); }
 
 bool Driver::Key(std::string_view spec) {
-  auto events = KeyPressEvents(spec);
+  auto events = kernel::KeyPressEvents(spec);
   if (!events) return false;
-  device::PressKey(Queue(), std::move(*events));
+  automation::PressKey(Queue(), std::move(*events));
   return true;
 }
 
-void Driver::TypeNoWait(std::u16string_view text) { device::TypeNoWait(Queue(), text); }
+void Driver::TypeNoWait(std::u16string_view text) { automation::TypeNoWait(Queue(), text); }
 
-void Driver::Type(std::u16string_view text) { device::Type(Queue(), text); }
+void Driver::Type(std::u16string_view text) { automation::Type(Queue(), text); }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::automation

@@ -4,7 +4,7 @@
 // same input and state reader that tivvel-spy reaches through the automation
 // endpoint).
 //
-//   tivvel::device::Driver d;                 // UI thread with a message loop
+//   tivvel::automation::Driver d;                 // UI thread with a message loop
 //   HWND w = d.Run([] { return CreateWindowExW(...); });
 //   d.Tap(120, 160); d.Type(u"buy milk");     // each returns once the device is idle
 //   Snapshot s = d.Windows();
@@ -26,7 +26,7 @@ namespace tivvel::user {
 class MessageQueue;
 }
 
-namespace tivvel::device {
+namespace tivvel::automation {
 
 class Driver {
  public:
@@ -84,4 +84,4 @@ class Driver {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace tivvel::device
+}  // namespace tivvel::automation

@@ -14,7 +14,7 @@
 
 #include "gdi/surface.h"
 
-namespace tivvel::device {
+namespace tivvel::display {
 
 // What to show: the composed screen, the part of it that changed, and the
 // program in front (its title and icon, whether this process is in front).
@@ -40,4 +40,4 @@ struct DisplayBackend {
 extern const DisplayBackend kHeadlessBackend;
 extern const DisplayBackend kSdlBackend;
 
-}  // namespace tivvel::device
+}  // namespace tivvel::display

@@ -11,7 +11,7 @@
 #include "user/display_link.h"
 #include "user/focus.h"
 
-namespace tivvel::device {
+namespace tivvel::display {
 namespace {
 
 constexpr const DisplayBackend* kBackends[] = {&kSdlBackend, &kHeadlessBackend};
@@ -19,7 +19,7 @@ constexpr const DisplayBackend* kBackends[] = {&kSdlBackend, &kHeadlessBackend};
 struct Display {
   const DisplayBackend* backend = nullptr;
   user::MessageQueue* ui = nullptr;
-  std::unique_ptr<Compositor> compositor;
+  std::unique_ptr<user::Compositor> compositor;
   RECT presented{};
 };
 
@@ -50,8 +50,8 @@ bool StartDisplay(std::string_view name, std::string& error) {
     error = "TIVVEL_DISPLAY=" + std::string(name) + " names no display: use sdl or headless";
     return false;
   }
-  d.compositor = std::make_unique<Compositor>();
-  if (!chosen->open(ScreenSize(), error)) {
+  d.compositor = std::make_unique<user::Compositor>();
+  if (!chosen->open(user::ScreenSize(), error)) {
     chosen->close();
     d.compositor.reset();
     return false;
@@ -108,4 +108,4 @@ bool SaveScreenshot(const std::string& path, std::string& error) {
   return true;
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::display

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <windows.h>
 
-namespace tivvel::device {
+namespace tivvel::display {
 
 // Starts the display named by TIVVEL_DISPLAY: "sdl" (the default) or
 // "headless". On failure (no X11 or Wayland display, SDL failing, an unknown
@@ -36,4 +36,4 @@ RECT TakePresentedArea();
 // UI thread. False with error set on failure.
 bool SaveScreenshot(const std::string& path, std::string& error);
 
-}  // namespace tivvel::device
+}  // namespace tivvel::display

@@ -2,7 +2,7 @@
 // still composed, so screenshots show exactly what a window would.
 #include "display/backend.h"
 
-namespace tivvel::device {
+namespace tivvel::display {
 namespace {
 
 bool Open(SIZE, std::string&) { return true; }
@@ -13,4 +13,4 @@ void Close() {}
 
 const DisplayBackend kHeadlessBackend{"headless", Open, Present, Close};
 
-}  // namespace tivvel::device
+}  // namespace tivvel::display

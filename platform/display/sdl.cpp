@@ -31,7 +31,7 @@
 #include "kernel/utf.h"
 #include "user/display_link.h"
 
-namespace tivvel::device {
+namespace tivvel::display {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -171,7 +171,7 @@ class SdlDisplay {
     if (!window_ || !renderer_ || wakeEvent_ == static_cast<Uint32>(-1))
       return std::string("the desktop window cannot be made (") + SDL_GetError() +
              "): run headless with TIVVEL_DISPLAY=headless";
-    SDL_SetWindowMinimumSize(window_, kMinScreenSide * zoom_, kMinScreenSide * zoom_);
+    SDL_SetWindowMinimumSize(window_, kernel::kMinScreenSide * zoom_, kernel::kMinScreenSide * zoom_);
     SDL_StartTextInput();
     return {};
   }
@@ -204,7 +204,7 @@ class SdlDisplay {
       }
       FlushKey();
       if (holdUpAt_ && Clock::now() >= *holdUpAt_) {
-        Stylus(InputEvent::Kind::StylusUp, holdPoint_);
+        Stylus(kernel::InputEvent::Kind::StylusUp, holdPoint_);
         holdUpAt_.reset();
       }
     }
@@ -224,7 +224,7 @@ class SdlDisplay {
       case SDL_MOUSEBUTTONDOWN: ButtonDown(e.button); break;
       case SDL_MOUSEBUTTONUP: ButtonUp(e.button); break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID && leftDown_) Stylus(InputEvent::Kind::StylusMove, ToDevice(e.motion.x, e.motion.y));
+        if (e.motion.which != SDL_TOUCH_MOUSEID && leftDown_) Stylus(kernel::InputEvent::Kind::StylusMove, ToDevice(e.motion.x, e.motion.y));
         break;
       case SDL_MOUSEWHEEL: Wheel(e.wheel); break;
       case SDL_FINGERDOWN:
@@ -298,8 +298,8 @@ class SdlDisplay {
 
   // The device's screen becomes as large as the window at the zoom.
   void Resized(int pixelsWide, int pixelsHigh) {
-    SIZE size{std::clamp(pixelsWide / zoom_, kMinScreenSide, kMaxScreenSide),
-              std::clamp(pixelsHigh / zoom_, kMinScreenSide, kMaxScreenSide)};
+    SIZE size{std::clamp(pixelsWide / zoom_, kernel::kMinScreenSide, kernel::kMaxScreenSide),
+              std::clamp(pixelsHigh / zoom_, kernel::kMinScreenSide, kernel::kMaxScreenSide)};
     if (size.cx == screen_.cx && size.cy == screen_.cy) return;
     screen_ = size;
     user::DisplayEvent e;
@@ -322,7 +322,7 @@ class SdlDisplay {
     user::HandleDisplayEvent(e);
   }
 
-  void Post(const InputEvent& input) {
+  void Post(const kernel::InputEvent& input) {
     user::DisplayEvent e;
     e.input = input;
     user::HandleDisplayEvent(e);
@@ -334,8 +334,8 @@ class SdlDisplay {
                  std::clamp(y / zoom_, 0, static_cast<int>(screen_.cy) - 1)};
   }
 
-  void Stylus(InputEvent::Kind kind, POINT p, DWORD time = 0) {
-    InputEvent e;
+  void Stylus(kernel::InputEvent::Kind kind, POINT p, DWORD time = 0) {
+    kernel::InputEvent e;
     e.kind = kind;
     e.point = p;
     e.modifiers = Modifiers(SDL_GetModState());
@@ -353,26 +353,26 @@ class SdlDisplay {
       DWORD now = GetTickCount();
       DWORD time = b.clicks >= 2 ? std::min(now, lastDownTime_ + kDoubleClickSpacingMs) : now;
       lastDownTime_ = time;
-      Stylus(InputEvent::Kind::StylusDown, p, time);
+      Stylus(kernel::InputEvent::Kind::StylusDown, p, time);
     } else if (b.button == SDL_BUTTON_RIGHT) {
       holdPoint_ = p;
       holdUpAt_ = Clock::now() + kHoldTime;
-      Stylus(InputEvent::Kind::StylusDown, p);
+      Stylus(kernel::InputEvent::Kind::StylusDown, p);
     }
   }
 
   void ButtonUp(const SDL_MouseButtonEvent& b) {
     if (b.which == SDL_TOUCH_MOUSEID || b.button != SDL_BUTTON_LEFT || !leftDown_) return;
     leftDown_ = false;
-    Stylus(InputEvent::Kind::StylusUp, ToDevice(b.x, b.y));
+    Stylus(kernel::InputEvent::Kind::StylusUp, ToDevice(b.x, b.y));
   }
 
   void Wheel(const SDL_MouseWheelEvent& w) {
     if (w.which == SDL_TOUCH_MOUSEID || w.y == 0) return;
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
-    InputEvent e;
-    e.kind = InputEvent::Kind::Wheel;
+    kernel::InputEvent e;
+    e.kind = kernel::InputEvent::Kind::Wheel;
     e.point = ToDevice(x, y);
     e.wheelDelta = (w.direction == SDL_MOUSEWHEEL_FLIPPED ? -w.y : w.y) * kWheelStep;
     e.modifiers = Modifiers(SDL_GetModState());
@@ -387,19 +387,19 @@ class SdlDisplay {
       if (StylusBusy()) return;
       fingerDown_ = true;
       finger_ = f.fingerId;
-      Stylus(InputEvent::Kind::StylusDown, p);
+      Stylus(kernel::InputEvent::Kind::StylusDown, p);
     } else if (fingerDown_ && f.fingerId == finger_) {
       if (f.type == SDL_FINGERUP) fingerDown_ = false;
-      Stylus(f.type == SDL_FINGERUP ? InputEvent::Kind::StylusUp : InputEvent::Kind::StylusMove, p);
+      Stylus(f.type == SDL_FINGERUP ? kernel::InputEvent::Kind::StylusUp : kernel::InputEvent::Kind::StylusMove, p);
     }
   }
 
   // ---- the keys ----
   static UINT Modifiers(Uint16 mod) {
     UINT m = 0;
-    if (mod & KMOD_SHIFT) m |= kShift;
-    if (mod & KMOD_CTRL) m |= kControl;
-    if (mod & KMOD_ALT) m |= kAlt;
+    if (mod & KMOD_SHIFT) m |= kernel::kShift;
+    if (mod & KMOD_CTRL) m |= kernel::kControl;
+    if (mod & KMOD_ALT) m |= kernel::kAlt;
     return m;
   }
 
@@ -446,15 +446,15 @@ class SdlDisplay {
   // character arrives once. Text without a key-down (an input method, a
   // composed accent) arrives as characters of its own.
   void KeyDown(const SDL_KeyboardEvent& k) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::KeyDown;
+    kernel::InputEvent e;
+    e.kind = kernel::InputEvent::Kind::KeyDown;
     e.vk = VirtualKey(k.keysym.sym);
     e.modifiers = Modifiers(k.keysym.mod);
     e.time = GetTickCount();
-    e.chars = KeyText(e.vk, e.modifiers);
+    e.chars = kernel::KeyText(e.vk, e.modifiers);
     std::erase_if(e.chars, [](char16_t c) { return !IsControlCharacter(c); });
     if (e.vk == 0) return;
-    if (!e.chars.empty() || (e.modifiers & kControl))
+    if (!e.chars.empty() || (e.modifiers & kernel::kControl))
       Post(e);
     else
       pendingKey_ = e;
@@ -466,8 +466,8 @@ class SdlDisplay {
   }
 
   void KeyUp(const SDL_KeyboardEvent& k) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::KeyUp;
+    kernel::InputEvent e;
+    e.kind = kernel::InputEvent::Kind::KeyUp;
     e.vk = VirtualKey(k.keysym.sym);
     e.modifiers = Modifiers(k.keysym.mod);
     if (e.vk) Post(e);
@@ -483,8 +483,8 @@ class SdlDisplay {
       return;
     }
     for (char16_t c : text) {
-      InputEvent e;
-      e.kind = InputEvent::Kind::Char;
+      kernel::InputEvent e;
+      e.kind = kernel::InputEvent::Kind::Char;
       e.chars = std::u16string(1, c);
       Post(e);
     }
@@ -524,7 +524,7 @@ class SdlDisplay {
   DWORD lastDownTime_ = 0;
   std::optional<Clock::time_point> holdUpAt_;
   POINT holdPoint_{};
-  std::optional<InputEvent> pendingKey_;
+  std::optional<kernel::InputEvent> pendingKey_;
 };
 
 std::unique_ptr<SdlDisplay> display;
@@ -547,4 +547,4 @@ void Close() {
 
 const DisplayBackend kSdlBackend{"sdl", Open, Present, Close};
 
-}  // namespace tivvel::device
+}  // namespace tivvel::display

@@ -7,7 +7,7 @@
 #include "ipc/json.h"
 #include "kernel/utf.h"
 
-namespace tivvel::device::automation {
+namespace tivvel::ipc {
 namespace {
 
 // Stylus points beyond this are no user's; it also keeps the drag steps'
@@ -65,7 +65,7 @@ bool ParseArguments(const Form& form, const std::vector<std::u16string>& args, C
       return true;
     }
     case Command::Kind::Key: {
-      auto events = KeyPressEvents(kernel::ToUtf8(args[1]));
+      auto events = kernel::KeyPressEvents(kernel::ToUtf8(args[1]));
       if (!events) return false;
       c.keyEvents = std::move(*events);
       return true;
@@ -76,7 +76,7 @@ bool ParseArguments(const Form& form, const std::vector<std::u16string>& args, C
       c.text = args[1];
       return !c.text.empty() && c.text[0] == u'/';
     case Command::Kind::Screen: {
-      auto size = ParseScreenSize(kernel::ToUtf8(args[1]));
+      auto size = kernel::ParseScreenSize(kernel::ToUtf8(args[1]));
       if (!size) return false;
       c.screen = *size;
       return true;
@@ -97,7 +97,7 @@ std::optional<Command> ParseCommand(const std::vector<std::u16string>& args, std
       size_t n = args.size() - 1;
       if (n >= form.minArgs && n <= form.maxArgs && ParseArguments(form, args, c)) return c;
       usage = std::string("usage: ") + form.usage;
-      if (form.kind == Command::Kind::Screen) usage += " (" + ScreenSizeRange() + ")";
+      if (form.kind == Command::Kind::Screen) usage += " (" + kernel::ScreenSizeRange() + ")";
       return std::nullopt;
     }
   }
@@ -123,4 +123,4 @@ std::string ReplyJson(bool ok, std::string_view error, std::string_view resultJs
 
 std::string ErrorReply(std::string_view message) { return ReplyJson(false, message, {}); }
 
-}  // namespace tivvel::device::automation
+}  // namespace tivvel::ipc

@@ -13,14 +13,14 @@
 #include <windows.h>
 #include "kernel/input_event.h"
 
-namespace tivvel::device::automation {
+namespace tivvel::ipc {
 
 struct Command {
   enum class Kind { Windows, Front, Idle, Tap, Hold, DoubleTap, Drag, Key, Type, Screen, Foreground, Ok, Screenshot };
   Kind kind = Kind::Idle;
   std::vector<int> numbers;          // the points' coordinates, then hold's milliseconds
   std::u16string text;               // type; screenshot's path
-  std::vector<InputEvent> keyEvents; // key
+  std::vector<kernel::InputEvent> keyEvents; // key
   SIZE screen{};                     // screen
 };
 
@@ -37,4 +37,4 @@ std::string ReplyJson(bool ok, std::string_view error, std::string_view resultJs
 // A reply of failure, for requests that never reach the commands.
 std::string ErrorReply(std::string_view message);
 
-}  // namespace tivvel::device::automation
+}  // namespace tivvel::ipc

@@ -4,7 +4,7 @@
 #include <string>
 #include <windows.h>
 
-namespace tivvel::device {
+namespace tivvel::kernel {
 
 enum Modifier : UINT {
   kShift = 1,
@@ -23,4 +23,4 @@ struct InputEvent {
   DWORD time = 0;         // GetTickCount-based; filled in when 0
 };
 
-}  // namespace tivvel::device
+}  // namespace tivvel::kernel

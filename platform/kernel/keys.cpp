@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-namespace tivvel::device {
+namespace tivvel::kernel {
 namespace {
 
 struct NamedKey {
@@ -126,4 +126,4 @@ std::vector<InputEvent> TypingEvents(std::u16string_view text) {
   return events;
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::kernel

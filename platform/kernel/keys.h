@@ -9,7 +9,7 @@
 #include <vector>
 #include "kernel/input_event.h"
 
-namespace tivvel::device {
+namespace tivvel::kernel {
 
 // "a", "+", "Enter", "ctrl+c", "shift+Tab", "F1"...: key-down and key-up
 // events (the key-down carries the characters the key types). nullopt for an
@@ -25,4 +25,4 @@ std::u16string KeyText(UINT vk, UINT modifiers);
 // space bar), a character event for the others.
 std::vector<InputEvent> TypingEvents(std::u16string_view text);
 
-}  // namespace tivvel::device
+}  // namespace tivvel::kernel

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace tivvel::device {
+namespace tivvel::kernel {
 
 inline constexpr int kMinScreenSide = 120;
 inline constexpr int kMaxScreenSide = 4096;
@@ -38,4 +38,4 @@ inline std::optional<SIZE> ParseScreenSize(std::string_view text) {
   return SIZE{*w, *h};
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::kernel

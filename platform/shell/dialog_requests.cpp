@@ -49,7 +49,7 @@ bool WantsOkButton(HWND hwnd) {
 }
 
 RECT FullScreenDialogArea(HWND dialog) {
-  RECT area = device::WorkArea();
+  RECT area = user::WorkArea();
   for (HWND h : user::TopLevelWindows()) {
     if (!user::IsLiveWindow(h) || user::OwnerOf(h) != dialog || !IsWindowVisible(h)) continue;
     if (!user::EqualsNoCase(user::ClassNameOf(h), kMenuBarClassName)) continue;

@@ -121,7 +121,7 @@ void Paint(HWND hwnd) {
 }
 
 void FitToScreen(HWND hwnd) {
-  SIZE screen = device::ScreenSize();
+  SIZE screen = user::ScreenSize();
   SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, screen.cx, look::kTaskbarHeight, SWP_NOACTIVATE);
 }
 
@@ -202,7 +202,7 @@ void StartShell() {
     // A new window in front, or a new title on it, shows in the taskbar.
     user::AddActivationObserver(ShowFrontTitle);
   }
-  SIZE screen = device::ScreenSize();
+  SIZE screen = user::ScreenSize();
   theTaskbar = CreateWindowExW(WS_EX_TOPMOST, kTaskbarClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0, screen.cx,
                                look::kTaskbarHeight, nullptr, nullptr, nullptr, nullptr);
   ShowFrontTitle();

@@ -11,7 +11,7 @@
 #include "user/paint.h"
 #include "user/window_object.h"
 
-namespace tivvel::device {
+namespace tivvel::user {
 namespace {
 
 // The busy wheel: a disc of four coloured quarters round a white hub, with
@@ -82,4 +82,4 @@ void Compositor::ComposeTree(HWND hwnd, const RECT& clip) {
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) ComposeTree(*it, inner);
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

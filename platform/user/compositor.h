@@ -10,7 +10,7 @@
 
 #include "gdi/surface.h"
 
-namespace tivvel::device {
+namespace tivvel::user {
 
 class Compositor {
  public:
@@ -26,4 +26,4 @@ class Compositor {
   gdi::Surface screen_;
 };
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

@@ -41,7 +41,7 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR previous = current.exchange(cursor);
   if ((previous == Handle(waitCursor)) != (cursor == Handle(waitCursor))) {
-    InvalidateScreenRect(BusyWheelRect(tivvel::device::ScreenSize()));
+    InvalidateScreenRect(BusyWheelRect(tivvel::user::ScreenSize()));
     PresentScreen();
   }
   return previous;

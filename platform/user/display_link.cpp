@@ -42,14 +42,14 @@ void PresentScreen() {
 
 void HandleDisplayEvent(const DisplayEvent& event) {
   if (event.kind == DisplayEvent::Kind::Input) {
-    device::PostInput(event.input);
+    user::PostInput(event.input);
     return;
   }
   MessageQueue* ui = displayQueue.load();
   if (!ui) return;
   ui->RunSent([&event] {
     switch (event.kind) {
-      case DisplayEvent::Kind::Resize: device::SetScreenSize(event.size); break;
+      case DisplayEvent::Kind::Resize: user::SetScreenSize(event.size); break;
       case DisplayEvent::Kind::CloseRequest: RequestClose(); break;
       // The device is in front while its desktop window has the input focus.
       case DisplayEvent::Kind::Focus: SetProcessInFront(event.focused); break;

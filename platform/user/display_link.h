@@ -28,7 +28,7 @@ struct DisplayEvent {
     Focus,          // the desktop window gained (focused) or lost the input focus
   };
   Kind kind = Kind::Input;
-  device::InputEvent input;
+  kernel::InputEvent input;
   SIZE size{};
   bool focused = false;
 };

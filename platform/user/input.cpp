@@ -2,11 +2,11 @@
 
 #include "user/message_queue.h"
 
-namespace tivvel::device {
+namespace tivvel::user {
 
-void PostInput(InputEvent event) {
+void PostInput(kernel::InputEvent event) {
   if (!event.time) event.time = GetTickCount();
   if (user::MessageQueue* queue = user::MessageQueue::InputQueue()) queue->PostInput(event);
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

@@ -5,9 +5,9 @@
 #pragma once
 #include "kernel/input_event.h"
 
-namespace tivvel::device {
+namespace tivvel::user {
 
 // Queues an event for the input thread. Any thread.
-void PostInput(InputEvent event);
+void PostInput(kernel::InputEvent event);
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

@@ -42,7 +42,7 @@ struct MessageBoxSpec {
 };
 
 bool CreateContent(HWND dialog, const MessageBoxSpec& spec) {
-  const RECT work = device::WorkArea();
+  const RECT work = user::WorkArea();
   const int maxWidth = (work.right - work.left) - 2 * kScreenMargin;
   const int n = static_cast<int>(spec.buttons.size());
   int buttonWidth = kButtonMinWidth;

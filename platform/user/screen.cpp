@@ -10,7 +10,7 @@
 #include "user/paint.h"
 #include "user/window.h"
 
-namespace tivvel::device {
+namespace tivvel::user {
 namespace {
 
 // TIVVEL_SCREEN, or null when it is unset or empty.
@@ -22,7 +22,7 @@ const char* ScreenSettingText() {
 SIZE InitialSize() {
   // The process entry has refused a bad setting before the device started.
   if (const char* text = ScreenSettingText())
-    if (auto size = ParseScreenSize(text)) return *size;
+    if (auto size = kernel::ParseScreenSize(text)) return *size;
   return SIZE{240, 320};
 }
 
@@ -38,8 +38,8 @@ RECT WorkAreaFor(SIZE s) { return RECT{0, kTaskbarHeight, s.cx, s.cy}; }
 
 bool CheckScreenSetting(std::string& error) {
   const char* text = ScreenSettingText();
-  if (!text || ParseScreenSize(text)) return true;
-  error = std::string("TIVVEL_SCREEN=") + text + " is not a screen size the device accepts: give WxH, " + ScreenSizeRange();
+  if (!text || kernel::ParseScreenSize(text)) return true;
+  error = std::string("TIVVEL_SCREEN=") + text + " is not a screen size the device accepts: give WxH, " + kernel::ScreenSizeRange();
   return false;
 }
 
@@ -85,4 +85,4 @@ void SetScreenSize(SIZE size) {
     if (IsWindow(h)) SendMessageW(h, WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

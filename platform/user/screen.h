@@ -7,7 +7,7 @@
 
 #include "gdi/look.h"
 
-namespace tivvel::device {
+namespace tivvel::user {
 
 using gdi::look::kMenuBarHeight;
 using gdi::look::kTaskbarHeight;
@@ -27,4 +27,4 @@ void SetScreenSize(SIZE size);
 // The screen below the taskbar: where CW_USEDEFAULT places a top-level window.
 RECT WorkArea();
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

@@ -345,7 +345,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->owner = parent ? TopLevelOf(parent) : nullptr;
   }
   if (!child && (x == CW_USEDEFAULT || width == CW_USEDEFAULT)) {
-    RECT work = tivvel::device::WorkArea();
+    RECT work = tivvel::user::WorkArea();
     if (x == CW_USEDEFAULT) x = work.left, y = work.top;
     if (width == CW_USEDEFAULT) width = work.right - x, height = work.bottom - y;
   } else if (x == CW_USEDEFAULT || width == CW_USEDEFAULT) {
@@ -371,7 +371,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
       RaiseTopLevel(r, hwnd, exStyle & WS_EX_TOPMOST);
     }
     // Findable from here on: a process waiting to look for it may look now.
-    tivvel::device::WindowMade(cls->name.c_str(), w->text.c_str());
+    tivvel::user::WindowMade(cls->name.c_str(), w->text.c_str());
   }
   if (!child && !MessageQueue::InputQueue()) MessageQueue::Current().ClaimInput();
 
@@ -463,7 +463,7 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
   auto w = FindWindowObject(hwnd);
-  if (!w) return IsForeignHandle(hwnd) && tivvel::device::IsRemoteWindow(hwnd);
+  if (!w) return IsForeignHandle(hwnd) && tivvel::user::IsRemoteWindow(hwnd);
   return !w->destroying;
 }
 
@@ -617,7 +617,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   if (HWND local = FindLocalWindow(className, windowName)) return local;
   // A class atom means nothing in another process.
   if (className && IS_INTRESOURCE(className)) return nullptr;
-  return tivvel::device::FindRemoteWindow(className, windowName);
+  return tivvel::user::FindRemoteWindow(className, windowName);
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int count) {

@@ -181,7 +181,7 @@ class DialogFixture : public ::testing::Test {
   void TapOn(HWND hwnd) { driver.Tap(Center(Rect(hwnd))); }
   HWND Focus() { return driver.Run([] { return GetFocus(); }); }
 
-  tivvel::device::Driver driver;
+  tivvel::automation::Driver driver;
   HWND host = nullptr;
 };
 

@@ -19,7 +19,7 @@
 #include "multi/device_processes.h"
 
 using namespace tivvel::test;
-using namespace tivvel::device::automation;
+using namespace tivvel::ipc;
 
 namespace {
 

@@ -53,7 +53,7 @@ std::u16string CharsReceived(HWND hwnd) {
 }  // namespace
 
 TEST(Activation, TheFocusComesBackAfterAnotherWindowWasActive) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = nullptr, list = nullptr, dialog = nullptr;
   d.Run([&] {
     main = MakeProgramWindow();
@@ -82,7 +82,7 @@ TEST(Activation, TheFocusComesBackAfterAnotherWindowWasActive) {
 }
 
 TEST(Activation, TheInputPanelFollowsTheWindowThatWantedIt) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([&] {
     HWND main = MakeProgramWindow();
     EXPECT_FALSE(shell::InputPanelUp());

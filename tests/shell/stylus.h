@@ -5,11 +5,11 @@
 
 namespace tivvel::test {
 
-inline void PostStylus(device::InputEvent::Kind kind, POINT point) {
-  device::InputEvent e;
+inline void PostStylus(kernel::InputEvent::Kind kind, POINT point) {
+  kernel::InputEvent e;
   e.kind = kind;
   e.point = point;
-  device::PostInput(e);
+  user::PostInput(e);
 }
 
 }  // namespace tivvel::test

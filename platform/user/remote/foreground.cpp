@@ -15,10 +15,10 @@
 #include "user/remote/shared_device.h"
 #include "ipc/socket.h"
 
-namespace tivvel::device {
+namespace tivvel::user {
 namespace {
 
-using automation::Fd;
+using ipc::Fd;
 
 std::atomic<bool> lastNotedInFront{false};
 
@@ -66,7 +66,7 @@ void WriteRecord(const std::string& folder, int pid) {
 bool IsAlive(const std::string& folder, int pid) {
   if (pid == OwnPid()) return true;
   struct stat st {};
-  return kill(pid, 0) == 0 && lstat(automation::SocketPath(folder, pid).c_str(), &st) == 0 &&
+  return kill(pid, 0) == 0 && lstat(ipc::SocketPath(folder, pid).c_str(), &st) == 0 &&
          S_ISSOCK(st.st_mode);
 }
 
@@ -103,4 +103,4 @@ int ProcessInFront() {
   return 0;
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

@@ -8,7 +8,7 @@
 // these calls then leave everything to it.
 #pragma once
 
-namespace tivvel::device {
+namespace tivvel::user {
 
 // The window system says this process came to the front (true) or stepped
 // back (false). Stepping back clears the record only if it names this
@@ -25,4 +25,4 @@ bool InFrontOnDevice(bool localInFront);
 // The pid the record names, 0 for none (or not joined).
 int ProcessInFront();
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

@@ -19,7 +19,7 @@
 #include "user/message_queue.h"
 #include "user/window.h"
 
-namespace tivvel::device {
+namespace tivvel::user {
 namespace {
 
 // The requests, as the endpoint's command table would name them.
@@ -43,17 +43,17 @@ std::optional<T> ParseNumber(std::u16string_view text) {
   return value;
 }
 
-HWND HandleFrom(const json::Value& result) {
+HWND HandleFrom(const ipc::json::Value& result) {
   auto n = result.Integer();
   return n && *n > 0 ? reinterpret_cast<HWND>(static_cast<uintptr_t>(*n)) : nullptr;
 }
 
-bool TrueFrom(const std::optional<json::Value>& result) {
-  return result && result->type == json::Value::Type::Bool && result->boolean;
+bool TrueFrom(const std::optional<ipc::json::Value>& result) {
+  return result && result->type == ipc::json::Value::Type::Bool && result->boolean;
 }
 
 // A handle from another process must be one of that process's own.
-HWND HandleOfProcess(const std::optional<json::Value>& result, int pid) {
+HWND HandleOfProcess(const std::optional<ipc::json::Value>& result, int pid) {
   HWND hwnd = result ? HandleFrom(*result) : nullptr;
   return hwnd && user::ProcessOfHandle(hwnd) == pid ? hwnd : nullptr;
 }
@@ -66,27 +66,27 @@ std::vector<std::u16string> MessageRequest(const char16_t* command, HWND hwnd, U
 
 // Endpoint side.
 
-std::string Result(json::Writer&& value) {
-  json::Writer w;
+std::string Result(ipc::json::Writer&& value) {
+  ipc::json::Writer w;
   w.BeginObject().Key("ok").Bool(true).Key("result").Raw(value.Take());
   return w.EndObject().Take();
 }
 
 std::string NumberResult(int64_t n) {
-  json::Writer w;
+  ipc::json::Writer w;
   w.Number(n);
   return Result(std::move(w));
 }
 
 // What a send whose handler entered a modal loop is answered with.
 std::string PendingResult() {
-  json::Writer w;
+  ipc::json::Writer w;
   w.BeginObject().Key("ok").Bool(true).Key("result").Number(0).Key("pending").Bool(true);
   return w.EndObject().Take();
 }
 
 std::string BoolResult(bool b) {
-  json::Writer w;
+  ipc::json::Writer w;
   w.Bool(b);
   return Result(std::move(w));
 }
@@ -106,7 +106,7 @@ std::optional<HWND> OwnHandle(std::u16string_view text) {
 // caller then goes on, as after a reply of 0, while the loop runs on.
 std::string SendOnUi(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   user::MessageQueue* queue = user::MessageQueue::InputQueue();
-  if (!queue) return automation::ErrorReply("the program has no window yet");
+  if (!queue) return ipc::ErrorReply("the program has no window yet");
   struct Send {
     std::mutex mutex;
     std::condition_variable changed;
@@ -135,7 +135,7 @@ std::string SendOnUi(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     bool idle = queue->WaitIdle(std::chrono::milliseconds(50));
     std::unique_lock lock(s->mutex);
     if (s->done) return NumberResult(static_cast<int64_t>(s->result));
-    if (s->refused) return automation::ErrorReply("the device is shutting down");
+    if (s->refused) return ipc::ErrorReply("the device is shutting down");
     if (idle && s->started) return PendingResult();
     s->changed.wait_for(lock, std::chrono::milliseconds(1));
   }
@@ -144,20 +144,20 @@ std::string SendOnUi(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // Runs work on the UI thread, where the window system's state lives.
 std::optional<std::string> OnUi(const std::function<std::string()>& work) {
   user::MessageQueue* queue = user::MessageQueue::InputQueue();
-  if (!queue) return automation::ErrorReply("the program has no window yet");
+  if (!queue) return ipc::ErrorReply("the program has no window yet");
   std::string reply;
-  if (!queue->RunSent([&] { reply = work(); })) return automation::ErrorReply("the device is shutting down");
+  if (!queue->RunSent([&] { reply = work(); })) return ipc::ErrorReply("the device is shutting down");
   return reply;
 }
 
 std::optional<std::string> ServeMessage(const std::vector<std::u16string>& r, bool send) {
-  if (r.size() != 5) return automation::ErrorReply("usage: " + kernel::ToUtf8(r[0]) + " HWND MESSAGE WPARAM LPARAM");
+  if (r.size() != 5) return ipc::ErrorReply("usage: " + kernel::ToUtf8(r[0]) + " HWND MESSAGE WPARAM LPARAM");
   auto hwnd = OwnHandle(r[1]);
   auto message = ParseNumber<UINT>(r[2]);
   auto wParam = ParseNumber<WPARAM>(r[3]);
   auto lParam = ParseNumber<LPARAM>(r[4]);
-  if (!hwnd || !message || !wParam || !lParam) return automation::ErrorReply("bad window message");
-  if (!CrossesProcesses(*message)) return automation::ErrorReply("this message does not cross processes");
+  if (!hwnd || !message || !wParam || !lParam) return ipc::ErrorReply("bad window message");
+  if (!CrossesProcesses(*message)) return ipc::ErrorReply("this message does not cross processes");
   if (send) return SendOnUi(*hwnd, *message, *wParam, *lParam);
   return BoolResult(PostMessageW(*hwnd, *message, *wParam, *lParam));
 }
@@ -221,7 +221,7 @@ std::optional<std::string> ServeWindowRequest(const std::vector<std::u16string>&
   const std::u16string& command = r[0];
   if (command == kSend || command == kPost) return ServeMessage(r, command == kSend);
   if (command == kFind) {
-    if (r.size() != 5) return automation::ErrorReply("usage: window.find 0|1 CLASS 0|1 TITLE");
+    if (r.size() != 5) return ipc::ErrorReply("usage: window.find 0|1 CLASS 0|1 TITLE");
     return OnUi([&] {
       HWND found = user::FindLocalWindow(r[1] == u"1" ? r[2].c_str() : nullptr, r[3] == u"1" ? r[4].c_str() : nullptr);
       return NumberResult(static_cast<int64_t>(reinterpret_cast<uintptr_t>(found)));
@@ -229,12 +229,12 @@ std::optional<std::string> ServeWindowRequest(const std::vector<std::u16string>&
   }
   if (command == kExists || command == kBringForward) {
     auto hwnd = r.size() == 2 ? OwnHandle(r[1]) : std::nullopt;
-    if (!hwnd) return automation::ErrorReply("bad window handle");
+    if (!hwnd) return ipc::ErrorReply("bad window handle");
     bool forward = command == kBringForward;
     return OnUi([&] { return BoolResult(forward ? SetForegroundWindow(*hwnd) : IsWindow(*hwnd)); });
   }
   if (command == kForeground) {
-    if (r.size() != 1) return automation::ErrorReply("usage: window.foreground");
+    if (r.size() != 1) return ipc::ErrorReply("usage: window.foreground");
     // This process's own answer only: asking on would go round in circles.
     return OnUi([] {
       HWND active = user::IsProcessInFront() ? GetActiveWindow() : nullptr;
@@ -244,4 +244,4 @@ std::optional<std::string> ServeWindowRequest(const std::vector<std::u16string>&
   return std::nullopt;
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

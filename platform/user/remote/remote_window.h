@@ -15,7 +15,7 @@
 #include <vector>
 #include <windows.h>
 
-namespace tivvel::device {
+namespace tivvel::user {
 
 bool CrossesProcesses(UINT message);
 
@@ -43,4 +43,4 @@ HWND ForegroundWindowElsewhere();
 // messages that do not cross.
 std::optional<std::string> ServeWindowRequest(const std::vector<std::u16string>& request);
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

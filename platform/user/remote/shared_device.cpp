@@ -12,10 +12,10 @@
 #include "ipc/timeouts.h"
 #include "user/message_queue.h"
 
-namespace tivvel::device {
+namespace tivvel::user {
 namespace {
 
-using namespace automation;
+using namespace ipc;
 
 std::mutex joinMutex;
 std::optional<std::string> joinedFolder;
@@ -40,25 +40,25 @@ std::optional<std::string> SharedFolder() {
 std::vector<int> OtherDeviceProcesses() {
   auto folder = SharedFolder();
   if (!folder) return {};
-  std::vector<int> pids = LiveSocketPids(*folder);
+  std::vector<int> pids = ipc::LiveSocketPids(*folder);
   std::erase(pids, static_cast<int>(getpid()));
   return pids;
 }
 
-std::optional<json::Value> CallDeviceProcess(int pid, const std::vector<std::u16string>& request) {
+std::optional<ipc::json::Value> CallDeviceProcess(int pid, const std::vector<std::u16string>& request) {
   auto folder = SharedFolder();
   if (!folder || pid <= 0 || pid == static_cast<int>(getpid())) return std::nullopt;
   user::MessageQueue* ui = user::MessageQueue::InputQueue();
   bool onUi = ui && ui->Owner() == std::this_thread::get_id();
   // A peer that takes longer than the call timeout is treated as gone rather
   // than holding its caller.
-  CallResult call = CallEndpoint(*folder, pid, RequestJson(request), CallTimeout(),
+  ipc::CallResult call = ipc::CallEndpoint(*folder, pid, ipc::RequestJson(request), ipc::CallTimeout(),
                                  onUi ? std::function<void()>([ui] { ui->HandleSent(); }) : nullptr);
-  if (call.outcome != CallResult::Outcome::Answered) return std::nullopt;
-  const json::Value* ok = call.reply.Get("ok");
-  if (!ok || ok->type != json::Value::Type::Bool || !ok->boolean) return std::nullopt;
-  const json::Value* result = call.reply.Get("result");
-  return result ? *result : json::Value{};
+  if (call.outcome != ipc::CallResult::Outcome::Answered) return std::nullopt;
+  const ipc::json::Value* ok = call.reply.Get("ok");
+  if (!ok || ok->type != ipc::json::Value::Type::Bool || !ok->boolean) return std::nullopt;
+  const ipc::json::Value* result = call.reply.Get("result");
+  return result ? *result : ipc::json::Value{};
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

@@ -12,7 +12,7 @@
 
 #include "ipc/json.h"
 
-namespace tivvel::device {
+namespace tivvel::user {
 
 void JoinSharedDevice(const std::string& runtimeFolder);
 void LeaveSharedDevice();
@@ -29,6 +29,6 @@ std::vector<int> OtherDeviceProcesses();
 // time both get their answers. The reply's "result" (null when it has none),
 // or nullopt on any failure: not joined, gone, another user's, timed out, or
 // an error reply.
-std::optional<json::Value> CallDeviceProcess(int pid, const std::vector<std::u16string>& request);
+std::optional<ipc::json::Value> CallDeviceProcess(int pid, const std::vector<std::u16string>& request);
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

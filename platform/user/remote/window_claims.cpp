@@ -18,10 +18,10 @@
 #include "kernel/utf.h"
 #include "user/message_queue.h"
 
-namespace tivvel::device {
+namespace tivvel::user {
 namespace {
 
-using automation::Fd;
+using ipc::Fd;
 
 // How often a claim that another process holds is tried again; the UI
 // thread handles work sent to it in between.
@@ -120,4 +120,4 @@ void GiveUpThreadClaims() {
   std::erase_if(claims, [](const Claim& c) { return c.thread == std::this_thread::get_id(); });
 }
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user

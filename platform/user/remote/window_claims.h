@@ -17,7 +17,7 @@
 #pragma once
 #include <windows.h>
 
-namespace tivvel::device {
+namespace tivvel::user {
 
 // The claim on this class and title (either may be null: any). While it
 // waits, work sent to this thread is handled, so the holder's search of
@@ -34,4 +34,4 @@ void WindowMade(LPCWSTR className, LPCWSTR windowName);
 // given up.
 void GiveUpThreadClaims();
 
-}  // namespace tivvel::device
+}  // namespace tivvel::user
