@@ -64,7 +64,7 @@ class OutlookApp final : public com::ComObject<IPOutlookApp, IID_IPOutlookApp> {
     TaskRecord record;
     HRESULT hr = session_->store->GetTask(oid, &record);
     if (FAILED(hr)) return hr;
-    *item = NewTask(session_, MakeRow(std::move(record)));
+    *item = NewTask(session_, MakeRow(record));
     return S_OK;
   }
 

@@ -54,13 +54,13 @@ bool ParseSortProperty(LPCWSTR property, SortBy* by) {
   return false;
 }
 
-double NumericKey(const TaskRecord& r, SortBy by) {
+double NumericKey(const Store::TaskView& r, SortBy by) {
   switch (by) {
-    case SortBy::Importance: return r.fields.importance;
-    case SortBy::StartDate: return r.fields.start;
-    case SortBy::DueDate: return r.fields.due;
+    case SortBy::Importance: return r.importance;
+    case SortBy::StartDate: return r.start;
+    case SortBy::DueDate: return r.due;
     case SortBy::DateCompleted: return r.completed;
-    case SortBy::Complete: return r.fields.complete;
+    case SortBy::Complete: return r.complete;
     default: return 0;
   }
 }
@@ -73,7 +73,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
 
   HRESULT STDMETHODCALLTYPE Add(IDispatch** item) override {
     if (!item) return E_POINTER;
-    *item = NewTask(session_, nullptr);
+    *item = NewTask(session_, RowRef());
     return S_OK;
   }
 
@@ -87,7 +87,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     if (!item) return E_POINTER;
     *item = nullptr;
     if (index < 1 || static_cast<size_t>(index) > rows_.size()) return E_INVALIDARG;
-    *item = NewTask(session_, RowRef(snapshot_, rows_[index - 1]));   // shares the snapshot's ownership
+    *item = NewTask(session_, RowRef(rows_[index - 1]));
     return S_OK;
   }
 
@@ -118,28 +118,28 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
         // The whole load in ascending order: the cache keeps that order.
         if (!down && generation_ && session_->rows.SubjectOrder(generation_, &rows_)) break;
         std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
-          return order(a->subjectKey.compare(b->subjectKey), a->record.oid, b->record.oid);
+          return order(a->SubjectKey().compare(b->SubjectKey()), a->Oid(), b->Oid());
         });
         break;
       case SortBy::Categories: {
         std::vector<std::pair<std::string, const TaskRow*>> keyed;
         keyed.reserve(rows_.size());
-        for (const TaskRow* row : rows_) keyed.emplace_back(SortKey(row->record.fields.categories), row);
+        for (const TaskRow* row : rows_) keyed.emplace_back(SortKey(row->View().categories), row);
         std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-          return order(a.first.compare(b.first), a.second->record.oid, b.second->record.oid);
+          return order(a.first.compare(b.first), a.second->Oid(), b.second->Oid());
         });
         for (size_t i = 0; i < keyed.size(); ++i) rows_[i] = keyed[i].second;
         break;
       }
       case SortBy::Oid:
         std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
-          return order(a->record.oid < b->record.oid ? -1 : a->record.oid > b->record.oid, 0, 0);
+          return order(a->Oid() < b->Oid() ? -1 : a->Oid() > b->Oid(), 0, 0);
         });
         break;
       default:
         std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
-          double x = NumericKey(a->record, by), y = NumericKey(b->record, by);
-          return order(x < y ? -1 : x > y ? 1 : 0, a->record.oid, b->record.oid);
+          double x = NumericKey(a->View(), by), y = NumericKey(b->View(), by);
+          return order(x < y ? -1 : x > y ? 1 : 0, a->Oid(), b->Oid());
         });
     }
     return S_OK;

@@ -1,6 +1,7 @@
 #include "pim/task_rows.h"
 
 #include <algorithm>
+#include <new>
 
 #include "pim/collation.h"
 
@@ -12,29 +13,77 @@ namespace {
 // move of the pointers after it); more, and they are merged in one pass.
 constexpr size_t kFewChanges = 16;
 
-bool SameTask(const TaskRecord& r, const Store::TaskView& v) {
-  const TaskFields& f = r.fields;
-  return f.importance == v.importance && f.complete == v.complete && f.start == v.start && f.due == v.due &&
-         r.completed == v.completed && f.recurrence == v.recurrence && f.subject == v.subject &&
-         f.categories == v.categories && f.note == v.note && f.rule == v.rule;
+bool SameTask(const TaskRow& row, const Store::TaskView& v) {
+  Store::TaskView r = row.View();
+  return r.importance == v.importance && r.complete == v.complete && r.start == v.start && r.due == v.due &&
+         r.completed == v.completed && r.recurrence == v.recurrence && r.subject == v.subject &&
+         r.categories == v.categories && r.note == v.note && r.rule == v.rule;
 }
 
-// A row for record, keeping the sort key of old when the subject is the same.
-RowRef NewRow(TaskRecord record, const TaskRow* old) {
-  auto made = std::make_shared<TaskRow>();
-  made->subjectKey = old && old->record.fields.subject == record.fields.subject ? old->subjectKey
-                                                                                 : SortKey(record.fields.subject);
-  made->record = std::move(record);
-  return made;
+// A row for task, keeping the sort key of old when the subject is the same.
+RowRef NewRow(const Store::TaskView& task, const TaskRow* old) {
+  if (old && old->Subject() == task.subject) return TaskRow::Make(task, old->SubjectKey());
+  return TaskRow::Make(task, SortKeyInBuffer(task.subject));
 }
 
 }  // namespace
 
-RowRef MakeRow(TaskRecord record) { return NewRow(std::move(record), nullptr); }
+RowRef::RowRef(const TaskRow* row) : row_(row) {
+  if (row_) row_->references_.fetch_add(1, std::memory_order_relaxed);
+}
+
+RowRef::~RowRef() {
+  if (row_ && row_->references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    row_->~TaskRow();
+    ::operator delete(const_cast<TaskRow*>(row_));
+  }
+}
+
+RowRef TaskRow::Make(const Store::TaskView& task, std::string_view subjectKey) {
+  size_t units = task.subject.size() + task.categories.size() + task.note.size();
+  size_t bytes = units * sizeof(char16_t) + task.rule.size() + subjectKey.size();
+  auto* row = new (::operator new(sizeof(TaskRow) + bytes)) TaskRow;
+  row->oid_ = task.oid;
+  row->start_ = task.start;
+  row->due_ = task.due;
+  row->completed_ = task.completed;
+  row->importance_ = task.importance;
+  row->recurrence_ = task.recurrence;
+  row->complete_ = task.complete;
+  row->subjectLength_ = static_cast<uint32_t>(task.subject.size());
+  row->categoriesLength_ = static_cast<uint32_t>(task.categories.size());
+  row->noteLength_ = static_cast<uint32_t>(task.note.size());
+  row->ruleLength_ = static_cast<uint32_t>(task.rule.size());
+  row->keyLength_ = static_cast<uint32_t>(subjectKey.size());
+  auto* texts = const_cast<char16_t*>(row->Texts());
+  texts = std::copy(task.subject.begin(), task.subject.end(), texts);
+  texts = std::copy(task.categories.begin(), task.categories.end(), texts);
+  std::copy(task.note.begin(), task.note.end(), texts);
+  auto* bytesOut = const_cast<char*>(row->Bytes());
+  bytesOut = std::copy(task.rule.begin(), task.rule.end(), bytesOut);
+  std::copy(subjectKey.begin(), subjectKey.end(), bytesOut);
+  return RowRef(row);
+}
+
+TaskRecord TaskRow::Record() const {
+  Store::TaskView v = View();
+  return TaskRecord{v.oid,
+                    TaskFields{std::u16string(v.subject), v.importance, v.complete, v.start, v.due, v.recurrence,
+                               std::u16string(v.categories), std::u16string(v.note), std::string(v.rule)},
+                    v.completed};
+}
+
+Store::TaskView ViewOf(const TaskRecord& r) {
+  const TaskFields& f = r.fields;
+  return Store::TaskView{r.oid,  f.subject, f.categories, f.note,    f.importance, f.complete,
+                         f.start, f.due,    r.completed, f.recurrence, f.rule};
+}
+
+RowRef MakeRow(const TaskRecord& record) { return NewRow(ViewOf(record), nullptr); }
 
 bool SubjectBefore(const TaskRow* a, const TaskRow* b) {
-  if (int c = a->subjectKey.compare(b->subjectKey)) return c < 0;
-  return a->record.oid < b->record.oid;
+  if (int c = a->SubjectKey().compare(b->SubjectKey())) return c < 0;
+  return a->Oid() < b->Oid();
 }
 
 HRESULT RowCache::Load(Store& store, Snapshot* rows, uint64_t* generation) {
@@ -75,21 +124,16 @@ HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
   // is found by walking alongside.
   size_t previous = 0;
   hr = store.ForEachTask([&](const Store::TaskView& v) {
-    while (previous < before.size() && before[previous]->record.oid < v.oid)
+    while (previous < before.size() && before[previous]->Oid() < v.oid)
       delta->dropped.push_back(before[previous++].get());
-    const TaskRow* old = previous < before.size() && before[previous]->record.oid == v.oid ? before[previous++].get()
+    const TaskRow* old = previous < before.size() && before[previous]->Oid() == v.oid ? before[previous++].get()
                                                                                          : nullptr;
-    if (old && SameTask(old->record, v)) {
+    if (old && SameTask(*old, v)) {
       loaded.push_back(before[previous - 1]);
       return;
     }
     if (old) delta->dropped.push_back(old);
-    RowRef made = NewRow(TaskRecord{v.oid,
-                                    TaskFields{std::u16string(v.subject), v.importance, v.complete, v.start, v.due,
-                                               v.recurrence, std::u16string(v.categories), std::u16string(v.note),
-                                               std::string(v.rule)},
-                                    v.completed},
-                         old);
+    RowRef made = NewRow(v, old);
     loaded.push_back(made);
     delta->fresh.push_back(std::move(made));
   });
@@ -120,15 +164,15 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
   loaded.reserve(before.size() + oids.size());
   size_t previous = 0;
   for (LONG oid : oids) {
-    while (previous < before.size() && before[previous]->record.oid < oid) loaded.push_back(before[previous++]);
-    const TaskRow* old = previous < before.size() && before[previous]->record.oid == oid ? before[previous++].get()
+    while (previous < before.size() && before[previous]->Oid() < oid) loaded.push_back(before[previous++]);
+    const TaskRow* old = previous < before.size() && before[previous]->Oid() == oid ? before[previous++].get()
                                                                                        : nullptr;
     if (old) delta->dropped.push_back(old);
     TaskRecord record;
     hr = store.GetTask(oid, &record);
     if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) continue;   // deleted
     if (FAILED(hr)) return hr;
-    RowRef made = NewRow(std::move(record), old);
+    RowRef made = NewRow(ViewOf(record), old);
     loaded.push_back(made);
     delta->fresh.push_back(std::move(made));
   }
