@@ -5,6 +5,40 @@
 WCHAR CategoryTable[CategoryTableSize][TextUnits];
 int categoryCount = 2;
 
+// An index of the used entries by a hash of their text, so that a name is
+// found without comparing it against every entry: every task's names pass
+// through here on every rebuild. It holds entry number + 1 (0: a free slot)
+// and covers entries below indexedCount; a rebuild sets categoryCount back
+// to 2 itself, so a count that differs from indexedCount means the index is
+// made again from the table as it stands.
+static const int IndexSlots = 256;   // a power of two, well above the table's size
+static BYTE categoryIndex[IndexSlots];
+static int indexedCount = -1;
+
+static unsigned HashName(LPCWSTR name) {
+  unsigned hash = 2166136261u;
+  for (; *name; ++name) hash = (hash ^ static_cast<unsigned>(*name)) * 16777619u;
+  return hash;
+}
+
+// The slot of name in the index: the one holding it, or the free one where
+// it goes.
+static int FindSlot(LPCWSTR name) {
+  int slot = static_cast<int>(HashName(name) & (IndexSlots - 1));
+  while (categoryIndex[slot] != 0 && lstrcmpW(CategoryTable[categoryIndex[slot] - 1], name) != 0)
+    slot = (slot + 1) & (IndexSlots - 1);
+  return slot;
+}
+
+static void IndexTable() {
+  for (int i = 0; i < IndexSlots; ++i) categoryIndex[i] = 0;
+  for (int i = 0; i < categoryCount; ++i) {
+    int slot = FindSlot(CategoryTable[i]);
+    if (categoryIndex[slot] == 0) categoryIndex[slot] = static_cast<BYTE>(i + 1);
+  }
+  indexedCount = categoryCount;
+}
+
 void SeedCategoryTable() {
   CategoryTable[0][0] = 0;
   CategoryTable[1][0] = NoCategory;
@@ -21,12 +55,13 @@ static void AddCategoryName(LPCWSTR piece, int length) {
   if (n < length && n > 0 && piece[n - 1] >= 0xD800 && piece[n - 1] <= 0xDBFF) --n;
   for (int i = 0; i < n; ++i) name[i] = piece[i];
   name[n] = 0;
-  // Every task's names pass through here: the first unit settles most.
-  for (int i = 0; i < categoryCount; ++i) {
-    if (CategoryTable[i][0] == name[0] && lstrcmpW(CategoryTable[i], name) == 0) return;
-  }
+  if (indexedCount != categoryCount) IndexTable();
+  int slot = FindSlot(name);
+  if (categoryIndex[slot] != 0) return;
   lstrcpyW(CategoryTable[categoryCount], name);
+  categoryIndex[slot] = static_cast<BYTE>(categoryCount + 1);
   ++categoryCount;
+  ++indexedCount;
 }
 
 // The pieces between commas, where the spaces right after a comma also
@@ -60,4 +95,5 @@ void SortCategoryTable() {
     }
     lstrcpyW(CategoryTable[j], entry);
   }
+  indexedCount = -1;   // the entries moved
 }

@@ -77,6 +77,20 @@ TEST_F(CategoryTableTest, HoldsAtMost98NamesAndDropsTheRestOfTheRebuild) {
   EXPECT_EQ(Names().back(), u"nDt");
 }
 
+TEST_F(CategoryTableTest, FindsNamesAfterTheTableIsSortedOrSetBackAsARebuildDoes) {
+  CollectCategories(u"Zeta, Beta, Alpha");
+  SortCategoryTable();
+  CollectCategories(u"Beta, Gamma, Zeta, Alpha");
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Alpha", u"Beta", u"Zeta", u"Gamma"}));
+  // The rebuild sets the count back without seeding; the names before are gone.
+  categoryCount = 2;
+  CollectCategories(u"Gamma, Delta, Gamma");
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Gamma", u"Delta"}));
+  // A name that is one of the fixed entries' texts is found as such.
+  CollectCategories(u"\u0001");
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Gamma", u"Delta"}));
+}
+
 TEST_F(CategoryTableTest, SortsNamesWithoutCaseAfterTheFixedEntries) {
   CollectCategories(u"work, Banana, apple, Work");
   SortCategoryTable();
