@@ -99,8 +99,13 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     auto parsed = Query::Parse(query, &hr);
     if (!parsed) return hr;
     std::vector<const TaskRow*> kept;
-    for (const TaskRow* row : rows_)
-      if (parsed->Matches(*row)) kept.push_back(row);
+    // One importance of the whole load in subject order: the cache keeps it.
+    LONG importance;
+    if (!(inSubjectOrder_ && parsed->IsImportance(&importance) &&
+          session_->rows.SubjectOrderOf(generation_, importance, &kept))) {
+      for (const TaskRow* row : rows_)
+        if (parsed->Matches(*row)) kept.push_back(row);
+    }
     *result = NewItemCollection(session_, snapshot_, std::move(kept), 0);
     return S_OK;
   }
@@ -109,6 +114,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     SortBy by;
     if (!ParseSortProperty(property, &by)) return E_INVALIDARG;
     bool down = descending != VARIANT_FALSE;
+    inSubjectOrder_ = false;
     auto order = [down](int comparison, LONG oidA, LONG oidB) {
       if (comparison != 0) return down ? comparison > 0 : comparison < 0;
       return oidA < oidB;
@@ -116,7 +122,10 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     switch (by) {
       case SortBy::Subject:
         // The whole load in ascending order: the cache keeps that order.
-        if (!down && generation_ && session_->rows.SubjectOrder(generation_, &rows_)) break;
+        if (!down && generation_ && session_->rows.SubjectOrder(generation_, &rows_)) {
+          inSubjectOrder_ = true;
+          break;
+        }
         std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
           return order(a->SubjectKey().compare(b->SubjectKey()), a->Oid(), b->Oid());
         });
@@ -150,6 +159,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
   Snapshot snapshot_;                 // keeps every row of rows_ alive
   std::vector<const TaskRow*> rows_;
   uint64_t generation_;   // the RowCache load these rows are the whole of; 0 for a subset
+  bool inSubjectOrder_ = false;   // rows_ is the cache's subject order of that load
 };
 
 }  // namespace

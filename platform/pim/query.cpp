@@ -312,4 +312,12 @@ std::unique_ptr<Query> Query::Parse(std::u16string_view text, HRESULT* error) {
 
 bool Query::Matches(const TaskRow& row) const { return Evaluate(*root_, row); }
 
+bool Query::IsImportance(LONG* importance) const {
+  const Node& n = *root_;
+  if (n.kind != Node::Kind::Compare || n.property != Property::Importance || n.op != Op::Equal) return false;
+  if (n.number != std::floor(n.number) || std::fabs(n.number) > 1e9) return false;
+  *importance = static_cast<LONG>(n.number);
+  return true;
+}
+
 }  // namespace pim

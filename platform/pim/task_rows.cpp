@@ -180,6 +180,39 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
   return S_OK;
 }
 
+namespace {
+
+// Takes dropped (ascending by address) out of order and puts fresh
+// (ascending by SubjectBefore) in, keeping order by SubjectBefore.
+void Reorder(std::vector<const TaskRow*>& order, const std::vector<const TaskRow*>& dropped,
+             const std::vector<const TaskRow*>& fresh) {
+  if (fresh.size() + dropped.size() <= kFewChanges) {
+    // A few rows: each found by its order and moved in or out alone.
+    for (const TaskRow* row : dropped) {
+      auto at = std::lower_bound(order.begin(), order.end(), row, SubjectBefore);
+      if (at != order.end() && *at == row) order.erase(at);
+    }
+    for (const TaskRow* row : fresh) order.insert(std::upper_bound(order.begin(), order.end(), row, SubjectBefore), row);
+    return;
+  }
+  auto gone = [&](const TaskRow* row) { return std::binary_search(dropped.begin(), dropped.end(), row); };
+  order.erase(std::remove_if(order.begin(), order.end(), gone), order.end());
+  size_t kept = order.size();
+  order.insert(order.end(), fresh.begin(), fresh.end());
+  std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(), SubjectBefore);
+}
+
+bool KnownImportance(LONG importance) { return importance >= olImportanceLow && importance <= olImportanceHigh; }
+
+std::vector<const TaskRow*> OfImportance(const std::vector<const TaskRow*>& rows, LONG importance) {
+  std::vector<const TaskRow*> of;
+  for (const TaskRow* row : rows)
+    if (row->Importance() == importance) of.push_back(row);
+  return of;
+}
+
+}  // namespace
+
 void RowCache::Apply(Delta& delta) {
   if (ordered_) {
     // The unchanged rows keep their order: the replaced and gone ones are
@@ -187,28 +220,15 @@ void RowCache::Apply(Delta& delta) {
     // changes: one sort is as cheap.
     if (delta.fresh.size() > delta.rows.size() / 8) {
       OrderAll(delta.rows);
-    } else if (delta.fresh.size() + delta.dropped.size() <= kFewChanges) {
-      // A few rows: each found by its order and moved in or out alone.
-      for (const TaskRow* row : delta.dropped) {
-        auto at = std::lower_bound(bySubject_.begin(), bySubject_.end(), row, SubjectBefore);
-        if (at != bySubject_.end() && *at == row) bySubject_.erase(at);
-      }
-      for (const RowRef& row : delta.fresh)
-        bySubject_.insert(std::upper_bound(bySubject_.begin(), bySubject_.end(), row.get(), SubjectBefore), row.get());
     } else {
       std::sort(delta.dropped.begin(), delta.dropped.end());
-      auto gone = [&](const TaskRow* row) {
-        return std::binary_search(delta.dropped.begin(), delta.dropped.end(), row);
-      };
-      bySubject_.erase(std::remove_if(bySubject_.begin(), bySubject_.end(), gone), bySubject_.end());
       std::vector<const TaskRow*> fresh;
       fresh.reserve(delta.fresh.size());
       for (const RowRef& row : delta.fresh) fresh.push_back(row.get());
       std::sort(fresh.begin(), fresh.end(), SubjectBefore);
-      size_t kept = bySubject_.size();
-      bySubject_.insert(bySubject_.end(), fresh.begin(), fresh.end());
-      std::inplace_merge(bySubject_.begin(), bySubject_.begin() + static_cast<std::ptrdiff_t>(kept), bySubject_.end(),
-                         SubjectBefore);
+      Reorder(bySubject_, delta.dropped, fresh);
+      for (LONG p = olImportanceLow; p <= olImportanceHigh; ++p)
+        Reorder(byImportance_[p], OfImportance(delta.dropped, p), OfImportance(fresh, p));
     }
   }
   rows_ = std::make_shared<const std::vector<RowRef>>(std::move(delta.rows));
@@ -220,16 +240,31 @@ void RowCache::OrderAll(const std::vector<RowRef>& rows) {
   bySubject_.reserve(rows.size());
   for (const RowRef& row : rows) bySubject_.push_back(row.get());
   std::sort(bySubject_.begin(), bySubject_.end(), SubjectBefore);
+  for (auto& order : byImportance_) order.clear();
+  for (const TaskRow* row : bySubject_)
+    if (KnownImportance(row->Importance())) byImportance_[row->Importance()].push_back(row);
 }
 
-bool RowCache::SubjectOrder(uint64_t generation, std::vector<const TaskRow*>* rows) {
-  std::lock_guard guard(lock_);
+bool RowCache::Ordered(uint64_t generation) {
   if (generation != generation_) return false;
   if (!ordered_) {
     OrderAll(*rows_);
     ordered_ = true;
   }
+  return true;
+}
+
+bool RowCache::SubjectOrder(uint64_t generation, std::vector<const TaskRow*>* rows) {
+  std::lock_guard guard(lock_);
+  if (!Ordered(generation)) return false;
   *rows = bySubject_;
+  return true;
+}
+
+bool RowCache::SubjectOrderOf(uint64_t generation, LONG importance, std::vector<const TaskRow*>* rows) {
+  std::lock_guard guard(lock_);
+  if (!KnownImportance(importance) || !Ordered(generation)) return false;
+  *rows = byImportance_[importance];
   return true;
 }
 

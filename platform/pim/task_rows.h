@@ -10,7 +10,7 @@
 // generation number; SubjectOrder gives that load's rows in subject order,
 // kept up to date across loads by placing only the rows that changed, so a
 // list sorted by subject after every change does not sort the whole store
-// again.
+// again; the same order is kept for each importance on its own.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -55,6 +55,7 @@ class TaskRow {
   static RowRef Make(const Store::TaskView& task, std::string_view subjectKey);
 
   LONG Oid() const { return oid_; }
+  LONG Importance() const { return importance_; }
   // The task's fields; the texts point into the row.
   Store::TaskView View() const {
     const char16_t* texts = Texts();
@@ -106,6 +107,9 @@ class RowCache {
   // last load (true); false when a later load replaced it. The pointers are
   // into that load's Snapshot.
   bool SubjectOrder(uint64_t generation, std::vector<const TaskRow*>* rows);
+  // The same for the rows of one importance (low, normal or high) alone, in
+  // subject order: what restricting the subject order to it gives.
+  bool SubjectOrderOf(uint64_t generation, LONG importance, std::vector<const TaskRow*>* rows);
 
  private:
   std::mutex lock_;
@@ -119,7 +123,8 @@ class RowCache {
   HRESULT ReadAll(Store& store, Delta* delta);
   HRESULT ReadChanged(Store& store, Delta* delta);
   void Apply(Delta& delta);
-  void OrderAll(const std::vector<RowRef>& rows);   // bySubject_ made from rows
+  void OrderAll(const std::vector<RowRef>& rows);   // bySubject_ and byImportance_ made from rows
+  bool Ordered(uint64_t generation);
 
   uint64_t generation_ = 0;
   Store::Stamp stamp_;        // the store's stamp before the last load
@@ -128,6 +133,7 @@ class RowCache {
   Snapshot rows_ = std::make_shared<const std::vector<RowRef>>();   // the last load
   bool ordered_ = false;                  // bySubject_ is kept (once asked for)
   std::vector<const TaskRow*> bySubject_;   // rows_ in subject order (rows_ keeps them alive)
+  std::vector<const TaskRow*> byImportance_[olImportanceHigh + 1];   // bySubject_ split by importance
 };
 
 }  // namespace pim

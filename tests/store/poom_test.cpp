@@ -402,12 +402,20 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
     char16_t subject[] = u"task 00";
     subject[5] = static_cast<char16_t>(u'0' + (23 - i) / 10);
     subject[6] = static_cast<char16_t>(u'0' + (23 - i) % 10);
-    oids.push_back(AddTask(app.Get(), subject));
+    oids.push_back(AddTask(app.Get(), subject, i % 3));
   }
+  // The subject order, then each importance of it after a "|".
   auto sorted = [](IPOutlookApp* session) {
     auto items = Items(session);
     EXPECT_EQ(items->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
-    return Subjects(items.Get());
+    std::vector<std::u16string> order = Subjects(items.Get());
+    for (const char16_t* query : {u"[Importance] = 0", u"[Importance] = 1", u"[Importance] = 2"}) {
+      com::ComPtr<IPOutlookItemCollection> restricted;
+      EXPECT_EQ(items->Restrict(query, restricted.Out()), S_OK);
+      order.push_back(u"|");
+      for (const std::u16string& subject : Subjects(restricted.Get())) order.push_back(subject);
+    }
+    return order;
   };
   auto fresh = [&] {
     auto newSession = LogOn();
@@ -424,6 +432,12 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
   rename(app.Get(), oids[0], u"aardvark");   // "task 23" moves to the front
   EXPECT_EQ(sorted(app.Get()), fresh());
   EXPECT_EQ(sorted(app.Get()).front(), u"aardvark");
+  {
+    auto task = TaskOf(other.Get(), oids[0]);   // and to another importance
+    ASSERT_EQ(task->put_Importance(olImportanceHigh), S_OK);
+    ASSERT_EQ(task->Save(), S_OK);
+  }
+  EXPECT_EQ(sorted(app.Get()), fresh());
 
   rename(other.Get(), oids[5], u"zebra");
   ASSERT_EQ(TaskOf(other.Get(), oids[7])->Delete(), S_OK);
@@ -442,6 +456,12 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
   ASSERT_EQ(stale->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
   std::vector<std::u16string> before = Subjects(stale.Get());
   ASSERT_EQ(before.size(), 24u);
+  {
+    com::ComPtr<IPOutlookItemCollection> high;   // restricted from its own rows, not the cache's
+    ASSERT_EQ(stale->Restrict(u"[Importance] = 2", high.Out()), S_OK);
+    EXPECT_EQ(Subjects(high.Get()), (std::vector<std::u16string>{u"task 00", u"task 03", u"task 06", u"task 09",
+                                                                  u"task 12", u"task 15", u"task 18", u"task 21"}));
+  }
   EXPECT_EQ(before.front(), u"task 00");
   EXPECT_EQ(before.back(), u"task 23");
 
@@ -450,7 +470,8 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
     if (oid == oids[7]) continue;   // already deleted
     ASSERT_EQ(TaskOf(other.Get(), oid)->Delete(), S_OK);
   }
-  EXPECT_EQ(sorted(app.Get()), (std::vector<std::u16string>{u"Task 10", u"task 105"}));
+  EXPECT_EQ(sorted(app.Get()),
+            (std::vector<std::u16string>{u"Task 10", u"task 105", u"|", u"|", u"Task 10", u"task 105", u"|"}));
 }
 
 // A session reads again only what the change log names since its last load,
