@@ -7,34 +7,53 @@ int categoryCount = 2;
 
 // An index of the used entries by a hash of their text, so that a name is
 // found without comparing it against every entry: every task's names pass
-// through here on every rebuild. It holds entry number + 1 (0: a free slot)
-// and covers entries below indexedCount; a rebuild sets categoryCount back
-// to 2 itself, so a count that differs from indexedCount means the index is
-// made again from the table as it stands.
+// through here on every rebuild. A slot holds entry number + 1 (0: free),
+// that entry's length and its text's hash; the index covers the entries
+// below indexedCount. A rebuild sets categoryCount back to 2 itself, so a
+// count that differs from indexedCount means the index is made again from
+// the table as it stands.
 static const int IndexSlots = 256;   // a power of two, well above the table's size
-static BYTE categoryIndex[IndexSlots];
+static BYTE slotEntry[IndexSlots];
+static BYTE slotLength[IndexSlots];
+static unsigned slotHash[IndexSlots];
 static int indexedCount = -1;
 
-static unsigned HashName(LPCWSTR name) {
+static unsigned HashUnits(LPCWSTR units, int length) {
   unsigned hash = 2166136261u;
-  for (; *name; ++name) hash = (hash ^ static_cast<unsigned>(*name)) * 16777619u;
+  for (int i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned>(units[i])) * 16777619u;
   return hash;
 }
 
-// The slot of name in the index: the one holding it, or the free one where
-// it goes.
-static int FindSlot(LPCWSTR name) {
-  int slot = static_cast<int>(HashName(name) & (IndexSlots - 1));
-  while (categoryIndex[slot] != 0 && lstrcmpW(CategoryTable[categoryIndex[slot] - 1], name) != 0)
+static BOOL SameUnits(LPCWSTR a, LPCWSTR b, int length) {
+  for (int i = 0; i < length; ++i)
+    if (a[i] != b[i]) return FALSE;
+  return TRUE;
+}
+
+// The slot of the `length` units at name: the one holding them, or the
+// free one where they go.
+static int FindSlot(LPCWSTR name, int length, unsigned hash) {
+  int slot = static_cast<int>(hash & (IndexSlots - 1));
+  while (slotEntry[slot] != 0 &&
+         !(slotHash[slot] == hash && slotLength[slot] == length &&
+           SameUnits(CategoryTable[slotEntry[slot] - 1], name, length)))
     slot = (slot + 1) & (IndexSlots - 1);
   return slot;
 }
 
+static void IndexEntry(int slot, int entry, int length, unsigned hash) {
+  slotEntry[slot] = static_cast<BYTE>(entry + 1);
+  slotLength[slot] = static_cast<BYTE>(length);
+  slotHash[slot] = hash;
+}
+
 static void IndexTable() {
-  for (int i = 0; i < IndexSlots; ++i) categoryIndex[i] = 0;
+  for (int i = 0; i < IndexSlots; ++i) slotEntry[i] = 0;
   for (int i = 0; i < categoryCount; ++i) {
-    int slot = FindSlot(CategoryTable[i]);
-    if (categoryIndex[slot] == 0) categoryIndex[slot] = static_cast<BYTE>(i + 1);
+    int length = lstrlenW(CategoryTable[i]);
+    unsigned hash = HashUnits(CategoryTable[i], length);
+    int slot = FindSlot(CategoryTable[i], length, hash);
+    if (slotEntry[slot] == 0) IndexEntry(slot, i, length, hash);
   }
   indexedCount = categoryCount;
 }
@@ -50,16 +69,16 @@ void SeedCategoryTable() {
 // width (as CopyCut cuts: never half a surrogate pair), unless the table
 // holds it already.
 static void AddCategoryName(LPCWSTR piece, int length) {
-  WCHAR name[TextUnits];
   int n = length < TextChars ? length : TextChars;
   if (n < length && n > 0 && piece[n - 1] >= 0xD800 && piece[n - 1] <= 0xDBFF) --n;
-  for (int i = 0; i < n; ++i) name[i] = piece[i];
-  name[n] = 0;
   if (indexedCount != categoryCount) IndexTable();
-  int slot = FindSlot(name);
-  if (categoryIndex[slot] != 0) return;
-  lstrcpyW(CategoryTable[categoryCount], name);
-  categoryIndex[slot] = static_cast<BYTE>(categoryCount + 1);
+  unsigned hash = HashUnits(piece, n);
+  int slot = FindSlot(piece, n, hash);
+  if (slotEntry[slot] != 0) return;
+  WCHAR* entry = CategoryTable[categoryCount];
+  for (int i = 0; i < n; ++i) entry[i] = piece[i];
+  entry[n] = 0;
+  IndexEntry(slot, categoryCount, n, hash);
   ++categoryCount;
   ++indexedCount;
 }
