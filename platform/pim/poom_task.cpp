@@ -1,7 +1,9 @@
 // ITask: one task, read from its loaded row until a put_ gives it an edited
 // copy. Save writes the fields that were put; the store merges them into what
 // is stored now, so a concurrent change of another field is kept.
+#include <new>
 #include "com/com_object.h"
+#include "com/kept_blocks.h"
 #include "pim/poom.h"
 #include "pim/task_editor.h"
 
@@ -25,6 +27,13 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   Task(std::shared_ptr<Session> session, RowRef row) : session_(std::move(session)), row_(std::move(row)) {
     if (!row_) edited_ = std::make_unique<TaskRecord>();
   }
+
+  // A rebuild makes and releases one task object for every task.
+  static void* operator new(size_t) {
+    if (void* block = com::KeptBlocks<sizeof(Task)>::Take()) return block;
+    throw std::bad_alloc();
+  }
+  static void operator delete(void* block) { com::KeptBlocks<sizeof(Task)>::Give(block); }
 
   HRESULT STDMETHODCALLTYPE get_Subject(BSTR* subject) override { return GiveText(Current().subject, subject); }
   HRESULT STDMETHODCALLTYPE put_Subject(LPCWSTR subject) override {
