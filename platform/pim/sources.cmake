@@ -9,6 +9,7 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/poom_task.cpp
   ${CMAKE_CURRENT_LIST_DIR}/query.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recurrence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/row_maker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sqlite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store.cpp

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "pim/collation.h"
+#include "pim/row_maker.h"
 
 namespace pim {
 
@@ -18,12 +19,6 @@ bool SameTask(const TaskRow& row, const Store::TaskView& v) {
   return r.importance == v.importance && r.complete == v.complete && r.start == v.start && r.due == v.due &&
          r.completed == v.completed && r.recurrence == v.recurrence && r.subject == v.subject &&
          r.categories == v.categories && r.note == v.note && r.rule == v.rule;
-}
-
-// A row for task, keeping the sort key of old when the subject is the same.
-RowRef NewRow(const Store::TaskView& task, const TaskRow* old) {
-  if (old && old->Subject() == task.subject) return TaskRow::Make(task, old->SubjectKey());
-  return TaskRow::Make(task, SortKeyInBuffer(task.subject));
 }
 
 }  // namespace
@@ -123,6 +118,7 @@ HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
   // Both the query and rows_ go in oid order, so the previous row of a task
   // is found by walking alongside.
   size_t previous = 0;
+  RowMaker maker;
   hr = store.ForEachTask([&](const Store::TaskView& v) {
     while (previous < before.size() && before[previous]->Oid() < v.oid)
       delta->dropped.push_back(before[previous++].get());
@@ -133,10 +129,10 @@ HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
       return;
     }
     if (old) delta->dropped.push_back(old);
-    RowRef made = NewRow(v, old);
-    loaded.push_back(made);
-    delta->fresh.push_back(std::move(made));
+    maker.Add(v, old, loaded.size());
+    loaded.emplace_back();   // the maker's row goes here
   });
+  maker.Finish(&loaded, &delta->fresh);
   if (FAILED(hr)) return hr;
   for (; previous < before.size(); ++previous) delta->dropped.push_back(before[previous].get());
   return S_OK;

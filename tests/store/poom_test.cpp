@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <set>
+#include "pim/collation.h"
+#include "pim/store.h"
 #include "store_fixture.h"
 #include "windbase.h"
 
@@ -554,4 +556,79 @@ TEST_F(PoomTest, ItemsHoldEveryCommittedChangeAcrossLoads) {
     step.change();
     EXPECT_EQ(state(app.Get()), fresh()) << step.what;
   }
+}
+
+// A load of thousands of new rows is made on several threads: every task
+// still comes once, with its own fields, in the subject order; and so after
+// a quarter of them changed, when unchanged subjects keep their keys.
+TEST_F(PoomTest, ALoadOfManyTasksGivesEachTaskOnceInSubjectOrder) {
+  HRESULT hr = S_OK;
+  auto store = pim::Store::Open(path_, &hr, nullptr);
+  ASSERT_TRUE(store);
+  const char16_t* const words[] = {u"call", u"Caf\u00e9", u"report", u"zebra", u"\u65e5\u672c", u"apfel", u""};
+  auto fields = [&](int i) {
+    pim::TaskFields f;
+    f.subject = std::u16string(words[i % 7]) + u" " + std::u16string(words[i / 7 % 7]) + u" " +
+                std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+    f.categories = i % 3 ? u"Work, Home" : u"";
+    f.note = std::u16string(static_cast<size_t>(i % 5), u'n');
+    f.importance = i % 3;
+    return f;
+  };
+  std::vector<LONG> oids(9000);
+  ASSERT_EQ(store->InTransaction([&] {
+    for (size_t i = 0; i < oids.size(); ++i)
+      if (HRESULT failed = store->CreateTask(fields(static_cast<int>(i)), &oids[i]); FAILED(failed)) return failed;
+    return S_OK;
+  }),
+            S_OK);
+  using Row = std::tuple<std::string, LONG, std::u16string, std::u16string, std::u16string, LONG>;
+  auto expected = [&] {
+    std::vector<Row> rows;
+    EXPECT_EQ(store->ForEachTask([&](const pim::Store::TaskView& v) {
+      rows.emplace_back(pim::SortKey(v.subject), v.oid, std::u16string(v.subject), std::u16string(v.categories),
+                        std::u16string(v.note), v.importance);
+    }),
+              S_OK);
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+      return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    return rows;
+  };
+  auto app = LogOn();
+  auto loaded = [&] {
+    auto items = Items(app.Get());
+    EXPECT_EQ(items->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
+    int count = 0;
+    items->get_Count(&count);
+    std::vector<Row> rows;
+    for (int i = 1; i <= count; ++i) {
+      IDispatch* item = nullptr;
+      EXPECT_EQ(items->Item(i, &item), S_OK);
+      auto task = AsTask(item);
+      LONG oid = 0, importance = 0;
+      BSTR categories = nullptr, note = nullptr;
+      task->get_Oid(&oid);
+      task->get_Importance(&importance);
+      task->get_Categories(&categories);
+      task->get_Note(&note);
+      std::u16string subject = Subject(task.Get());
+      rows.emplace_back(pim::SortKey(subject), oid, subject, categories ? categories : u"", note ? note : u"",
+                        importance);
+      SysFreeString(categories);
+      SysFreeString(note);
+    }
+    return rows;
+  };
+  EXPECT_EQ(loaded(), expected());
+  ASSERT_EQ(store->InTransaction([&] {
+    for (size_t i = 0; i < oids.size(); i += 4) {
+      pim::TaskFields f = fields(static_cast<int>(i) + 1);
+      unsigned mask = i % 8 ? pim::kAllFields : pim::kNote | pim::kImportance;   // some keep their subject
+      if (HRESULT failed = store->UpdateTask(oids[i], mask, f, nullptr, nullptr); FAILED(failed)) return failed;
+    }
+    return S_OK;
+  }),
+            S_OK);
+  EXPECT_EQ(loaded(), expected());
 }
