@@ -232,10 +232,34 @@ void RowCache::Apply(Delta& delta) {
 }
 
 void RowCache::OrderAll(const std::vector<RowRef>& rows) {
+  // Sorted by the first bytes of each key, kept beside the row's pointer:
+  // most comparisons are settled without reaching into two rows. Padded with
+  // zeros, a key's first sixteen bytes never order it after a key it sorts
+  // before, so equal ones fall back to the whole comparison.
+  struct Keyed {
+    uint64_t first, second;
+    const TaskRow* row;
+  };
+  auto bytes = [](std::string_view key, size_t from) {
+    uint64_t value = 0;
+    for (size_t i = from; i < from + 8; ++i)
+      value = value << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return value;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(rows.size());
+  for (const RowRef& row : rows) {
+    std::string_view key = row->SubjectKey();
+    keyed.push_back({bytes(key, 0), bytes(key, 8), row.get()});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
+    return SubjectBefore(a.row, b.row);
+  });
   bySubject_.clear();
   bySubject_.reserve(rows.size());
-  for (const RowRef& row : rows) bySubject_.push_back(row.get());
-  std::sort(bySubject_.begin(), bySubject_.end(), SubjectBefore);
+  for (const Keyed& k : keyed) bySubject_.push_back(k.row);
   for (auto& order : byImportance_) order.clear();
   for (const TaskRow* row : bySubject_)
     if (KnownImportance(row->Importance())) byImportance_[row->Importance()].push_back(row);
