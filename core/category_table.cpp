@@ -18,9 +18,13 @@ static BYTE slotLength[IndexSlots];
 static unsigned slotHash[IndexSlots];
 static int indexedCount = -1;
 
+static const unsigned HashStart = 2166136261u;
+
+static unsigned HashStep(unsigned hash, WCHAR unit) { return (hash ^ static_cast<unsigned>(unit)) * 16777619u; }
+
 static unsigned HashUnits(LPCWSTR units, int length) {
-  unsigned hash = 2166136261u;
-  for (int i = 0; i < length; ++i) hash = (hash ^ static_cast<unsigned>(units[i])) * 16777619u;
+  unsigned hash = HashStart;
+  for (int i = 0; i < length; ++i) hash = HashStep(hash, units[i]);
   return hash;
 }
 
@@ -65,14 +69,10 @@ void SeedCategoryTable() {
   categoryCount = 2;
 }
 
-// Adds one name, the piece of `length` units at piece cut to the table's
-// width (as CopyCut cuts: never half a surrogate pair), unless the table
-// holds it already.
-static void AddCategoryName(LPCWSTR piece, int length) {
-  int n = length < TextChars ? length : TextChars;
-  if (n < length && n > 0 && piece[n - 1] >= 0xD800 && piece[n - 1] <= 0xDBFF) --n;
+// Adds one name, the `n` units at piece, unless the table holds it already;
+// hash is HashUnits of them.
+static void AddCategoryName(LPCWSTR piece, int n, unsigned hash) {
   if (indexedCount != categoryCount) IndexTable();
-  unsigned hash = HashUnits(piece, n);
   int slot = FindSlot(piece, n, hash);
   if (slotEntry[slot] != 0) return;
   WCHAR* entry = CategoryTable[categoryCount];
@@ -84,17 +84,33 @@ static void AddCategoryName(LPCWSTR piece, int length) {
 }
 
 // The pieces between commas, where the spaces right after a comma also
-// separate (the store writes "a, b"); empty pieces name nothing. Read in
-// place: this runs for every task of every rebuild.
+// separate (the store writes "a, b"); empty pieces name nothing. Each name
+// is cut to the table's width as CopyCut cuts (never half a surrogate
+// pair). Read in place, each piece hashed as it is found: this runs for
+// every task of every rebuild.
 void CollectCategories(LPCWSTR list) {
   if (!list || !list[0]) return;
   LPCWSTR piece = list;
   for (;;) {
+    // The hash of the first TextChars units, and of one fewer for a cut
+    // that would split a pair.
     LPCWSTR end = piece;
-    while (*end && *end != u',') ++end;
-    if (end > piece) {
+    unsigned hash = HashStart, shorter = HashStart;
+    for (; *end && *end != u','; ++end) {
+      if (end - piece < TextChars) {
+        shorter = hash;
+        hash = HashStep(hash, *end);
+      }
+    }
+    int length = static_cast<int>(end - piece);
+    if (length > 0) {
       if (categoryCount == CategoryTableSize) break;
-      AddCategoryName(piece, static_cast<int>(end - piece));
+      int n = length < TextChars ? length : TextChars;
+      if (n < length && piece[n - 1] >= 0xD800 && piece[n - 1] <= 0xDBFF) {
+        --n;
+        hash = shorter;
+      }
+      AddCategoryName(piece, n, hash);
     }
     if (!*end) break;
     piece = end + 1;

@@ -60,6 +60,8 @@ TEST_F(CategoryTableTest, StoresLongNamesCutAndComparesTheCutForm) {
   SeedCategoryTable();
   CollectCategories((std::u16string(73, u'a') + u"\U0001F600").c_str());
   EXPECT_EQ(Names(), std::vector<std::u16string>{std::u16string(73, u'a')});
+  CollectCategories(std::u16string(73, u'a').c_str());   // the same name as cut
+  EXPECT_EQ(Names(), std::vector<std::u16string>{std::u16string(73, u'a')});
   // The same cut when the name is one piece of a longer list.
   SeedCategoryTable();
   CollectCategories((std::u16string(73, u'a') + u"\U0001F600, b").c_str());
