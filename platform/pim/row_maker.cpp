@@ -20,12 +20,12 @@ struct RowMaker::Batch {
     Store::TaskView view;   // texts as offsets into the batch until made
     size_t subjectAt, categoriesAt, noteAt, ruleAt;
     const TaskRow* old;
-    size_t slot;
   };
   std::vector<Task> tasks;
   std::u16string texts;
   std::string bytes;
-  std::vector<RowRef> rows;   // made, in the order of tasks
+  std::vector<size_t> slots;   // each task's slot, in the order of tasks
+  std::vector<RowRef> rows;    // made, in the order of tasks
 
   void Make() {
     rows.reserve(tasks.size());
@@ -37,7 +37,9 @@ struct RowMaker::Batch {
       v.rule = std::string_view(bytes).substr(t.ruleAt, v.rule.size());
       rows.push_back(NewRow(v, t.old));
     }
-    std::u16string().swap(texts);   // the copies go as soon as their rows are made
+    // The copies go as soon as their rows are made.
+    std::vector<Task>().swap(tasks);
+    std::u16string().swap(texts);
     std::string().swap(bytes);
   }
 };
@@ -75,9 +77,10 @@ void RowMaker::Add(const Store::TaskView& task, const TaskRow* old, size_t slot)
   if (!filling_) {
     filling_ = std::make_unique<Batch>();
     filling_->tasks.reserve(kBatchTasks);
+    filling_->slots.reserve(kBatchTasks);
   }
   Batch& b = *filling_;
-  Batch::Task t{task, b.texts.size(), 0, 0, 0, old, slot};
+  Batch::Task t{task, b.texts.size(), 0, 0, 0, old};
   b.texts.append(task.subject);
   t.categoriesAt = b.texts.size();
   b.texts.append(task.categories);
@@ -86,6 +89,7 @@ void RowMaker::Add(const Store::TaskView& task, const TaskRow* old, size_t slot)
   t.ruleAt = b.bytes.size();
   b.bytes.append(task.rule);
   b.tasks.push_back(t);
+  b.slots.push_back(slot);
   if (b.tasks.size() == kBatchTasks) {
     if (!started_) StartThreads();   // only a load of many new rows needs them
     Hand(std::move(filling_));
@@ -129,8 +133,8 @@ void RowMaker::Finish(std::vector<RowRef>* rows, std::vector<RowRef>* made) {
     changed_.wait(guard, [&] { return unfinished_ == 0; });
   }
   for (auto& batch : batches_) {
-    for (size_t i = 0; i < batch->tasks.size(); ++i) {
-      (*rows)[batch->tasks[i].slot] = batch->rows[i];
+    for (size_t i = 0; i < batch->slots.size(); ++i) {
+      (*rows)[batch->slots[i]] = batch->rows[i];
       made->push_back(std::move(batch->rows[i]));
     }
   }
