@@ -65,6 +65,8 @@ double NumericKey(const Store::TaskView& r, SortBy by) {
   }
 }
 
+constexpr size_t kReadAhead = 8;   // rows
+
 class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_IPOutlookItemCollection> {
  public:
   ItemCollection(std::shared_ptr<Session> session, Snapshot snapshot, std::vector<const TaskRow*> rows,
@@ -87,6 +89,14 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     if (!item) return E_POINTER;
     *item = nullptr;
     if (index < 1 || static_cast<size_t>(index) > rows_.size()) return E_INVALIDARG;
+    // Callers walk a collection in order, and its rows lie anywhere in
+    // memory: the row a few ahead is fetched while this one is read.
+    if (static_cast<size_t>(index) + kReadAhead <= rows_.size()) {
+      const char* ahead = reinterpret_cast<const char*>(rows_[index - 1 + kReadAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+    }
     *item = NewTask(session_, RowRef(rows_[index - 1]));
     return S_OK;
   }
