@@ -126,7 +126,7 @@ void RowMaker::Work() {
   }
 }
 
-void RowMaker::Finish(std::vector<RowRef>* rows, std::vector<RowRef>* made) {
+void RowMaker::Finish(std::vector<const TaskRow*>* rows, std::vector<RowRef>* made) {
   if (filling_) Hand(std::move(filling_));
   {
     std::unique_lock guard(lock_);
@@ -134,7 +134,7 @@ void RowMaker::Finish(std::vector<RowRef>* rows, std::vector<RowRef>* made) {
   }
   for (auto& batch : batches_) {
     for (size_t i = 0; i < batch->slots.size(); ++i) {
-      (*rows)[batch->slots[i]] = batch->rows[i];
+      (*rows)[batch->slots[i]] = batch->rows[i].get();
       made->push_back(std::move(batch->rows[i]));
     }
   }

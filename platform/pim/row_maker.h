@@ -31,8 +31,8 @@ class RowMaker {
   // the sort key of old when the subject is the same.
   void Add(const Store::TaskView& task, const TaskRow* old, size_t slot);
   // Waits for every row and puts each in its slot of *rows; *made receives
-  // them all too, in the order added.
-  void Finish(std::vector<RowRef>* rows, std::vector<RowRef>* made);
+  // their references, in the order added.
+  void Finish(std::vector<const TaskRow*>* rows, std::vector<RowRef>* made);
 
   struct Batch;
 

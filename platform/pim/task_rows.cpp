@@ -113,7 +113,7 @@ HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
   // time, which does no harm.
   HRESULT hr = store.LastChange(&delta->lastChange);
   if (FAILED(hr)) return hr;
-  std::vector<RowRef>& loaded = delta->rows;
+  std::vector<const TaskRow*>& loaded = delta->rows;
   loaded.reserve(before.size() + 16);
   // Both the query and rows_ go in oid order, so the previous row of a task
   // is found by walking alongside.
@@ -125,12 +125,12 @@ HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
     const TaskRow* old = previous < before.size() && before[previous]->Oid() == v.oid ? before[previous++].get()
                                                                                          : nullptr;
     if (old && SameTask(*old, v)) {
-      loaded.push_back(before[previous - 1]);
+      loaded.push_back(old);
       return;
     }
     if (old) delta->dropped.push_back(old);
     maker.Add(v, old, loaded.size());
-    loaded.emplace_back();   // the maker's row goes here
+    loaded.push_back(nullptr);   // the maker's row goes here
   });
   maker.Finish(&loaded, &delta->fresh);
   if (FAILED(hr)) return hr;
@@ -156,11 +156,11 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
   oids.erase(std::unique(oids.begin(), oids.end()), oids.end());
 
   // rows_ with each changed task read again (or gone), still in oid order.
-  std::vector<RowRef>& loaded = delta->rows;
+  std::vector<const TaskRow*>& loaded = delta->rows;
   loaded.reserve(before.size() + oids.size());
   size_t previous = 0;
   for (LONG oid : oids) {
-    while (previous < before.size() && before[previous]->Oid() < oid) loaded.push_back(before[previous++]);
+    while (previous < before.size() && before[previous]->Oid() < oid) loaded.push_back(before[previous++].get());
     const TaskRow* old = previous < before.size() && before[previous]->Oid() == oid ? before[previous++].get()
                                                                                        : nullptr;
     if (old) delta->dropped.push_back(old);
@@ -169,10 +169,10 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
     if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) continue;   // deleted
     if (FAILED(hr)) return hr;
     RowRef made = NewRow(ViewOf(record), old);
-    loaded.push_back(made);
+    loaded.push_back(made.get());
     delta->fresh.push_back(std::move(made));
   }
-  for (; previous < before.size(); ++previous) loaded.push_back(before[previous]);
+  for (; previous < before.size(); ++previous) loaded.push_back(before[previous].get());
   return S_OK;
 }
 
@@ -210,12 +210,13 @@ std::vector<const TaskRow*> OfImportance(const std::vector<const TaskRow*>& rows
 }  // namespace
 
 void RowCache::Apply(Delta& delta) {
+  bool orderAll = false;
   if (ordered_) {
     // The unchanged rows keep their order: the replaced and gone ones are
     // taken out in place and the changed ones put in among them. Many
     // changes: one sort is as cheap.
     if (delta.fresh.size() > delta.rows.size() / 8) {
-      OrderAll(delta.rows);
+      orderAll = true;
     } else {
       std::sort(delta.dropped.begin(), delta.dropped.end());
       std::vector<const TaskRow*> fresh;
@@ -227,8 +228,26 @@ void RowCache::Apply(Delta& delta) {
         Reorder(byImportance_[p], OfImportance(delta.dropped, p), OfImportance(fresh, p));
     }
   }
-  rows_ = std::make_shared<const std::vector<RowRef>>(std::move(delta.rows));
+  // The new load's references: the fresh rows' and the kept ones' of the
+  // last load, taken over from it when nothing else holds it (no reference
+  // counted up and down for every row), else shared. Both go in oid order.
+  auto& before = const_cast<std::vector<RowRef>&>(*rows_);   // made non-const below
+  bool sole = rows_.use_count() == 1;
+  auto loaded = std::make_shared<std::vector<RowRef>>();
+  loaded->reserve(delta.rows.size());
+  size_t kept = 0, fresh = 0;
+  for (const TaskRow* row : delta.rows) {
+    if (fresh < delta.fresh.size() && delta.fresh[fresh].get() == row) {
+      loaded->push_back(std::move(delta.fresh[fresh++]));
+      continue;
+    }
+    while (before[kept].get() != row) ++kept;
+    loaded->push_back(sole ? std::move(before[kept]) : before[kept]);
+    ++kept;
+  }
+  rows_ = std::move(loaded);
   lastChange_ = delta.lastChange;
+  if (orderAll) OrderAll(*rows_);
 }
 
 void RowCache::OrderAll(const std::vector<RowRef>& rows) {

@@ -116,7 +116,8 @@ class RowCache {
   // What a load found: the rows in oid order, the rows that replace
   // earlier ones or are new (fresh), the earlier ones replaced or gone.
   struct Delta {
-    std::vector<RowRef> rows, fresh;
+    std::vector<const TaskRow*> rows;   // in oid order: fresh ones and rows of the last load
+    std::vector<RowRef> fresh;          // in oid order
     std::vector<const TaskRow*> dropped;
     int64_t lastChange = 0;   // the change log's sequence the rows include
   };
@@ -130,7 +131,9 @@ class RowCache {
   Store::Stamp stamp_;        // the store's stamp before the last load
   bool complete_ = false;     // rows_ is what the store held at stamp_ and lastChange_
   int64_t lastChange_ = 0;
-  Snapshot rows_ = std::make_shared<const std::vector<RowRef>>();   // the last load
+  // The last load. Never made const itself: Apply takes its references
+  // over when nothing else holds it.
+  Snapshot rows_ = std::make_shared<std::vector<RowRef>>();
   bool ordered_ = false;                  // bySubject_ is kept (once asked for)
   std::vector<const TaskRow*> bySubject_;   // rows_ in subject order (rows_ keeps them alive)
   std::vector<const TaskRow*> byImportance_[olImportanceHigh + 1];   // bySubject_ split by importance
