@@ -58,7 +58,10 @@ void NotificationDelay(const std::string& folder, const std::string& path) {
   std::mutex lock;
   std::condition_variable arrived;
   std::vector<int64_t> seenAt;
-  auto watcher = pim::ChangeWatcher::Start(path, [&](const pim::Change&) {
+  HRESULT hr;
+  auto store = pim::Store::Open(path, &hr, nullptr);
+  if (!store) return;
+  auto watcher = pim::ChangeWatcher::Start(*store, [&](const pim::Change&) {
     std::lock_guard guard(lock);
     seenAt.push_back(NowNs());
     arrived.notify_all();
@@ -125,7 +128,7 @@ void OwnCommitWakeUps(const std::string& path) {
   if (!store) return;
   std::atomic<int> seen{0};
   auto before = Threads();
-  auto watcher = pim::ChangeWatcher::Start(path, [&](const pim::Change&) { ++seen; });
+  auto watcher = pim::ChangeWatcher::Start(*store, [&](const pim::Change&) { ++seen; });
   std::string tid;
   for (const auto& t : Threads())
     if (!before.count(t)) tid = t;

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include "com/kept_blocks.h"
 #include "objbase.h"
 
 namespace {
@@ -11,65 +12,35 @@ constexpr size_t kPrefix = sizeof(uint32_t);
 uint32_t* PrefixOf(BSTR text) { return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(text) - kPrefix); }
 
 // Short strings come and go by the hundred thousand (a list rebuild reads two
-// per task), in lengths that vary too much for malloc's own per-size caches.
-// Their blocks are made in a few sizes and each thread keeps some freed ones
-// of every size for its next strings. Under AddressSanitizer every block goes
-// back to malloc, so a use after free is still found.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TIVVEL_BSTR_UNKEPT
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(TIVVEL_BSTR_UNKEPT)
-constexpr size_t kClasses = 0;
-#else
-constexpr size_t kClasses = 4;
-#endif
+// per task), in lengths that vary too much for malloc's own per-size caches:
+// their blocks are made in four sizes, each kept by the threads for their
+// next strings (not under AddressSanitizer: every block its exact size).
 constexpr size_t kClassBytes = 64;   // class c holds blocks of (c + 1) * 64 bytes
-constexpr int kKept = 32;            // freed blocks a thread keeps per class
+constexpr size_t kClasses = com::kKeepBlocks ? 4 : 0;
 
 size_t BlockBytes(size_t bytes) {
   size_t total = kPrefix + bytes + sizeof(WCHAR);
   return total <= kClasses * kClassBytes ? (total + kClassBytes - 1) / kClassBytes * kClassBytes : total;
 }
 
-struct KeptBlocks {
-  void* blocks[kClasses ? kClasses : 1][kKept];
-  int count[kClasses ? kClasses : 1];
-};
-thread_local KeptBlocks kept;   // trivially destroyed: usable until the thread's very end
-thread_local bool keeping = true;
-
-// Gives the kept blocks back when the thread ends; later frees go to malloc.
-struct KeptBlocksOwner {
-  ~KeptBlocksOwner() {
-    keeping = false;
-    for (size_t c = 0; c < kClasses; ++c)
-      while (kept.count[c] > 0) std::free(kept.blocks[c][--kept.count[c]]);
-  }
-};
-
-// The class of a block of BlockBytes' size; kClasses for a block of its own size.
-size_t ClassOf(size_t blockBytes) {
-  return blockBytes <= kClasses * kClassBytes ? blockBytes / kClassBytes - 1 : kClasses;
-}
-
 void* TakeBlock(size_t blockBytes) {
-  size_t c = ClassOf(blockBytes);
-  if (c < kClasses && kept.count[c] > 0) return kept.blocks[c][--kept.count[c]];
-  return std::malloc(blockBytes);
+  switch (blockBytes) {
+    case 64: return com::KeptBlocks<64>::Take();
+    case 128: return com::KeptBlocks<128>::Take();
+    case 192: return com::KeptBlocks<192>::Take();
+    case 256: return com::KeptBlocks<256>::Take();
+    default: return std::malloc(blockBytes);
+  }
 }
 
 void GiveBlock(void* block, size_t blockBytes) {
-  size_t c = ClassOf(blockBytes);
-  if (c < kClasses && keeping && kept.count[c] < kKept) {
-    thread_local KeptBlocksOwner owner;   // made once a thread keeps a block
-    if (keeping) {
-      kept.blocks[c][kept.count[c]++] = block;
-      return;
-    }
+  switch (blockBytes) {
+    case 64: return com::KeptBlocks<64>::Give(block);
+    case 128: return com::KeptBlocks<128>::Give(block);
+    case 192: return com::KeptBlocks<192>::Give(block);
+    case 256: return com::KeptBlocks<256>::Give(block);
+    default: std::free(block);
   }
-  std::free(block);
 }
 
 }  // namespace

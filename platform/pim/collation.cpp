@@ -25,11 +25,9 @@ UCollator* Collator() {
 
 }  // namespace
 
-std::string SortKey(std::u16string_view text) {
+std::string_view SortKeyInBuffer(std::u16string_view text) {
   UCollator* collator = Collator();
-  if (!collator) return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
-  // Made in a buffer of this thread and copied out at its length: a key
-  // lives as long as its row, so it holds no more than it needs.
+  if (!collator) return std::string_view(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
   thread_local std::vector<uint8_t> buffer(256);
   auto* data = reinterpret_cast<const UChar*>(text.data());
   auto length = static_cast<int32_t>(text.size());
@@ -40,8 +38,12 @@ std::string SortKey(std::u16string_view text) {
     needed = ucol_getSortKey(collator, data, length, buffer.data(), needed);
   }
   // Without the terminating zero.
-  return std::string(reinterpret_cast<const char*>(buffer.data()), needed > 0 ? static_cast<size_t>(needed) - 1 : 0);
+  return std::string_view(reinterpret_cast<const char*>(buffer.data()), needed > 0 ? static_cast<size_t>(needed) - 1 : 0);
 }
+
+// Copied out of the buffer at its length: a key lives as long as its row,
+// so it holds no more than it needs.
+std::string SortKey(std::u16string_view text) { return std::string(SortKeyInBuffer(text)); }
 
 int CompareText(std::u16string_view a, std::u16string_view b) {
   UCollator* collator = Collator();

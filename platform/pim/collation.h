@@ -8,6 +8,8 @@
 namespace pim {
 
 std::string SortKey(std::u16string_view text);
+// The same key in a buffer of this thread, valid until its next call.
+std::string_view SortKeyInBuffer(std::u16string_view text);
 // <0, 0, >0 as a sorts before, equal to, after b.
 int CompareText(std::u16string_view a, std::u16string_view b);
 

@@ -260,16 +260,15 @@ bool Holds(Op op, int order) {
   return false;
 }
 
-double NumberOf(const TaskRow& row, Property p) {
-  const TaskRecord& r = row.record;
+double NumberOf(const Store::TaskView& r, Property p) {
   switch (p) {
-    case Property::Importance: return r.fields.importance;
-    case Property::Complete: return r.fields.complete;
-    case Property::IsRecurring: return r.fields.recurrence != olRecursNone;
-    case Property::RecurrenceType: return r.fields.recurrence;
+    case Property::Importance: return r.importance;
+    case Property::Complete: return r.complete;
+    case Property::IsRecurring: return r.recurrence != olRecursNone;
+    case Property::RecurrenceType: return r.recurrence;
     case Property::Oid: return r.oid;
-    case Property::StartDate: return r.fields.start;
-    case Property::DueDate: return r.fields.due;
+    case Property::StartDate: return r.start;
+    case Property::DueDate: return r.due;
     case Property::DateCompleted: return r.completed;
     default: return 0;
   }
@@ -281,11 +280,11 @@ bool Evaluate(const Query::Node& node, const TaskRow& row) {
   if (node.kind == Kind::Or) return Evaluate(*node.left, row) || Evaluate(*node.right, row);
   int order;
   switch (node.property) {
-    case Property::Subject: order = row.subjectKey.compare(node.textKey); break;
-    case Property::Categories: order = CompareText(row.record.fields.categories, node.text); break;
-    case Property::Note: order = CompareText(row.record.fields.note, node.text); break;
+    case Property::Subject: order = row.SubjectKey().compare(node.textKey); break;
+    case Property::Categories: order = CompareText(row.View().categories, node.text); break;
+    case Property::Note: order = CompareText(row.View().note, node.text); break;
     default: {
-      double value = NumberOf(row, node.property);
+      double value = NumberOf(row.View(), node.property);
       // A flag is true for any nonzero value, as VARIANT_BOOL is.
       double wanted = node.property == Property::Complete || node.property == Property::IsRecurring
                           ? (node.number != 0)
@@ -312,5 +311,13 @@ std::unique_ptr<Query> Query::Parse(std::u16string_view text, HRESULT* error) {
 }
 
 bool Query::Matches(const TaskRow& row) const { return Evaluate(*root_, row); }
+
+bool Query::IsImportance(LONG* importance) const {
+  const Node& n = *root_;
+  if (n.kind != Node::Kind::Compare || n.property != Property::Importance || n.op != Op::Equal) return false;
+  if (n.number != std::floor(n.number) || std::fabs(n.number) > 1e9) return false;
+  *importance = static_cast<LONG>(n.number);
+  return true;
+}
 
 }  // namespace pim

@@ -25,6 +25,9 @@ class Query {
   // property, a value of the wrong kind).
   static std::unique_ptr<Query> Parse(std::u16string_view text, HRESULT* error);
   bool Matches(const TaskRow& row) const;
+  // True, with *importance, when the whole query is "[Importance] = n" for
+  // a whole number n: the rows it matches are those of that importance.
+  bool IsImportance(LONG* importance) const;
 
   struct Node;
   explicit Query(std::unique_ptr<Node> root);

@@ -8,6 +8,7 @@ tivvel_module(pim
   ${CMAKE_CURRENT_LIST_DIR}/object_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/query.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recurrence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/row_maker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/schema.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sqlite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store.cpp

@@ -150,8 +150,16 @@ Store::Store(Key, std::string path, Connection db) : path_(std::move(path)), db_
 Store::~Store() = default;
 
 std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std::string* message) {
+  return Opened(path, false, error, message);
+}
+
+std::shared_ptr<Store> Store::OpenBeside(HRESULT* error, std::string* message) const {
+  return Opened(path_, true, error, message);
+}
+
+std::shared_ptr<Store> Store::Opened(const std::string& path, bool again, HRESULT* error, std::string* message) {
   Deadline deadline = OpenDeadline();
-  auto opened = OpenStoreFile(path, &deadline);
+  auto opened = again ? ReopenStoreFile(path, &deadline) : OpenStoreFile(path, &deadline);
   if (auto* failure = std::get_if<Failure>(&opened)) {
     if (error) *error = failure->error;
     if (message) *message = failure->message;

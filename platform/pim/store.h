@@ -109,6 +109,10 @@ class Store {
   // one busy timeout (TIVVEL_BUSY_TIMEOUT_MS) in all, then refused as busy:
   // HRESULT_FROM_WIN32(ERROR_BUSY). Every later lock is waited for that long.
   static std::shared_ptr<Store> Open(const std::string& path, HRESULT* error, std::string* message);
+  // A second connection to this one's store, for another thread (the
+  // watcher's): the file was judged when this one opened it, so it is only
+  // found to be a store of this version still. Refused as Open refuses.
+  std::shared_ptr<Store> OpenBeside(HRESULT* error, std::string* message) const;
 
   const std::string& path() const { return path_; }
   LONG TasksDatabase() const { return tasksDatabase_; }
@@ -207,7 +211,7 @@ class Store {
   Store& operator=(const Store&) = delete;
   ~Store();
 
-  // Made only by Open.
+  // Made only by Open and OpenBeside.
   class Key {
     friend class Store;
     Key() = default;
@@ -215,6 +219,8 @@ class Store {
   Store(Key, std::string path, Connection db);
 
  private:
+  // again: the file was opened by this process before (OpenBeside).
+  static std::shared_ptr<Store> Opened(const std::string& path, bool again, HRESULT* error, std::string* message);
   HRESULT Prepare();
   HRESULT Write(const std::function<HRESULT()>& body);
   HRESULT NewObject(WORD type, LONG parent, LONG* oid);

@@ -36,6 +36,19 @@ Failure CannotUse(const std::string& path, const char* what, int rc) {
   return Failure{HresultFromSqlite(rc), std::string("cannot ") + what + " " + path + ": " + sqlite3_errstr(rc)};
 }
 
+// The read-write connection to a store file that is there, with every
+// connection's settings.
+std::variant<Connection, Failure> OpenConnection(const std::string& path, const Deadline* deadline) {
+  // NOMUTEX: Store serialises every use of its connection with its own lock.
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+  Connection db(raw);
+  if (rc != SQLITE_OK) return CannotUse(path, "open", rc);
+  ConfigureConnection(raw, deadline);
+  Execute(raw, "PRAGMA synchronous = FULL");
+  return db;
+}
+
 }  // namespace
 
 int BusyTimeoutMs() {
@@ -93,13 +106,12 @@ std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const D
   CheckedStore checked;
   if (auto failure = CheckStoreFile(path, deadline, &checked)) return *failure;
 
-  // NOMUTEX: Store serialises every use of its connection with its own lock.
-  sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  Connection db(raw);
-  if (rc != SQLITE_OK) return CannotUse(path, "open", rc);
-  ConfigureConnection(raw, deadline);
-  Execute(raw, "PRAGMA synchronous = FULL");
+  auto opened = OpenConnection(path, deadline);
+  auto* connection = std::get_if<Connection>(&opened);
+  if (!connection) return opened;
+  Connection db = std::move(*connection);
+  sqlite3* raw = db.get();
+  int rc;
   if (!checked.walMode) {
     Statement mode(raw, "PRAGMA journal_mode = WAL");
     rc = mode.ok() ? mode.Step() : sqlite3_errcode(raw);
@@ -117,6 +129,19 @@ std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const D
     if (rc != SQLITE_OK) return CannotUse(path, "upgrade", rc);
   }
   return db;
+}
+
+std::variant<Connection, Failure> ReopenStoreFile(const std::string& path, const Deadline* deadline) {
+  auto opened = OpenConnection(path, deadline);
+  auto* connection = std::get_if<Connection>(&opened);
+  if (!connection) return opened;
+  int64_t applicationId = 0, version = 0;
+  int rc = QueryInt(connection->get(), "PRAGMA application_id", &applicationId);
+  if (rc == SQLITE_OK) rc = QueryInt(connection->get(), "PRAGMA user_version", &version);
+  if (rc != SQLITE_OK) return CannotUse(path, "open", rc);
+  if (applicationId != kApplicationId || version != kSchemaVersion)
+    return Failure{E_FAIL, path + " is no longer the store that was opened"};
+  return opened;
 }
 
 }  // namespace pim

@@ -35,6 +35,11 @@ bool WaitForLock(const Deadline& deadline, int attempt);
 // first reads are done it calls WaitBusyTimeout.
 std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const Deadline* deadline);
 
+// Another read-write connection to the store at path that OpenStoreFile
+// opened in this process (and so judged, put in WAL mode and upgraded): the
+// file is not judged again, only found to be a store of this version still.
+std::variant<Connection, Failure> ReopenStoreFile(const std::string& path, const Deadline* deadline);
+
 // The settings every connection to a store gets: defensive, untrusted
 // schema, cell size checks; it waits for locks until *deadline.
 void ConfigureConnection(sqlite3* db, const Deadline* deadline);

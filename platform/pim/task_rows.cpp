@@ -1,8 +1,10 @@
 #include "pim/task_rows.h"
 
 #include <algorithm>
+#include <new>
 
 #include "pim/collation.h"
+#include "pim/row_maker.h"
 
 namespace pim {
 
@@ -12,29 +14,71 @@ namespace {
 // move of the pointers after it); more, and they are merged in one pass.
 constexpr size_t kFewChanges = 16;
 
-bool SameTask(const TaskRecord& r, const Store::TaskView& v) {
-  const TaskFields& f = r.fields;
-  return f.importance == v.importance && f.complete == v.complete && f.start == v.start && f.due == v.due &&
-         r.completed == v.completed && f.recurrence == v.recurrence && f.subject == v.subject &&
-         f.categories == v.categories && f.note == v.note && f.rule == v.rule;
-}
-
-// A row for record, keeping the sort key of old when the subject is the same.
-RowRef NewRow(TaskRecord record, const TaskRow* old) {
-  auto made = std::make_shared<TaskRow>();
-  made->subjectKey = old && old->record.fields.subject == record.fields.subject ? old->subjectKey
-                                                                                 : SortKey(record.fields.subject);
-  made->record = std::move(record);
-  return made;
+bool SameTask(const TaskRow& row, const Store::TaskView& v) {
+  Store::TaskView r = row.View();
+  return r.importance == v.importance && r.complete == v.complete && r.start == v.start && r.due == v.due &&
+         r.completed == v.completed && r.recurrence == v.recurrence && r.subject == v.subject &&
+         r.categories == v.categories && r.note == v.note && r.rule == v.rule;
 }
 
 }  // namespace
 
-RowRef MakeRow(TaskRecord record) { return NewRow(std::move(record), nullptr); }
+RowRef::RowRef(const TaskRow* row) : row_(row) {
+  if (row_) row_->references_.fetch_add(1, std::memory_order_relaxed);
+}
+
+RowRef::~RowRef() {
+  if (row_ && row_->references_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    row_->~TaskRow();
+    ::operator delete(const_cast<TaskRow*>(row_));
+  }
+}
+
+RowRef TaskRow::Make(const Store::TaskView& task, std::string_view subjectKey) {
+  size_t units = task.subject.size() + task.categories.size() + task.note.size();
+  size_t bytes = units * sizeof(char16_t) + task.rule.size() + subjectKey.size();
+  auto* row = new (::operator new(sizeof(TaskRow) + bytes)) TaskRow;
+  row->oid_ = task.oid;
+  row->start_ = task.start;
+  row->due_ = task.due;
+  row->completed_ = task.completed;
+  row->importance_ = task.importance;
+  row->recurrence_ = task.recurrence;
+  row->complete_ = task.complete;
+  row->subjectLength_ = static_cast<uint32_t>(task.subject.size());
+  row->categoriesLength_ = static_cast<uint32_t>(task.categories.size());
+  row->noteLength_ = static_cast<uint32_t>(task.note.size());
+  row->ruleLength_ = static_cast<uint32_t>(task.rule.size());
+  row->keyLength_ = static_cast<uint32_t>(subjectKey.size());
+  auto* texts = const_cast<char16_t*>(row->Texts());
+  texts = std::copy(task.subject.begin(), task.subject.end(), texts);
+  texts = std::copy(task.categories.begin(), task.categories.end(), texts);
+  std::copy(task.note.begin(), task.note.end(), texts);
+  auto* bytesOut = const_cast<char*>(row->Bytes());
+  bytesOut = std::copy(task.rule.begin(), task.rule.end(), bytesOut);
+  std::copy(subjectKey.begin(), subjectKey.end(), bytesOut);
+  return RowRef(row);
+}
+
+TaskRecord TaskRow::Record() const {
+  Store::TaskView v = View();
+  return TaskRecord{v.oid,
+                    TaskFields{std::u16string(v.subject), v.importance, v.complete, v.start, v.due, v.recurrence,
+                               std::u16string(v.categories), std::u16string(v.note), std::string(v.rule)},
+                    v.completed};
+}
+
+Store::TaskView ViewOf(const TaskRecord& r) {
+  const TaskFields& f = r.fields;
+  return Store::TaskView{r.oid,  f.subject, f.categories, f.note,    f.importance, f.complete,
+                         f.start, f.due,    r.completed, f.recurrence, f.rule};
+}
+
+RowRef MakeRow(const TaskRecord& record) { return NewRow(ViewOf(record), nullptr); }
 
 bool SubjectBefore(const TaskRow* a, const TaskRow* b) {
-  if (int c = a->subjectKey.compare(b->subjectKey)) return c < 0;
-  return a->record.oid < b->record.oid;
+  if (int c = a->SubjectKey().compare(b->SubjectKey())) return c < 0;
+  return a->Oid() < b->Oid();
 }
 
 HRESULT RowCache::Load(Store& store, Snapshot* rows, uint64_t* generation) {
@@ -69,30 +113,26 @@ HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
   // time, which does no harm.
   HRESULT hr = store.LastChange(&delta->lastChange);
   if (FAILED(hr)) return hr;
-  std::vector<RowRef>& loaded = delta->rows;
+  std::vector<const TaskRow*>& loaded = delta->rows;
   loaded.reserve(before.size() + 16);
   // Both the query and rows_ go in oid order, so the previous row of a task
   // is found by walking alongside.
   size_t previous = 0;
+  RowMaker maker;
   hr = store.ForEachTask([&](const Store::TaskView& v) {
-    while (previous < before.size() && before[previous]->record.oid < v.oid)
+    while (previous < before.size() && before[previous]->Oid() < v.oid)
       delta->dropped.push_back(before[previous++].get());
-    const TaskRow* old = previous < before.size() && before[previous]->record.oid == v.oid ? before[previous++].get()
+    const TaskRow* old = previous < before.size() && before[previous]->Oid() == v.oid ? before[previous++].get()
                                                                                          : nullptr;
-    if (old && SameTask(old->record, v)) {
-      loaded.push_back(before[previous - 1]);
+    if (old && SameTask(*old, v)) {
+      loaded.push_back(old);
       return;
     }
     if (old) delta->dropped.push_back(old);
-    RowRef made = NewRow(TaskRecord{v.oid,
-                                    TaskFields{std::u16string(v.subject), v.importance, v.complete, v.start, v.due,
-                                               v.recurrence, std::u16string(v.categories), std::u16string(v.note),
-                                               std::string(v.rule)},
-                                    v.completed},
-                         old);
-    loaded.push_back(made);
-    delta->fresh.push_back(std::move(made));
+    maker.Add(v, old, loaded.size());
+    loaded.push_back(nullptr);   // the maker's row goes here
   });
+  maker.Finish(&loaded, &delta->fresh);
   if (FAILED(hr)) return hr;
   for (; previous < before.size(); ++previous) delta->dropped.push_back(before[previous].get());
   return S_OK;
@@ -116,76 +156,154 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
   oids.erase(std::unique(oids.begin(), oids.end()), oids.end());
 
   // rows_ with each changed task read again (or gone), still in oid order.
-  std::vector<RowRef>& loaded = delta->rows;
+  std::vector<const TaskRow*>& loaded = delta->rows;
   loaded.reserve(before.size() + oids.size());
   size_t previous = 0;
   for (LONG oid : oids) {
-    while (previous < before.size() && before[previous]->record.oid < oid) loaded.push_back(before[previous++]);
-    const TaskRow* old = previous < before.size() && before[previous]->record.oid == oid ? before[previous++].get()
+    while (previous < before.size() && before[previous]->Oid() < oid) loaded.push_back(before[previous++].get());
+    const TaskRow* old = previous < before.size() && before[previous]->Oid() == oid ? before[previous++].get()
                                                                                        : nullptr;
     if (old) delta->dropped.push_back(old);
     TaskRecord record;
     hr = store.GetTask(oid, &record);
     if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) continue;   // deleted
     if (FAILED(hr)) return hr;
-    RowRef made = NewRow(std::move(record), old);
-    loaded.push_back(made);
+    RowRef made = NewRow(ViewOf(record), old);
+    loaded.push_back(made.get());
     delta->fresh.push_back(std::move(made));
   }
-  for (; previous < before.size(); ++previous) loaded.push_back(before[previous]);
+  for (; previous < before.size(); ++previous) loaded.push_back(before[previous].get());
   return S_OK;
 }
 
+namespace {
+
+// Takes dropped (ascending by address) out of order and puts fresh
+// (ascending by SubjectBefore) in, keeping order by SubjectBefore.
+void Reorder(std::vector<const TaskRow*>& order, const std::vector<const TaskRow*>& dropped,
+             const std::vector<const TaskRow*>& fresh) {
+  if (fresh.size() + dropped.size() <= kFewChanges) {
+    // A few rows: each found by its order and moved in or out alone.
+    for (const TaskRow* row : dropped) {
+      auto at = std::lower_bound(order.begin(), order.end(), row, SubjectBefore);
+      if (at != order.end() && *at == row) order.erase(at);
+    }
+    for (const TaskRow* row : fresh) order.insert(std::upper_bound(order.begin(), order.end(), row, SubjectBefore), row);
+    return;
+  }
+  auto gone = [&](const TaskRow* row) { return std::binary_search(dropped.begin(), dropped.end(), row); };
+  order.erase(std::remove_if(order.begin(), order.end(), gone), order.end());
+  size_t kept = order.size();
+  order.insert(order.end(), fresh.begin(), fresh.end());
+  std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(), SubjectBefore);
+}
+
+bool KnownImportance(LONG importance) { return importance >= olImportanceLow && importance <= olImportanceHigh; }
+
+std::vector<const TaskRow*> OfImportance(const std::vector<const TaskRow*>& rows, LONG importance) {
+  std::vector<const TaskRow*> of;
+  for (const TaskRow* row : rows)
+    if (row->Importance() == importance) of.push_back(row);
+  return of;
+}
+
+}  // namespace
+
 void RowCache::Apply(Delta& delta) {
+  bool orderAll = false;
   if (ordered_) {
     // The unchanged rows keep their order: the replaced and gone ones are
     // taken out in place and the changed ones put in among them. Many
     // changes: one sort is as cheap.
     if (delta.fresh.size() > delta.rows.size() / 8) {
-      OrderAll(delta.rows);
-    } else if (delta.fresh.size() + delta.dropped.size() <= kFewChanges) {
-      // A few rows: each found by its order and moved in or out alone.
-      for (const TaskRow* row : delta.dropped) {
-        auto at = std::lower_bound(bySubject_.begin(), bySubject_.end(), row, SubjectBefore);
-        if (at != bySubject_.end() && *at == row) bySubject_.erase(at);
-      }
-      for (const RowRef& row : delta.fresh)
-        bySubject_.insert(std::upper_bound(bySubject_.begin(), bySubject_.end(), row.get(), SubjectBefore), row.get());
+      orderAll = true;
     } else {
       std::sort(delta.dropped.begin(), delta.dropped.end());
-      auto gone = [&](const TaskRow* row) {
-        return std::binary_search(delta.dropped.begin(), delta.dropped.end(), row);
-      };
-      bySubject_.erase(std::remove_if(bySubject_.begin(), bySubject_.end(), gone), bySubject_.end());
       std::vector<const TaskRow*> fresh;
       fresh.reserve(delta.fresh.size());
       for (const RowRef& row : delta.fresh) fresh.push_back(row.get());
       std::sort(fresh.begin(), fresh.end(), SubjectBefore);
-      size_t kept = bySubject_.size();
-      bySubject_.insert(bySubject_.end(), fresh.begin(), fresh.end());
-      std::inplace_merge(bySubject_.begin(), bySubject_.begin() + static_cast<std::ptrdiff_t>(kept), bySubject_.end(),
-                         SubjectBefore);
+      Reorder(bySubject_, delta.dropped, fresh);
+      for (LONG p = olImportanceLow; p <= olImportanceHigh; ++p)
+        Reorder(byImportance_[p], OfImportance(delta.dropped, p), OfImportance(fresh, p));
     }
   }
-  rows_ = std::make_shared<const std::vector<RowRef>>(std::move(delta.rows));
+  // The new load's references: the fresh rows' and the kept ones' of the
+  // last load, taken over from it when nothing else holds it (no reference
+  // counted up and down for every row), else shared. Both go in oid order.
+  auto& before = const_cast<std::vector<RowRef>&>(*rows_);   // made non-const below
+  bool sole = rows_.use_count() == 1;
+  auto loaded = std::make_shared<std::vector<RowRef>>();
+  loaded->reserve(delta.rows.size());
+  size_t kept = 0, fresh = 0;
+  for (const TaskRow* row : delta.rows) {
+    if (fresh < delta.fresh.size() && delta.fresh[fresh].get() == row) {
+      loaded->push_back(std::move(delta.fresh[fresh++]));
+      continue;
+    }
+    while (before[kept].get() != row) ++kept;
+    loaded->push_back(sole ? std::move(before[kept]) : before[kept]);
+    ++kept;
+  }
+  rows_ = std::move(loaded);
   lastChange_ = delta.lastChange;
+  if (orderAll) OrderAll(*rows_);
 }
 
 void RowCache::OrderAll(const std::vector<RowRef>& rows) {
+  // Sorted by the first bytes of each key, kept beside the row's pointer:
+  // most comparisons are settled without reaching into two rows. Padded with
+  // zeros, a key's first sixteen bytes never order it after a key it sorts
+  // before, so equal ones fall back to the whole comparison.
+  struct Keyed {
+    uint64_t first, second;
+    const TaskRow* row;
+  };
+  auto bytes = [](std::string_view key, size_t from) {
+    uint64_t value = 0;
+    for (size_t i = from; i < from + 8; ++i)
+      value = value << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return value;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(rows.size());
+  for (const RowRef& row : rows) {
+    std::string_view key = row->SubjectKey();
+    keyed.push_back({bytes(key, 0), bytes(key, 8), row.get()});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.second != b.second) return a.second < b.second;
+    return SubjectBefore(a.row, b.row);
+  });
   bySubject_.clear();
   bySubject_.reserve(rows.size());
-  for (const RowRef& row : rows) bySubject_.push_back(row.get());
-  std::sort(bySubject_.begin(), bySubject_.end(), SubjectBefore);
+  for (const Keyed& k : keyed) bySubject_.push_back(k.row);
+  for (auto& order : byImportance_) order.clear();
+  for (const TaskRow* row : bySubject_)
+    if (KnownImportance(row->Importance())) byImportance_[row->Importance()].push_back(row);
 }
 
-bool RowCache::SubjectOrder(uint64_t generation, std::vector<const TaskRow*>* rows) {
-  std::lock_guard guard(lock_);
+bool RowCache::Ordered(uint64_t generation) {
   if (generation != generation_) return false;
   if (!ordered_) {
     OrderAll(*rows_);
     ordered_ = true;
   }
+  return true;
+}
+
+bool RowCache::SubjectOrder(uint64_t generation, std::vector<const TaskRow*>* rows) {
+  std::lock_guard guard(lock_);
+  if (!Ordered(generation)) return false;
   *rows = bySubject_;
+  return true;
+}
+
+bool RowCache::SubjectOrderOf(uint64_t generation, LONG importance, std::vector<const TaskRow*>* rows) {
+  std::lock_guard guard(lock_);
+  if (!KnownImportance(importance) || !Ordered(generation)) return false;
+  *rows = byImportance_[importance];
   return true;
 }
 

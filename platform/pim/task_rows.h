@@ -10,26 +10,89 @@
 // generation number; SubjectOrder gives that load's rows in subject order,
 // kept up to date across loads by placing only the rows that changed, so a
 // list sorted by subject after every change does not sort the whole store
-// again.
+// again; the same order is kept for each importance on its own.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 #include "pim/store.h"
 
 namespace pim {
 
-struct TaskRow {
-  TaskRecord record;
-  std::string subjectKey;   // SortKey(record.fields.subject)
+class TaskRow;
+
+// A counted reference to a row; rows are shared by the loads they are in and
+// by the tasks read from them. Counted inside the row: no block of its own.
+class RowRef {
+ public:
+  RowRef() = default;
+  explicit RowRef(const TaskRow* row);   // takes a new reference
+  RowRef(const RowRef& other) : RowRef(other.row_) {}
+  RowRef(RowRef&& other) noexcept : row_(std::exchange(other.row_, nullptr)) {}
+  RowRef& operator=(RowRef other) noexcept {
+    std::swap(row_, other.row_);
+    return *this;
+  }
+  ~RowRef();
+
+  const TaskRow* get() const { return row_; }
+  const TaskRow& operator*() const { return *row_; }
+  const TaskRow* operator->() const { return row_; }
+  explicit operator bool() const { return row_ != nullptr; }
+
+ private:
+  const TaskRow* row_ = nullptr;
 };
-using RowRef = std::shared_ptr<const TaskRow>;
+
+// One loaded task in one block: its numbers, then its texts (subject,
+// categories and note in UTF-16, then the rule and the subject's sort key)
+// right after them, and the count of its references. Immutable once made.
+class TaskRow {
+ public:
+  static RowRef Make(const Store::TaskView& task, std::string_view subjectKey);
+
+  LONG Oid() const { return oid_; }
+  LONG Importance() const { return importance_; }
+  // The task's fields; the texts point into the row.
+  Store::TaskView View() const {
+    const char16_t* texts = Texts();
+    return {oid_,         {texts, subjectLength_}, {texts + subjectLength_, categoriesLength_},
+            {texts + subjectLength_ + categoriesLength_, noteLength_},
+            importance_,  complete_,              start_, due_, completed_, recurrence_, {Bytes(), ruleLength_}};
+  }
+  std::u16string_view Subject() const { return {Texts(), subjectLength_}; }
+  std::string_view SubjectKey() const { return {Bytes() + ruleLength_, keyLength_}; }
+  TaskRecord Record() const;   // a copy to edit
+
+  TaskRow(const TaskRow&) = delete;
+  TaskRow& operator=(const TaskRow&) = delete;
+
+ private:
+  friend class RowRef;
+  TaskRow() = default;
+  const char16_t* Texts() const { return reinterpret_cast<const char16_t*>(this + 1); }
+  const char* Bytes() const {
+    return reinterpret_cast<const char*>(Texts() + subjectLength_ + categoriesLength_ + noteLength_);
+  }
+
+  mutable std::atomic<uint32_t> references_{0};
+  LONG oid_ = 0;
+  DATE start_ = NO_DATE, due_ = NO_DATE, completed_ = NO_DATE;
+  LONG importance_ = 0, recurrence_ = 0;
+  uint32_t subjectLength_ = 0, categoriesLength_ = 0, noteLength_ = 0, ruleLength_ = 0, keyLength_ = 0;
+  bool complete_ = false;
+};
+
 // One load's rows, in oid order; holding it keeps every one of them alive,
 // so collections can refer to its rows by plain pointers.
 using Snapshot = std::shared_ptr<const std::vector<RowRef>>;
 
-RowRef MakeRow(TaskRecord record);
+// The fields of record as a view (its texts point into record).
+Store::TaskView ViewOf(const TaskRecord& record);
+RowRef MakeRow(const TaskRecord& record);
 
 // Ascending by subject key, ties by oid: the order of Sort("[Subject]").
 bool SubjectBefore(const TaskRow* a, const TaskRow* b);
@@ -44,28 +107,36 @@ class RowCache {
   // last load (true); false when a later load replaced it. The pointers are
   // into that load's Snapshot.
   bool SubjectOrder(uint64_t generation, std::vector<const TaskRow*>* rows);
+  // The same for the rows of one importance (low, normal or high) alone, in
+  // subject order: what restricting the subject order to it gives.
+  bool SubjectOrderOf(uint64_t generation, LONG importance, std::vector<const TaskRow*>* rows);
 
  private:
   std::mutex lock_;
   // What a load found: the rows in oid order, the rows that replace
   // earlier ones or are new (fresh), the earlier ones replaced or gone.
   struct Delta {
-    std::vector<RowRef> rows, fresh;
+    std::vector<const TaskRow*> rows;   // in oid order: fresh ones and rows of the last load
+    std::vector<RowRef> fresh;          // in oid order
     std::vector<const TaskRow*> dropped;
     int64_t lastChange = 0;   // the change log's sequence the rows include
   };
   HRESULT ReadAll(Store& store, Delta* delta);
   HRESULT ReadChanged(Store& store, Delta* delta);
   void Apply(Delta& delta);
-  void OrderAll(const std::vector<RowRef>& rows);   // bySubject_ made from rows
+  void OrderAll(const std::vector<RowRef>& rows);   // bySubject_ and byImportance_ made from rows
+  bool Ordered(uint64_t generation);
 
   uint64_t generation_ = 0;
   Store::Stamp stamp_;        // the store's stamp before the last load
   bool complete_ = false;     // rows_ is what the store held at stamp_ and lastChange_
   int64_t lastChange_ = 0;
-  Snapshot rows_ = std::make_shared<const std::vector<RowRef>>();   // the last load
+  // The last load. Never made const itself: Apply takes its references
+  // over when nothing else holds it.
+  Snapshot rows_ = std::make_shared<std::vector<RowRef>>();
   bool ordered_ = false;                  // bySubject_ is kept (once asked for)
   std::vector<const TaskRow*> bySubject_;   // rows_ in subject order (rows_ keeps them alive)
+  std::vector<const TaskRow*> byImportance_[olImportanceHigh + 1];   // bySubject_ split by importance
 };
 
 }  // namespace pim

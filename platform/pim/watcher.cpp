@@ -153,11 +153,12 @@ struct ChangeWatcher::State {
 
 ChangeWatcher::ChangeWatcher(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
-std::unique_ptr<ChangeWatcher> ChangeWatcher::Start(const std::string& path, Callback callback) {
+std::unique_ptr<ChangeWatcher> ChangeWatcher::Start(const Store& store, Callback callback) {
+  const std::string& path = store.path();
   auto state = std::make_unique<State>();
   state->callback = std::move(callback);
   if (state->inotify.get() < 0 || state->stop.get() < 0) return nullptr;
-  state->store = Store::Open(path, nullptr, nullptr);
+  state->store = store.OpenBeside(nullptr, nullptr);
   if (!state->store) return nullptr;
   state->store->NeverWaitForLocks();
   state->folder = FolderOf(path);

@@ -22,8 +22,10 @@ class ChangeWatcher {
  public:
   using Callback = std::function<void(const Change&)>;
 
-  // Null when the store cannot be opened or the thread cannot start.
-  static std::unique_ptr<ChangeWatcher> Start(const std::string& path, Callback callback);
+  // Watches the store that `store` is a connection to, through one of its
+  // own (Store::OpenBeside). Null when that cannot be opened or the thread
+  // cannot start.
+  static std::unique_ptr<ChangeWatcher> Start(const Store& store, Callback callback);
   ~ChangeWatcher();
 
   ChangeWatcher(const ChangeWatcher&) = delete;

@@ -60,6 +60,8 @@ TEST_F(CategoryTableTest, StoresLongNamesCutAndComparesTheCutForm) {
   SeedCategoryTable();
   CollectCategories((std::u16string(73, u'a') + u"\U0001F600").c_str());
   EXPECT_EQ(Names(), std::vector<std::u16string>{std::u16string(73, u'a')});
+  CollectCategories(std::u16string(73, u'a').c_str());   // the same name as cut
+  EXPECT_EQ(Names(), std::vector<std::u16string>{std::u16string(73, u'a')});
   // The same cut when the name is one piece of a longer list.
   SeedCategoryTable();
   CollectCategories((std::u16string(73, u'a') + u"\U0001F600, b").c_str());
@@ -75,6 +77,20 @@ TEST_F(CategoryTableTest, HoldsAtMost98NamesAndDropsTheRestOfTheRebuild) {
   CollectCategories(u"Another, yet another");
   EXPECT_EQ(categoryCount, 100);
   EXPECT_EQ(Names().back(), u"nDt");
+}
+
+TEST_F(CategoryTableTest, FindsNamesAfterTheTableIsSortedOrSetBackAsARebuildDoes) {
+  CollectCategories(u"Zeta, Beta, Alpha");
+  SortCategoryTable();
+  CollectCategories(u"Beta, Gamma, Zeta, Alpha");
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Alpha", u"Beta", u"Zeta", u"Gamma"}));
+  // The rebuild sets the count back without seeding; the names before are gone.
+  categoryCount = 2;
+  CollectCategories(u"Gamma, Delta, Gamma");
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Gamma", u"Delta"}));
+  // A name that is one of the fixed entries' texts is found as such.
+  CollectCategories(u"\u0001");
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Gamma", u"Delta"}));
 }
 
 TEST_F(CategoryTableTest, SortsNamesWithoutCaseAfterTheFixedEntries) {

@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 #include <algorithm>
 #include <set>
+#include "pim/collation.h"
+#include "pim/store.h"
 #include "store_fixture.h"
 #include "windbase.h"
 
@@ -402,12 +404,20 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
     char16_t subject[] = u"task 00";
     subject[5] = static_cast<char16_t>(u'0' + (23 - i) / 10);
     subject[6] = static_cast<char16_t>(u'0' + (23 - i) % 10);
-    oids.push_back(AddTask(app.Get(), subject));
+    oids.push_back(AddTask(app.Get(), subject, i % 3));
   }
+  // The subject order, then each importance of it after a "|".
   auto sorted = [](IPOutlookApp* session) {
     auto items = Items(session);
     EXPECT_EQ(items->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
-    return Subjects(items.Get());
+    std::vector<std::u16string> order = Subjects(items.Get());
+    for (const char16_t* query : {u"[Importance] = 0", u"[Importance] = 1", u"[Importance] = 2"}) {
+      com::ComPtr<IPOutlookItemCollection> restricted;
+      EXPECT_EQ(items->Restrict(query, restricted.Out()), S_OK);
+      order.push_back(u"|");
+      for (const std::u16string& subject : Subjects(restricted.Get())) order.push_back(subject);
+    }
+    return order;
   };
   auto fresh = [&] {
     auto newSession = LogOn();
@@ -424,6 +434,12 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
   rename(app.Get(), oids[0], u"aardvark");   // "task 23" moves to the front
   EXPECT_EQ(sorted(app.Get()), fresh());
   EXPECT_EQ(sorted(app.Get()).front(), u"aardvark");
+  {
+    auto task = TaskOf(other.Get(), oids[0]);   // and to another importance
+    ASSERT_EQ(task->put_Importance(olImportanceHigh), S_OK);
+    ASSERT_EQ(task->Save(), S_OK);
+  }
+  EXPECT_EQ(sorted(app.Get()), fresh());
 
   rename(other.Get(), oids[5], u"zebra");
   ASSERT_EQ(TaskOf(other.Get(), oids[7])->Delete(), S_OK);
@@ -442,6 +458,12 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
   ASSERT_EQ(stale->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
   std::vector<std::u16string> before = Subjects(stale.Get());
   ASSERT_EQ(before.size(), 24u);
+  {
+    com::ComPtr<IPOutlookItemCollection> high;   // restricted from its own rows, not the cache's
+    ASSERT_EQ(stale->Restrict(u"[Importance] = 2", high.Out()), S_OK);
+    EXPECT_EQ(Subjects(high.Get()), (std::vector<std::u16string>{u"task 00", u"task 03", u"task 06", u"task 09",
+                                                                  u"task 12", u"task 15", u"task 18", u"task 21"}));
+  }
   EXPECT_EQ(before.front(), u"task 00");
   EXPECT_EQ(before.back(), u"task 23");
 
@@ -450,7 +472,8 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
     if (oid == oids[7]) continue;   // already deleted
     ASSERT_EQ(TaskOf(other.Get(), oid)->Delete(), S_OK);
   }
-  EXPECT_EQ(sorted(app.Get()), (std::vector<std::u16string>{u"Task 10", u"task 105"}));
+  EXPECT_EQ(sorted(app.Get()),
+            (std::vector<std::u16string>{u"Task 10", u"task 105", u"|", u"|", u"Task 10", u"task 105", u"|"}));
 }
 
 // A session reads again only what the change log names since its last load,
@@ -533,4 +556,79 @@ TEST_F(PoomTest, ItemsHoldEveryCommittedChangeAcrossLoads) {
     step.change();
     EXPECT_EQ(state(app.Get()), fresh()) << step.what;
   }
+}
+
+// A load of thousands of new rows is made on several threads: every task
+// still comes once, with its own fields, in the subject order; and so after
+// a quarter of them changed, when unchanged subjects keep their keys.
+TEST_F(PoomTest, ALoadOfManyTasksGivesEachTaskOnceInSubjectOrder) {
+  HRESULT hr = S_OK;
+  auto store = pim::Store::Open(path_, &hr, nullptr);
+  ASSERT_TRUE(store);
+  const char16_t* const words[] = {u"call", u"Caf\u00e9", u"report", u"zebra", u"\u65e5\u672c", u"apfel", u""};
+  auto fields = [&](int i) {
+    pim::TaskFields f;
+    f.subject = std::u16string(words[i % 7]) + u" " + std::u16string(words[i / 7 % 7]) + u" " +
+                std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+    f.categories = i % 3 ? u"Work, Home" : u"";
+    f.note = std::u16string(static_cast<size_t>(i % 5), u'n');
+    f.importance = i % 3;
+    return f;
+  };
+  std::vector<LONG> oids(9000);
+  ASSERT_EQ(store->InTransaction([&] {
+    for (size_t i = 0; i < oids.size(); ++i)
+      if (HRESULT failed = store->CreateTask(fields(static_cast<int>(i)), &oids[i]); FAILED(failed)) return failed;
+    return S_OK;
+  }),
+            S_OK);
+  using Row = std::tuple<std::string, LONG, std::u16string, std::u16string, std::u16string, LONG>;
+  auto expected = [&] {
+    std::vector<Row> rows;
+    EXPECT_EQ(store->ForEachTask([&](const pim::Store::TaskView& v) {
+      rows.emplace_back(pim::SortKey(v.subject), v.oid, std::u16string(v.subject), std::u16string(v.categories),
+                        std::u16string(v.note), v.importance);
+    }),
+              S_OK);
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+      return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
+    return rows;
+  };
+  auto app = LogOn();
+  auto loaded = [&] {
+    auto items = Items(app.Get());
+    EXPECT_EQ(items->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
+    int count = 0;
+    items->get_Count(&count);
+    std::vector<Row> rows;
+    for (int i = 1; i <= count; ++i) {
+      IDispatch* item = nullptr;
+      EXPECT_EQ(items->Item(i, &item), S_OK);
+      auto task = AsTask(item);
+      LONG oid = 0, importance = 0;
+      BSTR categories = nullptr, note = nullptr;
+      task->get_Oid(&oid);
+      task->get_Importance(&importance);
+      task->get_Categories(&categories);
+      task->get_Note(&note);
+      std::u16string subject = Subject(task.Get());
+      rows.emplace_back(pim::SortKey(subject), oid, subject, categories ? categories : u"", note ? note : u"",
+                        importance);
+      SysFreeString(categories);
+      SysFreeString(note);
+    }
+    return rows;
+  };
+  EXPECT_EQ(loaded(), expected());
+  ASSERT_EQ(store->InTransaction([&] {
+    for (size_t i = 0; i < oids.size(); i += 4) {
+      pim::TaskFields f = fields(static_cast<int>(i) + 1);
+      unsigned mask = i % 8 ? pim::kAllFields : pim::kNote | pim::kImportance;   // some keep their subject
+      if (HRESULT failed = store->UpdateTask(oids[i], mask, f, nullptr, nullptr); FAILED(failed)) return failed;
+    }
+    return S_OK;
+  }),
+            S_OK);
+  EXPECT_EQ(loaded(), expected());
 }

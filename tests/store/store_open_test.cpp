@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
+#include "pim/store.h"
 #include "run_tool.h"
 #include "store_fixture.h"
 
@@ -216,3 +217,31 @@ TEST_F(StoreOpenTest, TheFilesOfAKilledCreationGoWithTheNextOpen) {
 }
 
 }  // namespace
+
+// A second connection beside an open store is not judged again, but a file
+// put in the store's place since is not taken for it.
+TEST_F(StoreOpenTest, ASecondConnectionBesideAStoreTakesOnlyThatStore) {
+  HRESULT hr = S_OK;
+  auto first = pim::Store::Open(path_, &hr, nullptr);
+  ASSERT_TRUE(first);
+  LONG oid = 0;
+  ASSERT_EQ(first->CreateTask({}, &oid), S_OK);
+  auto beside = first->OpenBeside(&hr, nullptr);
+  ASSERT_TRUE(beside);
+  pim::TaskRecord read;
+  EXPECT_EQ(beside->GetTask(oid, &read), S_OK);
+
+  fs::rename(path_, path_ + ".moved");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  Sql(other, "PRAGMA journal_mode = WAL; CREATE TABLE t(x); PRAGMA user_version = 2;");
+  sqlite3_close(other);
+  std::string message;
+  EXPECT_FALSE(first->OpenBeside(&hr, &message));
+  EXPECT_EQ(hr, E_FAIL);
+  EXPECT_NE(message.find("no longer the store"), std::string::npos) << message;
+  // Nor a path where nothing is any more: nothing is made there.
+  fs::remove(path_);
+  EXPECT_FALSE(first->OpenBeside(&hr, nullptr));
+  EXPECT_FALSE(fs::exists(path_));
+}

@@ -74,7 +74,7 @@ TEST_F(WatcherTest, ReportsEachCommittedChangeInOrderWithItsDatabase) {
   Collector seen;
   LONG before = 0;
   ASSERT_EQ(store_->CreateTask({}, &before), S_OK);   // committed before the watcher: not reported
-  auto watcher = pim::ChangeWatcher::Start(path_, seen.Callback());
+  auto watcher = pim::ChangeWatcher::Start(*store_, seen.Callback());
   ASSERT_TRUE(watcher);
   pim::TaskFields fields;
   fields.subject = u"watched";
@@ -102,7 +102,7 @@ TEST_F(WatcherTest, ReportsEachCommittedChangeInOrderWithItsDatabase) {
 
 TEST_F(WatcherTest, RolledBackChangesAreNeverReported) {
   Collector seen;
-  auto watcher = pim::ChangeWatcher::Start(path_, seen.Callback());
+  auto watcher = pim::ChangeWatcher::Start(*store_, seen.Callback());
   ASSERT_TRUE(watcher);
   LONG dropped = 0;
   EXPECT_EQ(store_->InTransaction([&] {
@@ -130,7 +130,7 @@ TEST_F(WatcherTest, RolledBackChangesAreNeverReported) {
 
 TEST_F(WatcherTest, SeveralWriterProcessesLoseNothingAndEveryCommitIsReported) {
   Collector seen;
-  auto watcher = pim::ChangeWatcher::Start(path_, seen.Callback());
+  auto watcher = pim::ChangeWatcher::Start(*store_, seen.Callback());
   ASSERT_TRUE(watcher);
   constexpr int kWriters = 4, kEach = 30;
   std::vector<pid_t> writers;
@@ -178,14 +178,14 @@ TEST_F(WatcherTest, SeveralWriterProcessesLoseNothingAndEveryCommitIsReported) {
 
 TEST_F(WatcherTest, StoppingIsPromptAndReportsNothingAfterwards) {
   Collector seen;
-  auto watcher = pim::ChangeWatcher::Start(path_, seen.Callback());
+  auto watcher = pim::ChangeWatcher::Start(*store_, seen.Callback());
   ASSERT_TRUE(watcher);
   watcher.reset();   // joins the thread
   LONG oid = 0;
   ASSERT_EQ(store_->CreateTask({}, &oid), S_OK);
   // A new watcher sees the next change only: the one above is already past.
   Collector later;
-  auto next = pim::ChangeWatcher::Start(path_, later.Callback());
+  auto next = pim::ChangeWatcher::Start(*store_, later.Callback());
   ASSERT_EQ(store_->DeleteTask(oid), S_OK);
   auto changes = later.WaitFor(1);
   ASSERT_EQ(changes.size(), 1u);
@@ -197,7 +197,7 @@ TEST_F(WatcherTest, StoppingIsPromptAndReportsNothingAfterwards) {
 // the watcher sleeps: it is woken by the commits, not by a clock.
 TEST_F(WatcherTest, SleepsFromOneCommitToTheNext) {
   Collector seen;
-  auto watcher = pim::ChangeWatcher::Start(path_, seen.Callback());
+  auto watcher = pim::ChangeWatcher::Start(*store_, seen.Callback());
   ASSERT_TRUE(watcher);
   LONG own = 0;
   ASSERT_EQ(store_->CreateTask({}, &own), S_OK);
@@ -219,7 +219,7 @@ TEST_F(WatcherTest, SleepsFromOneCommitToTheNext) {
 // as soon as it commits.
 TEST_F(WatcherTest, ReportsAWriterThatHoldsTheStoreLongBeforeItCommits) {
   Collector seen;
-  auto watcher = pim::ChangeWatcher::Start(path_, seen.Callback());
+  auto watcher = pim::ChangeWatcher::Start(*store_, seen.Callback());
   ASSERT_TRUE(watcher);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);

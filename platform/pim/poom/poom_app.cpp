@@ -31,7 +31,7 @@ class OutlookApp final : public com::ComObject<IPOutlookApp, IID_IPOutlookApp> {
       // program chose after its change).
       std::shared_ptr<Store> own = session->store;
       own->TrackOwnChanges();
-      watcher_ = ChangeWatcher::Start(own->path(), [window, own](const Change& change) {
+      watcher_ = ChangeWatcher::Start(*own, [window, own](const Change& change) {
         if (own->IsOwnChange(change.sequence)) return;
         PostMessageW(window, change.message, static_cast<WPARAM>(static_cast<DWORD>(change.record)),
                      static_cast<LPARAM>(change.database));
@@ -64,7 +64,7 @@ class OutlookApp final : public com::ComObject<IPOutlookApp, IID_IPOutlookApp> {
     TaskRecord record;
     HRESULT hr = session_->store->GetTask(oid, &record);
     if (FAILED(hr)) return hr;
-    *item = NewTask(session_, MakeRow(std::move(record)));
+    *item = NewTask(session_, MakeRow(record));
     return S_OK;
   }
 

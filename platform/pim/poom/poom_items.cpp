@@ -54,16 +54,18 @@ bool ParseSortProperty(LPCWSTR property, SortBy* by) {
   return false;
 }
 
-double NumericKey(const TaskRecord& r, SortBy by) {
+double NumericKey(const Store::TaskView& r, SortBy by) {
   switch (by) {
-    case SortBy::Importance: return r.fields.importance;
-    case SortBy::StartDate: return r.fields.start;
-    case SortBy::DueDate: return r.fields.due;
+    case SortBy::Importance: return r.importance;
+    case SortBy::StartDate: return r.start;
+    case SortBy::DueDate: return r.due;
     case SortBy::DateCompleted: return r.completed;
-    case SortBy::Complete: return r.fields.complete;
+    case SortBy::Complete: return r.complete;
     default: return 0;
   }
 }
+
+constexpr size_t kReadAhead = 8;   // rows
 
 class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_IPOutlookItemCollection> {
  public:
@@ -73,7 +75,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
 
   HRESULT STDMETHODCALLTYPE Add(IDispatch** item) override {
     if (!item) return E_POINTER;
-    *item = NewTask(session_, nullptr);
+    *item = NewTask(session_, RowRef());
     return S_OK;
   }
 
@@ -87,7 +89,15 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     if (!item) return E_POINTER;
     *item = nullptr;
     if (index < 1 || static_cast<size_t>(index) > rows_.size()) return E_INVALIDARG;
-    *item = NewTask(session_, RowRef(snapshot_, rows_[index - 1]));   // shares the snapshot's ownership
+    // Callers walk a collection in order, and its rows lie anywhere in
+    // memory: the row a few ahead is fetched while this one is read.
+    if (static_cast<size_t>(index) + kReadAhead <= rows_.size()) {
+      const char* ahead = reinterpret_cast<const char*>(rows_[index - 1 + kReadAhead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+    }
+    *item = NewTask(session_, RowRef(rows_[index - 1]));
     return S_OK;
   }
 
@@ -99,8 +109,13 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     auto parsed = Query::Parse(query, &hr);
     if (!parsed) return hr;
     std::vector<const TaskRow*> kept;
-    for (const TaskRow* row : rows_)
-      if (parsed->Matches(*row)) kept.push_back(row);
+    // One importance of the whole load in subject order: the cache keeps it.
+    LONG importance;
+    if (!(inSubjectOrder_ && parsed->IsImportance(&importance) &&
+          session_->rows.SubjectOrderOf(generation_, importance, &kept))) {
+      for (const TaskRow* row : rows_)
+        if (parsed->Matches(*row)) kept.push_back(row);
+    }
     *result = NewItemCollection(session_, snapshot_, std::move(kept), 0);
     return S_OK;
   }
@@ -109,6 +124,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     SortBy by;
     if (!ParseSortProperty(property, &by)) return E_INVALIDARG;
     bool down = descending != VARIANT_FALSE;
+    inSubjectOrder_ = false;
     auto order = [down](int comparison, LONG oidA, LONG oidB) {
       if (comparison != 0) return down ? comparison > 0 : comparison < 0;
       return oidA < oidB;
@@ -116,30 +132,33 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     switch (by) {
       case SortBy::Subject:
         // The whole load in ascending order: the cache keeps that order.
-        if (!down && generation_ && session_->rows.SubjectOrder(generation_, &rows_)) break;
+        if (!down && generation_ && session_->rows.SubjectOrder(generation_, &rows_)) {
+          inSubjectOrder_ = true;
+          break;
+        }
         std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
-          return order(a->subjectKey.compare(b->subjectKey), a->record.oid, b->record.oid);
+          return order(a->SubjectKey().compare(b->SubjectKey()), a->Oid(), b->Oid());
         });
         break;
       case SortBy::Categories: {
         std::vector<std::pair<std::string, const TaskRow*>> keyed;
         keyed.reserve(rows_.size());
-        for (const TaskRow* row : rows_) keyed.emplace_back(SortKey(row->record.fields.categories), row);
+        for (const TaskRow* row : rows_) keyed.emplace_back(SortKey(row->View().categories), row);
         std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-          return order(a.first.compare(b.first), a.second->record.oid, b.second->record.oid);
+          return order(a.first.compare(b.first), a.second->Oid(), b.second->Oid());
         });
         for (size_t i = 0; i < keyed.size(); ++i) rows_[i] = keyed[i].second;
         break;
       }
       case SortBy::Oid:
         std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
-          return order(a->record.oid < b->record.oid ? -1 : a->record.oid > b->record.oid, 0, 0);
+          return order(a->Oid() < b->Oid() ? -1 : a->Oid() > b->Oid(), 0, 0);
         });
         break;
       default:
         std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
-          double x = NumericKey(a->record, by), y = NumericKey(b->record, by);
-          return order(x < y ? -1 : x > y ? 1 : 0, a->record.oid, b->record.oid);
+          double x = NumericKey(a->View(), by), y = NumericKey(b->View(), by);
+          return order(x < y ? -1 : x > y ? 1 : 0, a->Oid(), b->Oid());
         });
     }
     return S_OK;
@@ -150,6 +169,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
   Snapshot snapshot_;                 // keeps every row of rows_ alive
   std::vector<const TaskRow*> rows_;
   uint64_t generation_;   // the RowCache load these rows are the whole of; 0 for a subset
+  bool inSubjectOrder_ = false;   // rows_ is the cache's subject order of that load
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // ITask: one task, read from its loaded row until a put_ gives it an edited
 // copy. Save writes the fields that were put; the store merges them into what
 // is stored now, so a concurrent change of another field is kept.
+#include <new>
 #include "com/com_object.h"
+#include "com/kept_blocks.h"
 #include "pim/poom/poom.h"
 #include "pim/editor/task_editor.h"
 
@@ -14,7 +16,7 @@ bool ValidRecurrence(LONG type) {
          type == olRecursYearly;
 }
 
-HRESULT GiveText(const std::u16string& text, BSTR* out) {
+HRESULT GiveText(std::u16string_view text, BSTR* out) {
   if (!out) return E_POINTER;
   *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
   return *out ? S_OK : E_OUTOFMEMORY;
@@ -26,31 +28,38 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
     if (!row_) edited_ = std::make_unique<TaskRecord>();
   }
 
-  HRESULT STDMETHODCALLTYPE get_Subject(BSTR* subject) override { return GiveText(Current().fields.subject, subject); }
+  // A rebuild makes and releases one task object for every task.
+  static void* operator new(size_t) {
+    if (void* block = com::KeptBlocks<sizeof(Task)>::Take()) return block;
+    throw std::bad_alloc();
+  }
+  static void operator delete(void* block) { com::KeptBlocks<sizeof(Task)>::Give(block); }
+
+  HRESULT STDMETHODCALLTYPE get_Subject(BSTR* subject) override { return GiveText(Current().subject, subject); }
   HRESULT STDMETHODCALLTYPE put_Subject(LPCWSTR subject) override {
     EditFields(kSubject).subject = subject ? subject : u"";
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Categories(BSTR* categories) override {
-    return GiveText(Current().fields.categories, categories);
+    return GiveText(Current().categories, categories);
   }
   HRESULT STDMETHODCALLTYPE put_Categories(LPCWSTR categories) override {
     EditFields(kCategories).categories = categories ? categories : u"";
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Note(BSTR* note) override { return GiveText(Current().fields.note, note); }
+  HRESULT STDMETHODCALLTYPE get_Note(BSTR* note) override { return GiveText(Current().note, note); }
   HRESULT STDMETHODCALLTYPE put_Note(LPCWSTR note) override {
     EditFields(kNote).note = note ? note : u"";
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_StartDate(DATE* date) override { return Give(Current().fields.start, date); }
+  HRESULT STDMETHODCALLTYPE get_StartDate(DATE* date) override { return Give(Current().start, date); }
   HRESULT STDMETHODCALLTYPE put_StartDate(DATE date) override {
     DATE day;
     if (!WholeDay(date, &day)) return E_INVALIDARG;
     EditFields(kStart).start = day;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_DueDate(DATE* date) override { return Give(Current().fields.due, date); }
+  HRESULT STDMETHODCALLTYPE get_DueDate(DATE* date) override { return Give(Current().due, date); }
   HRESULT STDMETHODCALLTYPE put_DueDate(DATE date) override {
     DATE day;
     if (!WholeDay(date, &day)) return E_INVALIDARG;
@@ -59,7 +68,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   }
   HRESULT STDMETHODCALLTYPE get_DateCompleted(DATE* date) override { return Give(Current().completed, date); }
   HRESULT STDMETHODCALLTYPE get_Importance(LONG* importance) override {
-    return Give(Current().fields.importance, importance);
+    return Give(Current().importance, importance);
   }
   HRESULT STDMETHODCALLTYPE put_Importance(LONG importance) override {
     if (importance < olImportanceLow || importance > olImportanceHigh) return E_INVALIDARG;
@@ -67,16 +76,16 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Complete(VARIANT_BOOL* complete) override {
-    return Give<VARIANT_BOOL>(Current().fields.complete ? VARIANT_TRUE : VARIANT_FALSE, complete);
+    return Give<VARIANT_BOOL>(Current().complete ? VARIANT_TRUE : VARIANT_FALSE, complete);
   }
   HRESULT STDMETHODCALLTYPE put_Complete(VARIANT_BOOL complete) override {
     EditFields(kComplete).complete = complete != VARIANT_FALSE;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_IsRecurring(VARIANT_BOOL* recurring) override {
-    return Give<VARIANT_BOOL>(Current().fields.recurrence != olRecursNone ? VARIANT_TRUE : VARIANT_FALSE, recurring);
+    return Give<VARIANT_BOOL>(Current().recurrence != olRecursNone ? VARIANT_TRUE : VARIANT_FALSE, recurring);
   }
-  HRESULT STDMETHODCALLTYPE get_RecurrenceType(LONG* type) override { return Give(Current().fields.recurrence, type); }
+  HRESULT STDMETHODCALLTYPE get_RecurrenceType(LONG* type) override { return Give(Current().recurrence, type); }
   HRESULT STDMETHODCALLTYPE put_RecurrenceType(LONG type) override {
     if (!ValidRecurrence(type)) return E_INVALIDARG;
     TaskFields& fields = EditFields(kRecurrence);
@@ -118,9 +127,9 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
 
   HRESULT STDMETHODCALLTYPE Display() override {
     if (deleted_) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-    TaskFields fields = Current().fields;
+    TaskFields fields = CurrentRecord().fields;
     if (!EditTask(session_->window, *session_->store, fields)) return S_OK;
-    const TaskFields& before = Current().fields;
+    const Store::TaskView before = Current();
     unsigned changed = (fields.subject != before.subject ? kSubject : 0) |
                        (fields.importance != before.importance ? kImportance : 0) |
                        (fields.complete != before.complete ? kComplete : 0) |
@@ -140,11 +149,12 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
     return S_OK;
   }
 
-  const TaskRecord& Current() const { return edited_ ? *edited_ : row_->record; }
+  Store::TaskView Current() const { return edited_ ? ViewOf(*edited_) : row_->View(); }
+  TaskRecord CurrentRecord() const { return edited_ ? *edited_ : row_->Record(); }
 
   // The editable copy, marking the fields in mask as put.
   TaskRecord& Edit(unsigned mask) {
-    if (!edited_) edited_ = std::make_unique<TaskRecord>(row_->record);
+    if (!edited_) edited_ = std::make_unique<TaskRecord>(row_->Record());
     dirty_ |= mask;
     return *edited_;
   }
