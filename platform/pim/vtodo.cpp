@@ -1,12 +1,12 @@
-#include "icalendar.h"
+#include "pim/vtodo.h"
 #include <map>
 #include <string_view>
 #include <unordered_map>
-#include "content_lines.h"
+#include "pim/content_lines.h"
 #include "kernel/utf.h"
-#include "task_properties.h"
+#include "pim/task_properties.h"
 
-namespace tool {
+namespace pim {
 
 using tivvel::kernel::FromUtf8;
 
@@ -26,7 +26,7 @@ std::vector<std::string> KeptLines(const std::string& kept) {
 
 // Leaves out of a VTODO's kept lines the owned properties written just as
 // the store writes them: only the forms of their own are worth keeping.
-void DropStoreForms(pim::FullTask* task) {
+void DropStoreForms(FullTask* task) {
   std::map<std::string, std::string> forms;   // each owned property's top-level lines, as written
   int depth = 0;
   std::vector<std::string> lines = KeptLines(task->interchange.kept);
@@ -55,7 +55,7 @@ using UidIndex = std::unordered_map<std::string, size_t>;
 
 // Adds task, or replaces the one before it of the same UID: the later of
 // two VTODOs of one UID says what the task is.
-void AddOrReplace(std::vector<pim::FullTask>* tasks, UidIndex* index, const pim::FullTask& task) {
+void AddOrReplace(std::vector<FullTask>* tasks, UidIndex* index, const FullTask& task) {
   if (!task.interchange.uid.empty()) {
     auto [at, added] = index->emplace(task.interchange.uid, tasks->size());
     if (!added) {
@@ -73,9 +73,9 @@ using Zones = std::map<std::string, std::string>;
 
 // The VTODO of a task, and after it the VTODOs of its occurrences that
 // another program changed; the zones it keeps go into *zones.
-std::string ExportTask(const pim::FullTask& full, Zones* zones) {
-  const pim::TaskRecord& task = full.record;
-  const pim::TaskInterchange& interchange = full.interchange;
+std::string ExportTask(const FullTask& full, Zones* zones) {
+  const TaskRecord& task = full.record;
+  const TaskInterchange& interchange = full.interchange;
   auto utc = [](int64_t seconds) {
     return icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, icaltimezone_get_utc_timezone());
   };
@@ -131,7 +131,7 @@ std::string ExportTask(const pim::FullTask& full, Zones* zones) {
 HRESULT WriteTasks(const TaskVisitor& forEach, std::ostream& out, const std::function<void(long, long)>& written) {
   Zones zones;
   long total = 0;
-  HRESULT hr = forEach([&](const pim::FullTask& task) {
+  HRESULT hr = forEach([&](const FullTask& task) {
     ++total;
     if (Upper(task.interchange.kept).find("BEGIN:VTIMEZONE") != std::string::npos) ExportTask(task, &zones);
   });
@@ -144,7 +144,7 @@ HRESULT WriteTasks(const TaskVisitor& forEach, std::ostream& out, const std::fun
   out << text;
   long done = 0;
   Zones seen;   // already written above
-  hr = forEach([&](const pim::FullTask& task) {
+  hr = forEach([&](const FullTask& task) {
     out << ExportTask(task, &seen);
     written(++done, total);
   });
@@ -153,7 +153,7 @@ HRESULT WriteTasks(const TaskVisitor& forEach, std::ostream& out, const std::fun
   return S_OK;
 }
 
-bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std::string* error) {
+bool ParseTasks(const std::string& text, std::vector<FullTask>* tasks, std::string* error) {
   std::string_view body = text;
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);   // a UTF-8 byte-order mark, as some programs write
   ContentLines lines(body);
@@ -165,7 +165,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
   if (!lines.Next(&line) || Upper(line.text) != "BEGIN:VCALENDAR")
     return fail(line.text.empty() ? 1 : line.number, "an iCalendar file begins with BEGIN:VCALENDAR");
   std::vector<std::string> open;   // the components we are inside, outermost first
-  pim::FullTask task;
+  FullTask task;
   std::vector<std::string> categories;
   Zones zones;                // the calendar's VTIMEZONEs, by TZID
   std::string zone, zoneId;   // the one being read
@@ -173,7 +173,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
   // UID: it is kept whole with that task (or, without one, is a task).
   struct Instance {
     std::string text;
-    pim::FullTask task;
+    FullTask task;
   };
   std::vector<Instance> instances;
   UidIndex index;
@@ -210,7 +210,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
       if (value == "VCALENDAR" && !open.empty()) return fail(line.number, "a VCALENDAR inside another component");
       open.push_back(value);
       if (value == "VTODO") {
-        task = pim::FullTask{};
+        task = FullTask{};
         categories.clear();
         instance = false;
       }
@@ -243,7 +243,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
     else (*tasks)[master->second].interchange.kept += each.text;
   }
   // Each task keeps the zones its lines name.
-  for (pim::FullTask& each : *tasks) {
+  for (FullTask& each : *tasks) {
     std::string& kept = each.interchange.kept;
     std::string named = Upper(kept);
     for (const auto& [id, text] : zones) {
@@ -259,4 +259,4 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
   return true;
 }
 
-}  // namespace tool
+}  // namespace pim

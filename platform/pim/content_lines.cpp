@@ -1,8 +1,8 @@
-#include "content_lines.h"
+#include "pim/content_lines.h"
 #include <algorithm>
 #include <cstring>
 
-namespace tool {
+namespace pim {
 
 std::string_view ContentLines::Physical(size_t* next) const {
   size_t end = std::min(text_.find('\n', start_), text_.size());
@@ -136,4 +136,4 @@ Property ParseProperty(const std::string& line) {
   return Property(property);
 }
 
-}  // namespace tool
+}  // namespace pim

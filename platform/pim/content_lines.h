@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tool {
+namespace pim {
 
 struct ContentLine {
   int number;         // the physical line it begins on, from 1
@@ -55,4 +55,4 @@ using Property = std::unique_ptr<icalproperty, PropertyFree>;
 // it malformed.
 Property ParseProperty(const std::string& line);
 
-}  // namespace tool
+}  // namespace pim
