@@ -33,6 +33,17 @@ bool ContentLines::Next(ContentLine* line) {
   return begun;
 }
 
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
 std::string Folded(std::string_view line) {
   constexpr size_t kMaxOctets = 75;
   std::string out;

@@ -32,6 +32,10 @@ class ContentLines {
   int number_ = 0;   // of the physical lines read
 };
 
+// The lines of text that a store keeps (each ended by CRLF), each without
+// its CRLF.
+std::vector<std::string> LinesOf(const std::string& text);
+
 // line as it is written: folded to at most 75 octets a physical line (never
 // inside a UTF-8 sequence), each ended by CRLF.
 std::string Folded(std::string_view line);

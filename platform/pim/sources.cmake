@@ -26,7 +26,8 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/task_properties.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uid.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/vtodo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vtodo_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vtodo_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watcher.cpp
 )
 target_link_libraries(device PUBLIC PkgConfig::SQLITE3 PkgConfig::ICU)
