@@ -244,9 +244,10 @@ HRESULT SyncState::Apply(const std::string& account, const SyncApply& apply, Syn
       result.deleted = SUCCEEDED(step);
     }
     if (FAILED(step)) return step;
+    if (FAILED(step = live(&oid, &result.sequence))) return step;
     if (apply.state) {
       SyncItemState state = *apply.state;
-      if (FAILED(step = live(&oid, &sequence))) return step;
+      sequence = result.sequence;
       state.baseSequence = apply.agreed && oid ? sequence : kNotAgreed;
       step = SaveItem(account, state);
     } else {

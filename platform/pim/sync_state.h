@@ -87,6 +87,7 @@ struct SyncApply {
 
 struct SyncApplied {
   LONG oid = 0;   // the task written, 0 when none is live
+  int64_t sequence = kNoLocalTask;   // its sequence now (for SaveItem after a push of it)
   Store::Imported outcome = Store::Imported::kUnchanged;
   bool deleted = false;            // a live task went to the trash
   std::vector<LONG> conflictOids;  // the trash oids of the conflict copies
