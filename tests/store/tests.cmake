@@ -17,3 +17,4 @@ target_compile_definitions(store-interchange PRIVATE TIVVEL_PIM_PATH="$<TARGET_F
   TIVVEL_ICAL_JUDGE="${CMAKE_CURRENT_LIST_DIR}/ical_judge.py" TIVVEL_STORE_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 add_dependencies(store-interchange tivvel-pim)
 target_compile_definitions(store-file PRIVATE TIVVEL_STORE_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
+tivvel_add_test(store-sync-state SOURCES ${CMAKE_CURRENT_LIST_DIR}/sync_state_test.cpp)
