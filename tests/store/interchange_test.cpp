@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <filesystem>
 #include <set>
+#include "pim/sync_state.h"
+#include "pim/vtodo.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -435,6 +437,52 @@ TEST_F(InterchangeTest, ADeleteGoesToTheTrashLeavesATombstoneAndARestoreBringsTh
   EXPECT_NE(taken.err.find("made again"), std::string::npos) << taken.err;
   EXPECT_EQ(Ok({"trash", "empty"}), "removed 1 task from the trash\n");
   EXPECT_EQ(Ok({"trash", "list"}), "");
+}
+
+// A version that lost a sync conflict waits in the trash, says so, and
+// comes back as a task of its own beside the one it lost to.
+TEST_F(InterchangeTest, AConflictCopyIsListedAsSuchAndRestoresBesideTheTaskItLostTo) {
+  std::string oid = Add({"Plan trip", "--note", "typed here"});
+  std::string uid = JsonField(Ok({"tasks", "show", oid, "--json"}), "uid");
+  {
+    HRESULT hr;
+    auto store = pim::Store::Open(path_, &hr, nullptr);
+    ASSERT_TRUE(store);
+    pim::SyncState state(store);
+    ASSERT_EQ(state.SaveAccount({"home", "https://dav.example.com/home/tasks/", "", 0, ""}), S_OK);
+    pim::FullTask local;
+    ASSERT_EQ(store->GetTask(std::stol(oid), &local.record, &local.interchange), S_OK);
+    pim::FullTask remote = local;
+    remote.record.fields.subject = u"Plan a trip";
+    remote.record.fields.note = u"typed there";
+    pim::SyncApply apply{uid, local.interchange.sequence, remote,
+                         pim::SyncItemState{uid, "/home/" + uid + ".ics", "\"e\"", pim::WriteItem(remote), 0}};
+    apply.conflictCopies = {local};
+    ASSERT_EQ(state.Apply("home", apply, nullptr), S_OK);
+  }
+  std::vector<std::string> trash = Lines(Ok({"trash", "list"}));
+  ASSERT_EQ(trash.size(), 1u);
+  std::string copy = trash[0].substr(0, trash[0].find('\t'));
+  EXPECT_NE(copy, oid);
+  EXPECT_EQ(trash[0], copy + "\t2026-12-24T23:30:00Z\tPlan trip\tconflict copy (home)");
+  Write("trash.json", Ok({"trash", "list", "--json"}));
+  ToolResult read = RunProgram("/usr/bin/python3",
+                               {"-c", "import json, sys; t = json.load(open(sys.argv[1]))[0]; "
+                                      "print(t['subject'], t['conflict']['account'], t['conflict']['of'] == sys.argv[2], "
+                                      "t['uid'] != sys.argv[2])",
+                                folder_ + "/trash.json", uid},
+                               folder_);
+  EXPECT_EQ(read.out, "Plan trip home True True\n") << read.err;
+
+  Ok({"trash", "restore", copy});
+  std::string restored = Ok({"tasks", "show", copy, "--json"});
+  EXPECT_EQ(JsonField(restored, "note"), "typed here");
+  EXPECT_NE(JsonField(restored, "uid"), uid);
+  EXPECT_EQ(JsonField(Ok({"tasks", "show", oid, "--json"}), "note"), "typed there");
+  EXPECT_EQ(Lines(Ok({"tasks", "list"})).size(), 2u);
+  // A task deleted by hand is no conflict copy.
+  Ok({"tasks", "delete", oid});
+  EXPECT_NE(Ok({"trash", "list", "--json"}).find("\"conflict\": null}"), std::string::npos);
 }
 
 TEST_F(InterchangeTest, TheTrashKeepsATaskThirtyDays) {
