@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include "pim/sqlite.h"
+#include "pim/store_copy.h"
 #include "pim/sync_state.h"
 #include "pim/vtodo.h"
 #include "temp_folder.h"
@@ -259,6 +260,26 @@ TEST_F(SyncStateTest, AConflictCopyWaitsInTheTrashAndComesBackAsATaskOfItsOwn) {
   EXPECT_EQ(Task(copy).interchange.uid, copyUid);
   EXPECT_EQ(Task(oid).record.fields.subject, u"Plan a trip");
   EXPECT_EQ(Changes("home"), std::vector<std::string>{"created:" + copyUid});
+}
+
+// A backup put back is the store's content, not its sync state: what the
+// backup lacks is a delete to push, what changed since it a change.
+TEST_F(SyncStateTest, ARestoredBackupIsSyncedAsChangesOfTheStore) {
+  LONG kept = Create(u"kept");
+  Pushed("home", kept);
+  std::string backup = folder_.Path() + "/backup.sqlite", message, keptAs;
+  ASSERT_TRUE(pim::BackupStore(store_->path(), backup, false, nullptr, &message)) << message;
+  pim::TaskFields edit = Task(kept).record.fields;
+  edit.subject = u"kept, renamed";
+  ASSERT_EQ(store_->UpdateTask(kept, pim::kSubject, edit, nullptr, nullptr), S_OK);
+  LONG later = Create(u"later");
+  Pushed("home", kept);
+  Pushed("home", later);
+  std::string laterUid = Task(later).interchange.uid;
+  ASSERT_TRUE(pim::RestoreStore(store_->path(), backup, &keptAs, &message)) << message;
+  EXPECT_EQ(Task(kept).record.fields.subject, u"kept");
+  EXPECT_EQ(Changes("home"), (std::vector<std::string>{"changed:" + Task(kept).interchange.uid,
+                                                       "deleted:" + laterUid}));
 }
 
 // A sync killed at any moment of writing what it received leaves each item
