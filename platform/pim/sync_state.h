@@ -13,6 +13,7 @@
 // a field or kept line makes the sequence grow.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -133,6 +134,9 @@ class SyncState {
   HRESULT Apply(const std::string& account, const SyncApply& apply, SyncApplied* applied);
 
  private:
+  // Runs body in one read transaction (or in the caller's transaction).
+  HRESULT Read(const std::function<HRESULT()>& body);
+
   struct Statements;
   std::shared_ptr<Store> store_;
   std::unique_ptr<Statements> sql_;
