@@ -112,12 +112,16 @@ class SyncState {
   // other account still has to push go too. Its tasks stay.
   HRESULT ForgetAccount(const std::string& name);
 
-  // Items (an account without state: HRESULT_FROM_WIN32(ERROR_NOT_FOUND)).
+  // Items: GetItem fails HRESULT_FROM_WIN32(ERROR_NOT_FOUND) when the
+  // account has no state of that UID; ListItems lists none for an account
+  // without state.
   HRESULT GetItem(const std::string& account, const std::string& uid, SyncItemState* item);
   HRESULT ListItems(const std::string& account, std::vector<SyncItemState>* items);   // by uid
   // Every change here since the account's bases: created, changed, deleted.
   HRESULT LocalChanges(const std::string& account, std::vector<LocalChange>* changes);
 
+  // SaveItem and Apply fail HRESULT_FROM_WIN32(ERROR_NOT_FOUND) for an
+  // account without state (SaveAccount first).
   // After a push: the item's state as the server now holds it (base the
   // text pushed, baseSequence the sequence of the task that text was made
   // of, so a change made during the push is still to push).
