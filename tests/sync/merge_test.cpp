@@ -232,3 +232,20 @@ TEST(Merge, AVersionOfItsOwnCountsAsAChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nothing to change here: the store's task comes back to the letter, even a
+// kept line that no longer says what its field says (the writer leaves
+// those out), so that storing it is no change.
+TEST(Merge, NothingToChangeHereHandsBackTheStoresTaskItself) {
+  auto local = Read({"SUMMARY;LANGUAGE=de:alt\r\nLOCATION:here\r\n"});
+  local->record.fields.subject = u"renamed here";
+  auto remote = Read({"SUMMARY:renamed here\r\nLOCATION:here\r\n"});
+  MergeResult result = Merge(&*remote, &*local, &*remote, 1798000000);
+  EXPECT_FALSE(result.localDiffers);
+  EXPECT_FALSE(result.remoteDiffers);
+  EXPECT_EQ(result.merged->interchange.kept, local->interchange.kept);
+}
+
+}  // namespace
