@@ -3,9 +3,9 @@
 #include "core/category_table.h"
 #include "core/dates.h"
 #include "core/filters.h"
+#include "core/program.h"
 #include "core/task_list.h"
 #include "core/task_list_view.h"
-#include "store/task_store.h"
 
 LONG ListedTasks[MaxListedTasks];
 int listedCount;

@@ -6,7 +6,7 @@
 #include "core/filters.h"
 #include "core/task_list.h"
 #include "core/task_list_view.h"
-#include "shell/ids.h"
+#include "core/ids.h"
 #include "store/task_actions.h"
 
 static const WCHAR AllCategoriesRow[] = TEXT("- All categories -");

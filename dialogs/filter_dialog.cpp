@@ -6,7 +6,7 @@
 #include "core/filters.h"
 #include "core/task_list.h"
 #include "core/task_list_view.h"
-#include "shell/ids.h"
+#include "core/ids.h"
 
 INT_PTR CALLBACK FilterDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {

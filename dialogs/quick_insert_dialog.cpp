@@ -6,7 +6,7 @@
 
 #include "core/task_list_view.h"
 #include "core/text.h"
-#include "shell/ids.h"
+#include "core/ids.h"
 #include "store/task_actions.h"
 
 INT_PTR CALLBACK QuickInsertDialog(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

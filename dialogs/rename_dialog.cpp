@@ -5,7 +5,7 @@
 
 #include "core/task_list_view.h"
 #include "core/text.h"
-#include "shell/ids.h"
+#include "core/ids.h"
 #include "store/task_actions.h"
 #include "store/task_store.h"
 

@@ -3,7 +3,7 @@
 #include <aygshell.h>
 
 #include "core/text.h"
-#include "shell/application.h"
+#include "core/program.h"
 
 void RunDialog(int templateId, HWND owner, DLGPROC proc, LPARAM initParam) {
   HRSRC found = FindResourceW(appInstance, MAKEINTRESOURCE(templateId), RT_DIALOG);

@@ -3,7 +3,7 @@
 
 #include "core/category_table.h"
 #include "core/task_list.h"
-#include "shell/ids.h"
+#include "core/ids.h"
 
 static void ShowNumber(HWND hwnd, int id, int value) {
   WCHAR text[20];

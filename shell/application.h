@@ -4,7 +4,8 @@
 #include <aygshell.h>
 #include <windows.h>
 
-extern HINSTANCE appInstance;          // set first thing at start
+#include "core/program.h"
+
 extern HWND menuBar;                   // 0 when making the menu bar failed
 extern SHACTIVATEINFO activateInfo;    // maintained by the shell's activation handling
 extern WNDPROC taskListDefaultProc;    // the list box's own procedure

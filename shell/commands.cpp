@@ -7,7 +7,7 @@
 #include "core/task_list.h"
 #include "core/task_list_view.h"
 #include "dialogs/dialogs.h"
-#include "shell/ids.h"
+#include "core/ids.h"
 #include "store/task_actions.h"
 
 // The maker's home page, opened by Tools, Homepage.

@@ -21,7 +21,7 @@ function(tivvel_link_program target)
   add_dependencies(${target} tivvel_program_images)
   tivvel_add_resources(${target} ${CMAKE_SOURCE_DIR}/shell/shell.rc ${CMAKE_SOURCE_DIR}/dialogs/dialogs.rc
     INCLUDE ${TIVVEL_IMAGES}
-    DEPENDS ${TIVVEL_IMAGES}/buttons.bmp ${TIVVEL_IMAGES}/tivvel.ico)
+    DEPENDS ${TIVVEL_IMAGES}/buttons.bmp ${TIVVEL_IMAGES}/tivvel.ico ${CMAKE_SOURCE_DIR}/core/ids.h)
 endfunction()
 
 add_executable(tivvel)

@@ -3,9 +3,7 @@
 
 #include "core/category_table.h"
 #include "core/task_list_view.h"
-#include "shell/ids.h"
-
-HINSTANCE appInstance;
+#include "core/ids.h"
 
 int WinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int nCmdShow) {
   SeedCategoryTable();

@@ -4,7 +4,7 @@
 #include "core/filters.h"
 #include "core/task_list_view.h"
 #include "dialogs/dialogs.h"
-#include "shell/ids.h"
+#include "core/ids.h"
 
 LRESULT CALLBACK StatusBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_LBUTTONDOWN) {

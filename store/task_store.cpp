@@ -1,7 +1,5 @@
 #include "store/task_store.h"
 
-IPOutlookApp* taskStore;
-
 // A store that cannot be reached leaves nothing to show: say so and end.
 [[noreturn]] static void FailConnection(LPCWSTR text) {
   MessageBoxW(nullptr, text, u"Warning", MB_OK);

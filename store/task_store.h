@@ -9,7 +9,7 @@
 #include <pimstore.h>
 #include <windows.h>
 
-extern IPOutlookApp* taskStore;
+#include "core/program.h"
 
 // Logs window on, so that it receives the store's change messages. Returns
 // only when connected: on failure it shows a "Warning" box and ends the

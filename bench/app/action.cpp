@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "app/fixture.h"
-#include "device/display.h"
+#include "display/display.h"
 #include "core/task_list.h"
 
 namespace {
@@ -34,7 +34,7 @@ int Measure(int kTasks) {
     // The completed task has left the list and another stands in its row.
     LONG after = t.d.Run([] { return selectedRow >= 0 ? ListedTasks[selectedRow] : -1; });
     if (after == before) ++unchanged;
-    RECT painted = t.d.Run([] { return tivvel::device::TakePresentedArea(); });
+    RECT painted = t.d.Run([] { return tivvel::display::TakePresentedArea(); });
     if (IsRectEmpty(&painted)) ++unpainted;
     // The rebuild the action pays for: one after a change of the store.
     auto [saveMs, rebuildMs] = t.d.Run([] {

@@ -24,7 +24,7 @@
 #include "app/fixture.h"
 #include "core/task_list.h"
 #include "core/task_list_view.h"
-#include "device/display.h"
+#include "display/display.h"
 
 extern char** environ;
 
@@ -125,7 +125,7 @@ void Writers(bench::Seeded& s, bench::RunningTivvel& t, const LONG (&oids)[kWrit
     // The rows read at the last look are on the screen once a present
     // followed that look.
     bool presented = t.d.Run([&] {
-      RECT painted = tivvel::device::TakePresentedArea();
+      RECT painted = tivvel::display::TakePresentedArea();
       int now[kWriters];
       for (int w = 0; w < kWriters; ++w) {
         WCHAR text[RowChars + 1] = {0};

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "app/fixture.h"
-#include "device/display.h"
+#include "display/display.h"
 #include "core/task_list.h"
 #include "core/task_list_view.h"
 
@@ -93,7 +93,7 @@ int Measure(int size) {
   int missed = 0;
   for (int i = 0; i < kSamples; ++i) {
     std::u16string expected = u"+ " + ChangedSubject(i);
-    t.d.Run([] { tivvel::device::TakePresentedArea(); });
+    t.d.Run([] { tivvel::display::TakePresentedArea(); });
     char go = 1;
     int64_t committed = 0;
     if (write(toChild[1], &go, 1) != 1 || read(fromChild[0], &committed, sizeof committed) != sizeof committed) {
@@ -113,7 +113,7 @@ int Measure(int size) {
           inRow = expected == text;
           if (!inRow) return false;
         }
-        RECT painted = tivvel::device::TakePresentedArea();
+        RECT painted = tivvel::display::TakePresentedArea();
         return !IsRectEmpty(&painted);
       });
       if (!shown) std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "core/task_list.h"
-#include "device/display.h"
+#include "display/display.h"
 #include "pim/collation.h"
 #include "shell/application.h"
 #include "store/task_store.h"
@@ -290,12 +290,12 @@ RunningTivvel::RunningTivvel() {
   // The process entry of a device process would start it before WinMain;
   // started now, its first present composes the whole screen.
   std::string error;
-  if (!d.Run([&] { return tivvel::device::StartDisplay("headless", error); })) {
+  if (!d.Run([&] { return tivvel::display::StartDisplay("headless", error); })) {
     std::fprintf(stderr, "cannot start the headless display: %s\n", error.c_str());
     std::exit(1);
   }
   d.WaitIdle();
-  d.Run([] { tivvel::device::TakePresentedArea(); });
+  d.Run([] { tivvel::display::TakePresentedArea(); });
 }
 
 void ChangeNote(LONG oid) {

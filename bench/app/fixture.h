@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "pim/store.h"
 
 namespace bench {
@@ -98,7 +98,7 @@ std::string RunSelf(const std::vector<std::string>& args);
 // the device idle.
 struct RunningTivvel {
   RunningTivvel();
-  tivvel::device::Driver d;
+  tivvel::automation::Driver d;
 };
 
 // On the UI thread: changes the note of task `oid` (no column the list

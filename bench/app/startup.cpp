@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "app/fixture.h"
-#include "device/automation_commands.h"
+#include "automation/automation_commands.h"
 #include "ipc/frame.h"
 #include "ipc/socket.h"
 
@@ -22,7 +22,7 @@ extern char** environ;
 
 namespace {
 
-using namespace tivvel::device::automation;
+using namespace tivvel::ipc;
 
 // True once the process's list shows the marker task, its first row.
 bool ListShown(const std::string& socket) {

@@ -13,8 +13,8 @@
 
 #include <commctrl.h>
 
-#include "device/display.h"
-#include "device/screen.h"
+#include "display/display.h"
+#include "user/screen.h"
 #include "user/paint.h"
 
 using namespace tivvel;
@@ -33,14 +33,14 @@ LRESULT CALLBACK MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 // compose and present.
 void Frame(HWND main) {
   UpdateWindow(main);
-  device::PresentScreen();
+  display::PresentScreen();
 }
 
 }  // namespace
 
 int main() {
   std::string error;
-  if (!device::StartDisplay("headless", error)) {
+  if (!display::StartDisplay("headless", error)) {
     std::fprintf(stderr, "bench-display: %s\n", error.c_str());
     return 1;
   }
@@ -73,7 +73,7 @@ int main() {
   for (int i = 0; i < 4; ++i) SendMessageW(bar, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(panes[i]));
   Frame(main);
 
-  const SIZE screen = device::ScreenSize();
+  const SIZE screen = user::ScreenSize();
   std::vector<uint32_t> from(static_cast<size_t>(screen.cx) * screen.cy, 0x00ffffff);
   std::vector<uint32_t> to(from.size());
   const double copy = Measure([&] {
@@ -82,7 +82,7 @@ int main() {
   });
   const double compose = Measure([&] {
     user::InvalidateScreenRect(RECT{0, 0, screen.cx, screen.cy});
-    device::PresentScreen();
+    display::PresentScreen();
   });
   const double full = Measure([&] {
     InvalidateRect(main, nullptr, TRUE);
@@ -102,6 +102,6 @@ int main() {
   std::printf("compose the whole screen                 %9.2f us  %5.2fx\n", compose, compose / copy);
   std::printf("paint, compose and present all of it     %9.2f us  %5.2fx\n", full, full / copy);
   std::printf("selection moves one row down             %9.2f us  %5.2fx\n", oneRow, oneRow / copy);
-  device::StopDisplay();
+  display::StopDisplay();
   return 0;
 }

@@ -1,8 +1,11 @@
-// The COM runtime of the device: per-thread initialisation and the one class
-// it serves in process, the task store's application object.
+// The COM runtime of the device: per-thread initialisation and the classes
+// it serves in process (com/class_table.h).
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "com/class_table.h"
 #include "objbase.h"
-#include "pim/poom.h"
-#include "pimstore.h"
 
 namespace {
 
@@ -12,7 +15,40 @@ struct ThreadState {
 };
 thread_local ThreadState threadState;
 
+struct ClassTable {
+  std::mutex mutex;
+  std::vector<std::pair<CLSID, com::ClassFactory>> classes;
+};
+
+ClassTable& TheClassTable() {
+  static ClassTable table;
+  return table;
+}
+
 }  // namespace
+
+namespace com {
+
+void RegisterInprocClass(REFCLSID clsid, ClassFactory factory) {
+  ClassTable& t = TheClassTable();
+  std::lock_guard lock(t.mutex);
+  for (auto& entry : t.classes)
+    if (entry.first == clsid) {
+      entry.second = factory;
+      return;
+    }
+  t.classes.emplace_back(clsid, factory);
+}
+
+ClassFactory FindInprocClass(REFCLSID clsid) {
+  ClassTable& t = TheClassTable();
+  std::lock_guard lock(t.mutex);
+  for (const auto& entry : t.classes)
+    if (entry.first == clsid) return entry.second;
+  return nullptr;
+}
+
+}  // namespace com
 
 HRESULT CoInitializeEx(LPVOID, DWORD flags) {
   if (flags != COINIT_MULTITHREADED && flags != COINIT_APARTMENTTHREADED) return E_INVALIDARG;
@@ -30,7 +66,8 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
   if (!object) return E_POINTER;
   *object = nullptr;
   if (threadState.initialisations == 0) return CO_E_NOTINITIALIZED;
-  if (clsid != CLSID_Application || !(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+  com::ClassFactory factory = com::FindInprocClass(clsid);
+  if (!factory || !(context & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
   if (outer) return CLASS_E_NOAGGREGATION;
-  return pim::CreateOutlookApp(iid, object);
+  return factory(iid, object);
 }

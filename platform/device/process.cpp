@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <windows.h>
 
-#include "device/automation.h"
+#include "automation/automation.h"
 
 void ExitProcess(UINT exitCode) {
   // Committed store changes are already on disk; nothing else needs a goodbye.
-  tivvel::device::StopAutomation();   // no stale socket left for the next process to clear
+  tivvel::automation::StopAutomation();   // no stale socket left for the next process to clear
   std::fflush(nullptr);
   _exit(static_cast<int>(exitCode));
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <windows.h>
 
-#include "device/automation.h"
-#include "device/display.h"
-#include "device/screen.h"
-#include "device/screen_size.h"
+#include "automation/automation.h"
+#include "display/display.h"
+#include "user/screen.h"
+#include "kernel/screen_size.h"
 #include "shell/shell.h"
 #include "user/message_queue.h"
 
@@ -18,7 +18,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show
 namespace {
 
 void PrintHelp(const char* program) {
-  const std::string screenRange = tivvel::device::ScreenSizeRange();
+  const std::string screenRange = tivvel::kernel::ScreenSizeRange();
   std::printf(
       "Usage: %s [--help | --version]\n"
       "Runs on the device this user's session provides. Settings (environment):\n"
@@ -59,24 +59,24 @@ int main(int argc, char** argv) {
   }
   std::string error;
   // A bad setting is a bad start, as a bad option would be.
-  if (!tivvel::device::CheckScreenSetting(error)) {
+  if (!tivvel::user::CheckScreenSetting(error)) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 2;
   }
-  if (!tivvel::device::StartAutomation(error)) {
+  if (!tivvel::automation::StartAutomation(error)) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
     return 1;
   }
-  if (!tivvel::device::StartDisplay(error)) {
+  if (!tivvel::display::StartDisplay(error)) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.c_str());
-    tivvel::device::StopAutomation();
+    tivvel::automation::StopAutomation();
     return 1;
   }
   tivvel::shell::StartShell();
   static WCHAR emptyCommandLine[1] = {0};
   int code = WinMain(GetModuleHandleW(nullptr), nullptr, emptyCommandLine, SW_SHOW);
   tivvel::user::MessageQueue::Current().Close();   // a command waiting for the program is answered
-  tivvel::device::StopDisplay();
-  tivvel::device::StopAutomation();
+  tivvel::display::StopDisplay();
+  tivvel::automation::StopAutomation();
   return code;
 }

@@ -9,7 +9,7 @@
 #include "ipc/frame.h"
 #include "ipc/socket.h"
 
-namespace tivvel::device::automation {
+namespace tivvel::ipc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -61,4 +61,4 @@ CallResult CallEndpoint(const std::string& folder, int pid, std::string_view req
   return CallResult{CallResult::Outcome::Answered, std::move(*value), {}};
 }
 
-}  // namespace tivvel::device::automation
+}  // namespace tivvel::ipc

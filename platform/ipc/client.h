@@ -11,7 +11,7 @@
 
 #include "ipc/json.h"
 
-namespace tivvel::device::automation {
+namespace tivvel::ipc {
 
 struct CallResult {
   enum class Outcome {
@@ -34,4 +34,4 @@ struct CallResult {
 CallResult CallEndpoint(const std::string& folder, int pid, std::string_view request,
                         std::chrono::milliseconds timeout, const std::function<void()>& whileWaiting = {});
 
-}  // namespace tivvel::device::automation
+}  // namespace tivvel::ipc

@@ -1,6 +1,6 @@
 #include "ipc/frame.h"
 
-namespace tivvel::device::automation {
+namespace tivvel::ipc {
 namespace {
 
 constexpr size_t kHeader = 4;
@@ -52,4 +52,4 @@ std::optional<std::string> FrameDecoder::Next() {
   return payload;
 }
 
-}  // namespace tivvel::device::automation
+}  // namespace tivvel::ipc

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tivvel::device::automation {
+namespace tivvel::ipc {
 
 constexpr size_t kMaxRequest = size_t{1} << 20;   // what a client may send
 constexpr size_t kMaxReply = size_t{64} << 20;    // a whole screen's state fits easily
@@ -33,4 +33,4 @@ class FrameDecoder {
   bool bad_ = false;
 };
 
-}  // namespace tivvel::device::automation
+}  // namespace tivvel::ipc

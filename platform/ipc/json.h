@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace tivvel::device::json {
+namespace tivvel::ipc::json {
 
 class Writer {
  public:
@@ -72,4 +72,4 @@ std::optional<Value> Parse(std::string_view text, std::string& error);
 // Writes a value as it was read.
 void Write(Writer& writer, const Value& value);
 
-}  // namespace tivvel::device::json
+}  // namespace tivvel::ipc::json

@@ -3,7 +3,7 @@
 #include "ipc/json.h"
 #include "kernel/utf.h"
 
-namespace tivvel::device::json {
+namespace tivvel::ipc::json {
 namespace {
 
 constexpr int kMaxDepth = 64;
@@ -208,4 +208,4 @@ std::optional<Value> Parse(std::string_view text, std::string& error) {
   return Reader(text, error).Document();
 }
 
-}  // namespace tivvel::device::json
+}  // namespace tivvel::ipc::json

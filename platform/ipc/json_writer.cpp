@@ -3,7 +3,7 @@
 #include "ipc/json.h"
 #include "kernel/utf.h"
 
-namespace tivvel::device::json {
+namespace tivvel::ipc::json {
 namespace {
 
 void AppendEscape(std::string& out, char16_t unit) {
@@ -155,4 +155,4 @@ void Write(Writer& writer, const Value& value) {
   }
 }
 
-}  // namespace tivvel::device::json
+}  // namespace tivvel::ipc::json

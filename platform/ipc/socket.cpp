@@ -16,7 +16,7 @@
 #include <cstring>
 
 
-namespace tivvel::device::automation {
+namespace tivvel::ipc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -257,4 +257,4 @@ std::optional<std::string> ReceiveFrame(int fd, FrameDecoder& decoder, std::chro
   }
 }
 
-}  // namespace tivvel::device::automation
+}  // namespace tivvel::ipc

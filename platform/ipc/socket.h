@@ -8,7 +8,7 @@
 
 #include "ipc/frame.h"
 
-namespace tivvel::device::automation {
+namespace tivvel::ipc {
 
 // An owned file descriptor, closed when it goes.
 class Fd {
@@ -63,4 +63,4 @@ std::optional<std::string> ReceiveFrame(int fd, size_t maxPayload, std::chrono::
 std::optional<std::string> ReceiveFrame(int fd, FrameDecoder& decoder, std::chrono::milliseconds timeout,
                                         std::string& error, bool* closed = nullptr);
 
-}  // namespace tivvel::device::automation
+}  // namespace tivvel::ipc

@@ -2,7 +2,7 @@
 
 #include "kernel/settings.h"
 
-namespace tivvel::device::automation {
+namespace tivvel::ipc {
 
 // Read on every use: a test sets one before the wait it shortens.
 std::chrono::milliseconds FrameTimeout() {
@@ -15,4 +15,4 @@ std::chrono::milliseconds CallTimeout() {
   return kernel::MillisecondsSetting("TIVVEL_CALL_TIMEOUT_MS", std::chrono::seconds(10));
 }
 
-}  // namespace tivvel::device::automation
+}  // namespace tivvel::ipc

@@ -3,7 +3,7 @@
 #pragma once
 #include <chrono>
 
-namespace tivvel::device::automation {
+namespace tivvel::ipc {
 
 // TIVVEL_FRAME_TIMEOUT_MS (5000): how long a client may take to send one whole
 // request, counted from when the endpoint starts waiting for it.
@@ -15,4 +15,4 @@ std::chrono::milliseconds IdleTimeout();
 // one's reply before it treats that process as gone.
 std::chrono::milliseconds CallTimeout();
 
-}  // namespace tivvel::device::automation
+}  // namespace tivvel::ipc

@@ -2,6 +2,8 @@
 
 namespace pim {
 
+void ConnectionCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
 Statement::Statement(sqlite3* db, const char* sql) {
   sqlite3_stmt* stmt = nullptr;
   if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) == SQLITE_OK) stmt_.reset(stmt);

@@ -5,13 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include "pim/connection.h"
 
 namespace pim {
-
-struct ConnectionCloser {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-};
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
 
 // One prepared statement; reset between uses by Reset (it keeps its bindings
 // until they are bound again).

@@ -21,7 +21,7 @@
 #include <string>
 #include <unordered_set>
 #include <vector>
-#include "pim/sqlite.h"
+#include "pim/connection.h"
 #include "pim/task_fields.h"
 #include "winbase.h"
 #include "windbase.h"

@@ -2,12 +2,12 @@
 
 #include "user/system_class.h"
 
-namespace tivvel::user {
+namespace tivvel::shell {
 
 void RegisterShellClasses() {
-  shell::RegisterTaskbarClass();
-  shell::RegisterMenuBarClass();
-  shell::RegisterGestureFeedbackClass();
+  RegisterTaskbarClass();
+  RegisterMenuBarClass();
+  RegisterGestureFeedbackClass();
 }
 
 }  // namespace tivvel::user

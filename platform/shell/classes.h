@@ -10,6 +10,9 @@ inline constexpr WCHAR kTaskbarClassName[] = u"HHTaskBar";
 inline constexpr WCHAR kMenuBarClassName[] = u"menu_worker";
 inline constexpr WCHAR kGestureFeedbackClassName[] = u"HHGestureFeedback";
 
+// The taskbar, the menu bar and the tap-and-hold feedback, as classes of the
+// device (user/system_class.h).
+void RegisterShellClasses();
 void RegisterTaskbarClass();
 void RegisterMenuBarClass();
 void RegisterGestureFeedbackClass();

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "shell/classes.h"
 #include "shell/input_panel.h"
 #include "shell/shell.h"
@@ -44,17 +44,15 @@ DWORD DialogRequests(HWND hwnd) {
 }
 
 bool WantsOkButton(HWND hwnd) {
-  user::Window* w = user::WindowOf(hwnd);
-  if (!w || w->destroying) return false;
-  return (w->exStyle & WS_EX_CAPTIONOKBTN) || (DialogRequests(hwnd) & SHIDIF_DONEBUTTON);
+  if (!user::IsLiveWindow(hwnd)) return false;
+  return (user::ExStyleOf(hwnd) & WS_EX_CAPTIONOKBTN) || (DialogRequests(hwnd) & SHIDIF_DONEBUTTON);
 }
 
 RECT FullScreenDialogArea(HWND dialog) {
-  RECT area = device::WorkArea();
+  RECT area = user::WorkArea();
   for (HWND h : user::TopLevelWindows()) {
-    user::Window* w = user::WindowOf(h);
-    if (!w || w->destroying || w->owner != dialog || !IsWindowVisible(h)) continue;
-    if (!user::EqualsNoCase(w->windowClass->name, kMenuBarClassName)) continue;
+    if (!user::IsLiveWindow(h) || user::OwnerOf(h) != dialog || !IsWindowVisible(h)) continue;
+    if (!user::EqualsNoCase(user::ClassNameOf(h), kMenuBarClassName)) continue;
     area.bottom = std::min(area.bottom, user::ScreenRectOf(h).top);
   }
   return area;

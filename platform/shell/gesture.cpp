@@ -113,7 +113,7 @@ bool Near(POINT a, POINT b) { return std::abs(a.x - b.x) <= kSlop && std::abs(a.
 // queued for its window.
 bool InputEndsTheHold(user::MessageQueue& queue, POINT down) {
   while (auto event = queue.PeekInput()) {
-    if (event->kind != device::InputEvent::Kind::StylusMove || !Near(event->point, down)) return true;
+    if (event->kind != kernel::InputEvent::Kind::StylusMove || !Near(event->point, down)) return true;
     queue.DropInput();
   }
   return false;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "controls/paint.h"
-#include "device/screen.h"
+#include "user/screen.h"
 #include "gdi/dialog_font.h"
 #include "gdi/look.h"
 #include "gdi/objects.h"
@@ -201,7 +201,7 @@ void Paint(HWND hwnd) {
 }
 
 void FitToScreen(HWND hwnd) {
-  SIZE screen = device::ScreenSize();
+  SIZE screen = user::ScreenSize();
   SetWindowPos(hwnd, nullptr, 0, screen.cy - look::kMenuBarHeight, screen.cx, look::kMenuBarHeight,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -476,7 +476,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
-  SIZE screen = tivvel::device::ScreenSize();
+  SIZE screen = tivvel::user::ScreenSize();
   HWND bar = CreateWindowExW(0, kMenuBarClassName, u"", WS_POPUP, 0, screen.cy - tivvel::gdi::look::kMenuBarHeight, screen.cx,
                              tivvel::gdi::look::kMenuBarHeight, info->hwndParent, nullptr, info->hInstRes, nullptr);
   if (!bar) return FALSE;

@@ -6,7 +6,7 @@
 #include <commctrl.h>
 
 #include "controls/paint.h"
-#include "device/screen.h"
+#include "user/screen.h"
 #include "gdi/font.h"
 #include "gdi/look.h"
 #include "gdi/text.h"
@@ -51,17 +51,12 @@ RECT OkRect(HWND taskbar) {
   return RECT{client.right - kOkWidth, 0, client.right, client.bottom};
 }
 
-std::u16string TextOf(HWND hwnd) {
-  user::Window* w = user::WindowOf(hwnd);
-  return w ? w->text : std::u16string();
-}
-
 // Called when the window in front, or its title, changed.
 void ShowFrontTitle() {
   HWND taskbar = Taskbar();
   if (!taskbar) return;
-  std::u16string title = TextOf(Front());
-  if (title != TextOf(taskbar)) SetWindowTextW(taskbar, title.c_str());
+  std::u16string title = user::TextOf(Front());
+  if (title != user::TextOf(taskbar)) SetWindowTextW(taskbar, title.c_str());
   InvalidateRect(taskbar, nullptr, FALSE);
 }
 
@@ -121,12 +116,12 @@ void Paint(HWND hwnd) {
     gdi::DrawTextInRect(*canvas, *font, u"ok", face, gdi::kTextCenter | gdi::kTextVCenter,
                         s && s->pressed ? look::kTaskbar : look::kTaskbarText);
   }
-  gdi::DrawTextInRect(*canvas, *font, TextOf(hwnd), titleArea, gdi::kTextVCenter | gdi::kTextEndEllipsis,
+  gdi::DrawTextInRect(*canvas, *font, user::TextOf(hwnd), titleArea, gdi::kTextVCenter | gdi::kTextEndEllipsis,
                       look::kTaskbarText);
 }
 
 void FitToScreen(HWND hwnd) {
-  SIZE screen = device::ScreenSize();
+  SIZE screen = user::ScreenSize();
   SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, screen.cx, look::kTaskbarHeight, SWP_NOACTIVATE);
 }
 
@@ -207,7 +202,7 @@ void StartShell() {
     // A new window in front, or a new title on it, shows in the taskbar.
     user::AddActivationObserver(ShowFrontTitle);
   }
-  SIZE screen = device::ScreenSize();
+  SIZE screen = user::ScreenSize();
   theTaskbar = CreateWindowExW(WS_EX_TOPMOST, kTaskbarClassName, u"", WS_POPUP | WS_VISIBLE, 0, 0, screen.cx,
                                look::kTaskbarHeight, nullptr, nullptr, nullptr, nullptr);
   ShowFrontTitle();

@@ -1,11 +1,17 @@
+#include <atomic>
+
 #include "user/system_class.h"
 
 namespace tivvel::user {
+namespace {
+std::atomic<void (*)()> systemClassRegistrar{nullptr};
+}  // namespace
+
+void SetSystemClassRegistrar(void (*registrar)()) { systemClassRegistrar = registrar; }
 
 void RegisterBuiltinClasses() {
-  RegisterControlClasses();
   RegisterDialogClasses();
-  RegisterShellClasses();
+  if (auto registrar = systemClassRegistrar.load()) registrar();
 }
 
 }  // namespace tivvel::user

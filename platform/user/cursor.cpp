@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "device/display.h"
-#include "device/screen.h"
+#include "user/screen.h"
+#include "user/display_link.h"
 #include "user/paint.h"
 
 namespace tivvel::user {
@@ -41,8 +41,8 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR previous = current.exchange(cursor);
   if ((previous == Handle(waitCursor)) != (cursor == Handle(waitCursor))) {
-    InvalidateScreenRect(BusyWheelRect(tivvel::device::ScreenSize()));
-    tivvel::device::PresentScreen();
+    InvalidateScreenRect(BusyWheelRect(tivvel::user::ScreenSize()));
+    PresentScreen();
   }
   return previous;
 }

@@ -5,7 +5,7 @@
 #include "user/focus.h"
 #include "user/nonclient.h"
 #include "user/text.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 using namespace tivvel::user;
 

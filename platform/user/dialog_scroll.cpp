@@ -4,10 +4,10 @@
 #include <limits>
 #include <vector>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "gdi/look.h"
 #include "user/dialog_state.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 namespace {
@@ -112,7 +112,7 @@ void FitDialogToScreen(HWND dialog, DialogState& s, bool recentre) {
   // The window may reach beyond the work area's sides and bottom by its
   // border, no further, and never above it: its caption stays in view.
   const RECT inner = ClientAreaInWindow(*w);   // the client area within the window
-  RECT area = device::WorkArea();
+  RECT area = user::WorkArea();
   area.left -= inner.left;
   area.right += inner.left;
   area.bottom += inner.left;

@@ -9,13 +9,13 @@
 
 #include <aygshell.h>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "gdi/dialog_font.h"
 #include "user/dialog_scroll.h"
 #include "user/dialog_state.h"
 #include "user/modal_loop.h"
 #include "user/system_class.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 namespace {
@@ -176,7 +176,7 @@ void PlaceDialog(HWND dialog, const resources::DialogTemplate& dialogTemplate, S
   GetClientRect(dialog, &client);
   const LONG width = (px.right - px.left) + (window.right - window.left) - client.right;
   const LONG height = (px.bottom - px.top) + (window.bottom - window.top) - client.bottom;
-  const RECT work = device::WorkArea();
+  const RECT work = user::WorkArea();
   LONG left = work.left + px.left;
   LONG top = work.top + px.top;
   if (dialogTemplate.style & DS_CENTER) {
@@ -255,7 +255,7 @@ HWND CreateDialogWindow(const resources::DialogTemplate& dialogTemplate, HINSTAN
   // not fit the screen (dialog_scroll.h).
   const DWORD style = (dialogTemplate.style & ~(WS_VISIBLE | WS_CHILD | WS_VSCROLL | WS_HSCROLL)) | WS_POPUP;
   // Made screen-sized at first, so that its frame can be measured whole.
-  const SIZE screen = device::ScreenSize();
+  const SIZE screen = user::ScreenSize();
   HWND dialog = CreateWindowExW(dialogTemplate.exStyle, kDialogClassName,
                                 dialogTemplate.caption.c_str(), style, 0, 0, screen.cx, screen.cy,
                                 TopLevelOf(owner), nullptr, instance, &params);

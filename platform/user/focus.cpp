@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "device/foreground.h"
-#include "device/remote_window.h"
+#include "user/remote/foreground.h"
+#include "user/remote/remote_window.h"
 #include "user/message_queue.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 namespace {
@@ -35,7 +35,7 @@ bool CanActivate(HWND hwnd) {
 void SetInFront(FocusState& s, bool inFront) {
   s.inFront = inFront;
   s.everInFront = s.everInFront || inFront;
-  device::NoteInFront(inFront);
+  user::NoteInFront(inFront);
 }
 
 void NotifyObservers() {
@@ -132,7 +132,7 @@ void SetProcessInFront(bool inFront) {
   NotifyObservers();
 }
 
-bool IsProcessInFront() { return device::InFrontOnDevice(State().inFront); }
+bool IsProcessInFront() { return user::InFrontOnDevice(State().inFront); }
 
 void AddActivationObserver(std::function<void()> observer) { State().observers.push_back(std::move(observer)); }
 
@@ -183,11 +183,11 @@ HWND GetActiveWindow(void) { return State().active; }
 
 HWND GetForegroundWindow(void) {
   if (IsProcessInFront()) return State().active;
-  return tivvel::device::ForegroundWindowElsewhere();
+  return tivvel::user::ForegroundWindowElsewhere();
 }
 
 BOOL SetForegroundWindow(HWND hwnd) {
-  if (IsForeignHandle(hwnd)) return tivvel::device::SetRemoteForegroundWindow(hwnd);
+  if (IsForeignHandle(hwnd)) return tivvel::user::SetRemoteForegroundWindow(hwnd);
   auto value = reinterpret_cast<uintptr_t>(hwnd);
   bool ownedFirst = value & 1;
   hwnd = reinterpret_cast<HWND>(value & ~uintptr_t{1});

@@ -24,7 +24,7 @@ void ForgetWindowFocus(HWND hwnd);
 // the front with its first activated window and with SetForegroundWindow;
 // the display back-end calls SetProcessInFront when its desktop window gains
 // or loses the desktop's input focus, and `tivvel-spy foreground none` steps
-// back. When the device has several processes (device/foreground.h), only
+// back. When the device has several processes (user/remote/foreground.h), only
 // one is in front at a time, and GetForegroundWindow answers for the device.
 void SetProcessInFront(bool inFront);
 bool IsProcessInFront();

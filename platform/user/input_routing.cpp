@@ -4,7 +4,7 @@
 
 #include "user/focus.h"
 #include "user/message_queue.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 namespace {
@@ -28,8 +28,8 @@ InputState& State() {
 
 WPARAM MouseKeys(UINT modifiers, bool button) {
   WPARAM keys = button ? MK_LBUTTON : 0;
-  if (modifiers & device::kShift) keys |= MK_SHIFT;
-  if (modifiers & device::kControl) keys |= MK_CONTROL;
+  if (modifiers & kernel::kShift) keys |= MK_SHIFT;
+  if (modifiers & kernel::kControl) keys |= MK_CONTROL;
   return keys;
 }
 
@@ -38,9 +38,9 @@ LPARAM ClientPoint(HWND hwnd, POINT screen) {
   return MAKELPARAM(static_cast<SHORT>(screen.x), static_cast<SHORT>(screen.y));
 }
 
-std::optional<MSG> RouteStylus(const device::InputEvent& e) {
+std::optional<MSG> RouteStylus(const kernel::InputEvent& e) {
   InputState& s = State();
-  using Kind = device::InputEvent::Kind;
+  using Kind = kernel::InputEvent::Kind;
   if (e.kind == Kind::StylusMove && !s.stylusDown) return std::nullopt;
   HWND target = GetCapture();
   if (!target) target = HitTest(e.point, true);
@@ -78,10 +78,10 @@ std::optional<MSG> RouteStylus(const device::InputEvent& e) {
 
 }  // namespace
 
-std::optional<MSG> RouteInput(const device::InputEvent& e) {
+std::optional<MSG> RouteInput(const kernel::InputEvent& e) {
   InputState& s = State();
   MessageQueue& queue = MessageQueue::Current();
-  using Kind = device::InputEvent::Kind;
+  using Kind = kernel::InputEvent::Kind;
   std::optional<MSG> msg;
   switch (e.kind) {
     case Kind::StylusDown:
@@ -141,8 +141,8 @@ BOOL TranslateMessage(const MSG* msg) {
 
 SHORT GetKeyState(int vk) {
   UINT m = State().modifiers;
-  bool down = (vk == VK_SHIFT && (m & tivvel::device::kShift)) || (vk == VK_CONTROL && (m & tivvel::device::kControl)) ||
-              (vk == VK_MENU && (m & tivvel::device::kAlt)) || (vk == 0x01 && State().stylusDown);
+  bool down = (vk == VK_SHIFT && (m & tivvel::kernel::kShift)) || (vk == VK_CONTROL && (m & tivvel::kernel::kControl)) ||
+              (vk == VK_MENU && (m & tivvel::kernel::kAlt)) || (vk == 0x01 && State().stylusDown);
   return down ? static_cast<SHORT>(0x8000) : 0;
 }
 

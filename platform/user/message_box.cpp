@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "user/dialog_text.h"
 #include "user/dialog_window.h"
 
@@ -42,7 +42,7 @@ struct MessageBoxSpec {
 };
 
 bool CreateContent(HWND dialog, const MessageBoxSpec& spec) {
-  const RECT work = device::WorkArea();
+  const RECT work = user::WorkArea();
   const int maxWidth = (work.right - work.left) - 2 * kScreenMargin;
   const int n = static_cast<int>(spec.buttons.size());
   int buttonWidth = kButtonMinWidth;

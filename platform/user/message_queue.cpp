@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "device/window_claims.h"
+#include "user/remote/window_claims.h"
 #include "user/input_routing.h"
 #include "user/paint.h"
 #include "user/window.h"
@@ -29,7 +29,7 @@ bool InFilter(const MSG& m, HWND filter, UINT min, UINT max) {
 // window names it looked for and did not go on to make are free again.
 void BeforeBlocking() {
   BeforeWait();
-  device::GiveUpThreadClaims();
+  user::GiveUpThreadClaims();
 }
 }  // namespace
 
@@ -62,7 +62,7 @@ void MessageQueue::Post(const MSG& msg) {
   idleChanged_.notify_all();
 }
 
-void MessageQueue::PostInput(const device::InputEvent& event) {
+void MessageQueue::PostInput(const kernel::InputEvent& event) {
   {
     std::lock_guard lock(mutex_);
     input_.push_back(event);
@@ -135,7 +135,7 @@ bool MessageQueue::TakeInput(MSG& msg, HWND filter, UINT min, UINT max, bool rem
   // target is known only once it has been routed.
   if (filter || !remove || min || max) return false;
   for (;;) {
-    device::InputEvent event;
+    kernel::InputEvent event;
     {
       std::lock_guard lock(mutex_);
       if (input_.empty()) return false;
@@ -219,7 +219,7 @@ bool MessageQueue::Take(MSG& msg, HWND filter, UINT min, UINT max, bool remove, 
   }
 }
 
-std::optional<device::InputEvent> MessageQueue::PeekInput() {
+std::optional<kernel::InputEvent> MessageQueue::PeekInput() {
   std::lock_guard lock(mutex_);
   if (input_.empty()) return std::nullopt;
   return input_.front();

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 #include <windows.h>
-#include "device/input.h"
+#include "user/input.h"
 
 namespace tivvel::user {
 
@@ -31,7 +31,7 @@ class MessageQueue {
 
   // Any thread.
   void Post(const MSG& msg);
-  void PostInput(const device::InputEvent& event);
+  void PostInput(const kernel::InputEvent& event);
   void PostQuit(int exitCode);
   // Runs work on this queue's thread the next time it looks at its queue and
   // waits for it to finish. Returns false if the queue is being torn down.
@@ -55,7 +55,7 @@ class MessageQueue {
 
   // Raw input waiting to be routed (owner thread; gesture recognition looks
   // ahead without taking).
-  std::optional<device::InputEvent> PeekInput();
+  std::optional<kernel::InputEvent> PeekInput();
   void DropInput();   // removes the first raw input event
   // Waits until input or a posted message arrives or the deadline passes,
   // handling sent work; posted messages are left for the caller. Returns true
@@ -114,7 +114,7 @@ class MessageQueue {
   std::condition_variable wake_;
   std::condition_variable idleChanged_;
   std::deque<MSG> posted_;
-  std::deque<device::InputEvent> input_;
+  std::deque<kernel::InputEvent> input_;
   std::deque<std::shared_ptr<SentWork>> sent_;
   std::vector<Timer> timers_;
   bool quit_ = false;

@@ -2,9 +2,9 @@
 // values behind GetWindowLongW.
 #include <windows.h>
 
-#include "device/remote_window.h"
+#include "user/remote/remote_window.h"
 #include "user/message_queue.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 
@@ -20,7 +20,7 @@ using namespace tivvel::user;
 
 LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   std::shared_ptr<Window> w = FindWindowObject(hwnd);
-  if (!w) return IsForeignHandle(hwnd) ? tivvel::device::SendRemoteMessage(hwnd, message, wParam, lParam) : 0;
+  if (!w) return IsForeignHandle(hwnd) ? tivvel::user::SendRemoteMessage(hwnd, message, wParam, lParam) : 0;
   MessageQueue* queue = w->queue;
   if (queue == &MessageQueue::Current()) return CallWindowProcedure(hwnd, message, wParam, lParam);
   LRESULT result = 0;
@@ -35,7 +35,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   std::shared_ptr<Window> w = FindWindowObject(hwnd);
-  if (!w && IsForeignHandle(hwnd)) return tivvel::device::PostRemoteMessage(hwnd, message, wParam, lParam);
+  if (!w && IsForeignHandle(hwnd)) return tivvel::user::PostRemoteMessage(hwnd, message, wParam, lParam);
   if (!w) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;

@@ -3,7 +3,7 @@
 #include "gdi/dialog_font.h"
 #include "gdi/look.h"
 #include "gdi/text.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 namespace {

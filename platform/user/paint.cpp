@@ -6,12 +6,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "device/display.h"
 #include "gdi/look.h"
 #include "gdi/objects.h"
 #include "gdi/rect.h"
+#include "user/display_link.h"
 #include "user/message_queue.h"
-#include "user/window.h"
+#include "user/window_object.h"
 
 namespace tivvel::user {
 namespace {
@@ -125,7 +125,7 @@ thread_local std::chrono::steady_clock::time_point lastPresent;
 }  // namespace
 
 void BeforeWait() {
-  device::PresentScreen();
+  PresentScreen();
   lastPresent = std::chrono::steady_clock::now();
 }
 

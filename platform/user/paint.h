@@ -4,7 +4,7 @@
 //
 // Every window paints into a surface of its own (its whole window rectangle:
 // client area and frame, in window coordinates), kept until the window is
-// resized; the compositor (device/display_compositor.h) puts those surfaces
+// resized; the compositor (user/compositor.h) puts those surfaces
 // on the screen. BeginPaint hands out a device context over the window's
 // client area clipped to what needs painting, first sending WM_NCPAINT when
 // the frame must be drawn again and WM_ERASEBKGND when the background must.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "user/dialog_text.h"
 #include "user/dialog_window.h"
 #include "user/menu_object.h"
@@ -79,7 +79,7 @@ std::vector<LaidOutItem> LayOut(HMENU menu, SIZE& size, int& itemWidth) {
     height += HeightOf(*item);
     items.push_back(LaidOutItem{std::move(*item), {}});
   }
-  itemWidth = std::min<int>(width, device::ScreenSize().cx - 2 * kMenuBorder);
+  itemWidth = std::min<int>(width, user::ScreenSize().cx - 2 * kMenuBorder);
   size = SIZE{itemWidth + 2 * kMenuBorder, height + 2 * kMenuBorder};
   return items;
 }
@@ -136,7 +136,7 @@ void ScrollToShow(HWND hwnd, MenuWindowState& state, int index) {
 
 // Moves a rectangle of the given size so that it lies on the screen.
 POINT KeepOnScreen(POINT topLeft, SIZE size) {
-  const SIZE screen = device::ScreenSize();
+  const SIZE screen = user::ScreenSize();
   topLeft.x = std::max<LONG>(0, std::min<LONG>(topLeft.x, screen.cx - size.cx));
   topLeft.y = std::max<LONG>(0, std::min<LONG>(topLeft.y, screen.cy - size.cy));
   return topLeft;
@@ -149,7 +149,7 @@ HWND OpenMenuWindow(Session& session, HMENU menu, Place place) {
   int itemWidth = 0;
   auto items = LayOut(menu, size, itemWidth);
   if (items.empty()) return nullptr;
-  const LONG screenHeight = device::ScreenSize().cy;
+  const LONG screenHeight = user::ScreenSize().cy;
   const bool scrolls = size.cy > screenHeight;
   if (scrolls) size.cy = screenHeight;
   const POINT at = KeepOnScreen(place(size), size);
@@ -239,7 +239,7 @@ void OpenSubmenu(Session& session, size_t depth, int index, bool highlightFirst)
   RECT parentRect{};
   GetWindowRect(parent, &parentRect);
   const RECT itemRect = ScreenRectOf(parent, laid.rect);
-  const SIZE screen = device::ScreenSize();
+  const SIZE screen = user::ScreenSize();
   HMENU submenu = laid.item.submenu;
   if (session.notifyOwner)
     SendMessageW(session.owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu),

@@ -1,6 +1,6 @@
 // Window objects: the handle table, classes, creation and destruction, the
 // window tree and its geometry.
-#include "user/window.h"
+#include "user/window_object.h"
 
 #include <unistd.h>
 
@@ -8,9 +8,9 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "device/remote_window.h"
-#include "device/screen.h"
-#include "device/window_claims.h"
+#include "user/remote/remote_window.h"
+#include "user/screen.h"
+#include "user/remote/window_claims.h"
 #include "gdi/look.h"
 #include "user/focus.h"
 #include "user/message_queue.h"
@@ -178,6 +178,46 @@ std::vector<HWND> AllWindows() {
   return out;
 }
 
+bool IsLiveWindow(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w && !w->destroying;
+}
+
+HWND ParentOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->parent : nullptr;
+}
+
+HWND OwnerOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->owner : nullptr;
+}
+
+DWORD StyleOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->style : 0;
+}
+
+DWORD ExStyleOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->exStyle : 0;
+}
+
+LONG_PTR ControlIdOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->id : 0;
+}
+
+std::u16string TextOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w ? w->text : std::u16string();
+}
+
+std::u16string ClassNameOf(HWND hwnd) {
+  Window* w = WindowOf(hwnd);
+  return w && w->windowClass ? w->windowClass->name : std::u16string();
+}
+
 HWND TopLevelOf(HWND hwnd) {
   Window* w = WindowOf(hwnd);
   while (w && w->parent) {
@@ -305,7 +345,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->owner = parent ? TopLevelOf(parent) : nullptr;
   }
   if (!child && (x == CW_USEDEFAULT || width == CW_USEDEFAULT)) {
-    RECT work = tivvel::device::WorkArea();
+    RECT work = tivvel::user::WorkArea();
     if (x == CW_USEDEFAULT) x = work.left, y = work.top;
     if (width == CW_USEDEFAULT) width = work.right - x, height = work.bottom - y;
   } else if (x == CW_USEDEFAULT || width == CW_USEDEFAULT) {
@@ -331,7 +371,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
       RaiseTopLevel(r, hwnd, exStyle & WS_EX_TOPMOST);
     }
     // Findable from here on: a process waiting to look for it may look now.
-    tivvel::device::WindowMade(cls->name.c_str(), w->text.c_str());
+    tivvel::user::WindowMade(cls->name.c_str(), w->text.c_str());
   }
   if (!child && !MessageQueue::InputQueue()) MessageQueue::Current().ClaimInput();
 
@@ -423,7 +463,7 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) {
   auto w = FindWindowObject(hwnd);
-  if (!w) return IsForeignHandle(hwnd) && tivvel::device::IsRemoteWindow(hwnd);
+  if (!w) return IsForeignHandle(hwnd) && tivvel::user::IsRemoteWindow(hwnd);
   return !w->destroying;
 }
 
@@ -577,7 +617,7 @@ HWND FindWindowW(LPCWSTR className, LPCWSTR windowName) {
   if (HWND local = FindLocalWindow(className, windowName)) return local;
   // A class atom means nothing in another process.
   if (className && IS_INTRESOURCE(className)) return nullptr;
-  return tivvel::device::FindRemoteWindow(className, windowName);
+  return tivvel::user::FindRemoteWindow(className, windowName);
 }
 
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int count) {

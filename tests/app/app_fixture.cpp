@@ -57,46 +57,46 @@ void AppTest::StartTivvel(const char* screen) {
   d.WaitIdle();
 }
 
-const device::WindowInfo& AppTest::TaskList(const device::Snapshot& s) {
+const automation::WindowInfo& AppTest::TaskList(const automation::Snapshot& s) {
   HWND main = s.FindText(u"TIVVEL", u"Tivvel")->hwnd;
-  const device::WindowInfo* list = s.FindChild(main, 4);
+  const automation::WindowInfo* list = s.FindChild(main, 4);
   EXPECT_NE(list, nullptr);
   return *list;
 }
 
-const device::WindowInfo& AppTest::StatusBar(const device::Snapshot& s) {
+const automation::WindowInfo& AppTest::StatusBar(const automation::Snapshot& s) {
   HWND main = s.FindText(u"TIVVEL", u"Tivvel")->hwnd;
-  const device::WindowInfo* bar = s.FindChild(main, 105);
+  const automation::WindowInfo* bar = s.FindChild(main, 105);
   EXPECT_NE(bar, nullptr);
   return *bar;
 }
 
 std::vector<std::u16string> AppTest::Rows() {
-  device::Snapshot s = Screen();
+  automation::Snapshot s = Screen();
   std::vector<std::u16string> rows;
   for (auto& item : TaskList(s).items) rows.push_back(item.text);
   return rows;
 }
 
 std::vector<std::u16string> AppTest::Panes() {
-  device::Snapshot s = Screen();
+  automation::Snapshot s = Screen();
   return StatusBar(s).panes;
 }
 
 int AppTest::SelectedRow() {
-  device::Snapshot s = Screen();
+  automation::Snapshot s = Screen();
   return TaskList(s).selected;
 }
 
-const device::WindowInfo* AppTest::Dialog(const device::Snapshot& s, std::u16string_view caption) {
-  for (const device::WindowInfo* w : s.All(u"#32770"))
+const automation::WindowInfo* AppTest::Dialog(const automation::Snapshot& s, std::u16string_view caption) {
+  for (const automation::WindowInfo* w : s.All(u"#32770"))
     if (w->visible && w->text == caption) return w;
   return nullptr;
 }
 
 void AppTest::TapButton(std::u16string_view caption, std::u16string_view button) {
-  device::Snapshot s = Screen();
-  const device::WindowInfo* dialog = Dialog(s, caption);
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* dialog = Dialog(s, caption);
   ASSERT_NE(dialog, nullptr) << "no dialog";
   for (const auto& w : s.windows) {
     if (w.parent == dialog->hwnd && w.className == u"BUTTON" && w.text == button) {
@@ -108,8 +108,8 @@ void AppTest::TapButton(std::u16string_view caption, std::u16string_view button)
 }
 
 POINT AppTest::RowCenter(int row) {
-  device::Snapshot s = Screen();
-  const device::WindowInfo& list = TaskList(s);
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo& list = TaskList(s);
   HWND hwnd = list.hwnd;
   RECT r = d.Run([&] {
     RECT rect{};

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "pim/store.h"
 #include "temp_folder.h"
 
@@ -27,14 +27,14 @@ class AppTest : public ::testing::Test {
   // Runs WinMain on the UI thread and waits for the main window; on a
   // screen of that size ("WxH", as TIVVEL_SCREEN takes it) when given.
   void StartTivvel(const char* screen = nullptr);
-  device::Snapshot Screen() { return d.Windows(); }
-  const device::WindowInfo& TaskList(const device::Snapshot& s);
-  const device::WindowInfo& StatusBar(const device::Snapshot& s);
+  automation::Snapshot Screen() { return d.Windows(); }
+  const automation::WindowInfo& TaskList(const automation::Snapshot& s);
+  const automation::WindowInfo& StatusBar(const automation::Snapshot& s);
   std::vector<std::u16string> Rows();
   std::vector<std::u16string> Panes();
   int SelectedRow();
   // The open dialog or message box with that caption, or null.
-  const device::WindowInfo* Dialog(const device::Snapshot& s, std::u16string_view caption);
+  const automation::WindowInfo* Dialog(const automation::Snapshot& s, std::u16string_view caption);
   // Taps the button with that text in the open dialog or message box.
   void TapButton(std::u16string_view caption, std::u16string_view button);
   // Taps the middle of row k of the task list.
@@ -42,7 +42,7 @@ class AppTest : public ::testing::Test {
   POINT RowCenter(int row);
 
   TempFolder temp;   // first in, last out: the device may hold files in it until it stops
-  device::Driver d;
+  automation::Driver d;
   const std::string& folder = temp.Path();
   std::shared_ptr<pim::Store> store;
 };

@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "app/app_fixture.h"
-#include "device/screen.h"
+#include "user/screen.h"
 #include "kernel/utf.h"
 #include "shell/shell.h"
 
@@ -11,7 +11,7 @@ using namespace tivvel::test;
 
 namespace {
 
-std::vector<std::u16string> Items(const device::WindowInfo& list) {
+std::vector<std::u16string> Items(const automation::WindowInfo& list) {
   std::vector<std::u16string> out;
   for (auto& i : list.items) out.push_back(i.text);
   return out;
@@ -25,15 +25,15 @@ TEST_F(AppTest, CategoriesFilterModeListsEveryCategoryAndOneTapApplies) {
   AddTask(u"Buy milk");
   StartTivvel();
   d.Key("ctrl+c");
-  device::Snapshot s = Screen();
-  const device::WindowInfo* dialog = Dialog(s, u"Categories");
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* dialog = Dialog(s, u"Categories");
   ASSERT_NE(dialog, nullptr);
-  const device::WindowInfo* list = s.FindChild(dialog->hwnd, 1001);
+  const automation::WindowInfo* list = s.FindChild(dialog->hwnd, 1001);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Items(*list), (std::vector<std::u16string>{u"- All categories -", u"- No category -", u"Home", u"Work"}));
   EXPECT_EQ(list->selected, 0);
   // The dialog covers the main window and one pixel beyond it.
-  const device::WindowInfo* main = s.FindText(u"TIVVEL", u"Tivvel");
+  const automation::WindowInfo* main = s.FindText(u"TIVVEL", u"Tivvel");
   EXPECT_EQ(dialog->rect.left, -1);
   EXPECT_EQ(dialog->rect.right, main->rect.right + 1);
   // A tap below the last row applies nothing while the rows fit.
@@ -71,10 +71,10 @@ TEST_F(AppTest, CategoriesMoveModeReplacesTheTaskCategoriesAndKeepsTheRowWhenItL
   ASSERT_EQ(Panes()[0], u"Home");
   TapRow(1);
   d.Key("ctrl+m");
-  device::Snapshot s = Screen();
-  const device::WindowInfo* dialog = Dialog(s, u"Categories");
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* dialog = Dialog(s, u"Categories");
   ASSERT_NE(dialog, nullptr);
-  const device::WindowInfo* list = s.FindChild(dialog->hwnd, 1001);
+  const automation::WindowInfo* list = s.FindChild(dialog->hwnd, 1001);
   EXPECT_EQ(Items(*list), (std::vector<std::u16string>{u"- No category -", u"Home", u"Work"}));
   EXPECT_EQ(list->selected, 1);   // the filter's category, not the task's
   d.Key("Down");
@@ -95,8 +95,8 @@ TEST_F(AppTest, FilterOkClearAndCancel) {
   EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"   Call the PLUMBER"}));
   // The box opens with the filter selected: typing replaces it. Cancel keeps it.
   d.Key("ctrl+f");
-  device::Snapshot s = Screen();
-  const device::WindowInfo* edit = s.FindChild(Dialog(s, u"Filter by string")->hwnd, 1003);
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* edit = s.FindChild(Dialog(s, u"Filter by string")->hwnd, 1003);
   EXPECT_EQ(edit->text, u"plumb");
   EXPECT_EQ(edit->selection, std::make_pair(0, 5));
   d.Type(u"zzz");
@@ -125,8 +125,8 @@ TEST_F(AppTest, RenameShowsALongSubjectWholeAndSavesItsFirst74Characters) {
   LONG oid = AddTask(eighty);
   StartTivvel();
   d.Key("ctrl+r");
-  device::Snapshot s = Screen();
-  const device::WindowInfo* dialog = Dialog(s, u"Rename");
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* dialog = Dialog(s, u"Rename");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(s.FindChild(dialog->hwnd, 1004)->text, eighty);
   d.Key("Enter");
@@ -147,8 +147,8 @@ TEST_F(AppTest, StatsShowsTheCountsOfTheLastRebuild) {
   });
   StartTivvel();
   d.Key("ctrl+s");
-  device::Snapshot s = Screen();
-  const device::WindowInfo* dialog = Dialog(s, u"Stats");
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* dialog = Dialog(s, u"Stats");
   ASSERT_NE(dialog, nullptr);
   auto value = [&](int id) { return s.FindChild(dialog->hwnd, id)->text; };
   EXPECT_EQ(value(1008), u"1200");
@@ -174,10 +174,10 @@ TEST_F(AppTest, CategoriesRowsInBothModesAndTheTapBoundary) {
   };
   for (const Case& c : cases) {
     d.Key(c.key);
-    device::Snapshot s = Screen();
-    const device::WindowInfo* dialog = Dialog(s, u"Categories");
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* dialog = Dialog(s, u"Categories");
     ASSERT_NE(dialog, nullptr) << c.key;
-    const device::WindowInfo* list = s.FindChild(dialog->hwnd, 1001);
+    const automation::WindowInfo* list = s.FindChild(dialog->hwnd, 1001);
     EXPECT_EQ(Items(*list), c.rows) << c.key;
     EXPECT_EQ(list->selected, c.selected) << c.key;
     d.Key("Escape");
@@ -185,8 +185,8 @@ TEST_F(AppTest, CategoriesRowsInBothModesAndTheTapBoundary) {
   // A tap one pixel below all the rows applies nothing; a tap exactly at
   // their height applies the selected row, although it hits no row.
   d.Key("ctrl+c");
-  device::Snapshot s = Screen();
-  const device::WindowInfo* list = s.FindChild(Dialog(s, u"Categories")->hwnd, 1001);
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* list = s.FindChild(Dialog(s, u"Categories")->hwnd, 1001);
   HWND listWindow = list->hwnd;
   int rowsHeight = static_cast<int>(list->items.size()) * list->itemHeight;
   auto tapAt = [&](int y) {
@@ -241,8 +241,8 @@ TEST_F(AppTest, OnlyTheFullScreenDialogsShowTheOkButton) {
   for (const Case& c : cases) {
     SCOPED_TRACE(tivvel::kernel::ToUtf8(c.caption));
     c.open();
-    device::Snapshot s = Screen();
-    const device::WindowInfo* dialog = Dialog(s, c.caption);
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* dialog = Dialog(s, c.caption);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->rect.right - dialog->rect.left >= 240, c.fullScreen);
     if (c.focus) {
@@ -269,8 +269,8 @@ TEST_F(AppTest, CategoriesScrollBarScrollsAndEveryRowFitsInTheDialog) {
   }
   StartTivvel();
   d.Key("ctrl+c");
-  device::Snapshot s = Screen();
-  const device::WindowInfo* dialog = Dialog(s, u"Categories");
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* dialog = Dialog(s, u"Categories");
   ASSERT_NE(dialog, nullptr);
   HWND dialogWindow = dialog->hwnd;
   HWND list = s.FindChild(dialogWindow, 1001)->hwnd;
@@ -301,7 +301,7 @@ TEST_F(AppTest, CategoriesScrollBarScrollsAndEveryRowFitsInTheDialog) {
   // menu bar.
   EXPECT_LE(g.listClient.bottom, g.dialogClient.bottom);
   EXPECT_LE(g.bar.right, g.dialogClient.right);
-  EXPECT_LE(g.listClient.bottom, 320 - device::kMenuBarHeight);
+  EXPECT_LE(g.listClient.bottom, 320 - user::kMenuBarHeight);
   ASSERT_EQ(g.top, 0);
   int barX = (g.bar.left + g.bar.right) / 2;
 
@@ -348,17 +348,17 @@ TEST_F(AppTest, CategoriesScrollBarScrollsAndEveryRowFitsInTheDialog) {
 
 namespace {
 
-const device::WindowInfo* ProgramMenuBar(const device::Snapshot& s) {
+const automation::WindowInfo* ProgramMenuBar(const automation::Snapshot& s) {
   for (auto& w : s.windows)
-    if (w.kind == device::WindowInfo::Kind::MenuBar && w.className != u"HHTaskBar" && !w.buttons.empty()) return &w;
+    if (w.kind == automation::WindowInfo::Kind::MenuBar && w.className != u"HHTaskBar" && !w.buttons.empty()) return &w;
   return nullptr;
 }
 
 POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
-int VisibleDialogs(const device::Snapshot& s) {
+int VisibleDialogs(const automation::Snapshot& s) {
   int n = 0;
-  for (const device::WindowInfo* w : s.All(u"#32770")) n += w->visible;
+  for (const automation::WindowInfo* w : s.All(u"#32770")) n += w->visible;
   return n;
 }
 
@@ -389,11 +389,11 @@ TEST_F(AppTest, AnOpenDialogDisablesTheMenuBar) {
   for (const Case& c : cases) {
     SCOPED_TRACE(tivvel::kernel::ToUtf8(c.caption));
     c.open();
-    device::Snapshot s = Screen();
-    const device::WindowInfo* dialog = Dialog(s, c.caption);
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* dialog = Dialog(s, c.caption);
     ASSERT_NE(dialog, nullptr);
     const HWND dialogWindow = dialog->hwnd;   // s is read again below
-    const device::WindowInfo* bar = ProgramMenuBar(s);
+    const automation::WindowInfo* bar = ProgramMenuBar(s);
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->enabled);
     const RECT tools = bar->buttons[0].rect, remove = bar->buttons[3].rect;
@@ -430,15 +430,15 @@ std::string Text(const RECT& r) {
 // scroll bars; and the bars.
 struct DialogView {
   RECT view{};
-  const device::WindowInfo* vertical = nullptr;
-  const device::WindowInfo* horizontal = nullptr;
+  const automation::WindowInfo* vertical = nullptr;
+  const automation::WindowInfo* horizontal = nullptr;
 };
 
 }  // namespace
 
 class DialogFitTest : public AppTest {
  protected:
-  DialogView ViewOf(const device::Snapshot& s, const device::WindowInfo& dialog) {
+  DialogView ViewOf(const automation::Snapshot& s, const automation::WindowInfo& dialog) {
     DialogView v;
     HWND hwnd = dialog.hwnd;
     v.view = d.Run([&] {
@@ -467,10 +467,10 @@ class DialogFitTest : public AppTest {
   // bring it there. Both corners shown, all of the control has been seen.
   bool ScrollToShow(std::u16string_view caption, int id, bool trailing = false) {
     for (int tap = 0; tap < 200; ++tap) {
-      device::Snapshot s = Screen();
-      const device::WindowInfo* dialog = Dialog(s, caption);
+      automation::Snapshot s = Screen();
+      const automation::WindowInfo* dialog = Dialog(s, caption);
       if (!dialog) return false;
-      const device::WindowInfo* control = s.FindChild(dialog->hwnd, id);
+      const automation::WindowInfo* control = s.FindChild(dialog->hwnd, id);
       if (!control) return false;
       DialogView v = ViewOf(s, *dialog);
       RECT r = control->rect;
@@ -516,16 +516,16 @@ TEST_F(DialogFitTest, EveryDialogFitsTheScreenOrScrollsToShowAllOfIt) {
        u"About tivvel", IDOK},
   };
   for (SIZE screen : {SIZE{240, 320}, SIZE{320, 240}, SIZE{160, 160}, SIZE{120, 120}, SIZE{120, 160}}) {
-    d.Run([&] { device::SetScreenSize(screen); });
+    d.Run([&] { user::SetScreenSize(screen); });
     for (const Case& c : dialogs) {
       SCOPED_TRACE(std::to_string(screen.cx) + "x" + std::to_string(screen.cy) + " " +
                    tivvel::kernel::ToUtf8(c.caption));
       c.open();
-      device::Snapshot s = Screen();
-      const device::WindowInfo* dialog = Dialog(s, c.caption);
+      automation::Snapshot s = Screen();
+      const automation::WindowInfo* dialog = Dialog(s, c.caption);
       ASSERT_NE(dialog, nullptr);
       // Only its border may lie off the screen; its caption is below the taskbar.
-      EXPECT_TRUE(Inside(dialog->rect, RECT{-1, device::kTaskbarHeight, screen.cx + 1, screen.cy + 1}))
+      EXPECT_TRUE(Inside(dialog->rect, RECT{-1, user::kTaskbarHeight, screen.cx + 1, screen.cy + 1}))
           << Text(dialog->rect);
       std::vector<int> ids;
       for (const auto& w : s.windows)
@@ -535,7 +535,7 @@ TEST_F(DialogFitTest, EveryDialogFitsTheScreenOrScrollsToShowAllOfIt) {
       // The close button, tapped where it shows.
       ASSERT_TRUE(ScrollToShow(c.caption, c.close));
       s = Screen();
-      const device::WindowInfo* shown = Dialog(s, c.caption);
+      const automation::WindowInfo* shown = Dialog(s, c.caption);
       RECT button = s.FindChild(shown->hwnd, c.close)->rect;
       const RECT view = ViewOf(s, *shown).view;
       IntersectRect(&button, &button, &view);
@@ -550,20 +550,20 @@ TEST_F(DialogFitTest, EveryDialogFitsTheScreenOrScrollsToShowAllOfIt) {
 // into view: About on a landscape screen, whose OK starts below it.
 TEST_F(DialogFitTest, TheThumbDragsAndTheFocusComesIntoView) {
   StartTivvel();
-  d.Run([] { device::SetScreenSize(SIZE{320, 240}); });
+  d.Run([] { user::SetScreenSize(SIZE{320, 240}); });
   HWND main = Screen().FindText(u"TIVVEL", u"Tivvel")->hwnd;
   auto openAbout = [&] {
     d.Run([&] { PostMessageW(main, WM_COMMAND, 40003, 0); });
     d.WaitIdle();
   };
   auto okShown = [&] {
-    device::Snapshot s = Screen();
-    const device::WindowInfo* about = Dialog(s, u"About tivvel");
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* about = Dialog(s, u"About tivvel");
     return Inside(s.FindChild(about->hwnd, IDOK)->rect, ViewOf(s, *about).view);
   };
   openAbout();
   ASSERT_FALSE(okShown());
-  device::Snapshot s = Screen();
+  automation::Snapshot s = Screen();
   DialogView v = ViewOf(s, *Dialog(s, u"About tivvel"));
   ASSERT_NE(v.vertical, nullptr);
   EXPECT_EQ(v.horizontal, nullptr);
@@ -590,9 +590,9 @@ TEST_F(DialogFitTest, DialogsFollowTheScreenWhenItTurns) {
     RECT categories;   // over the main window, one pixel beyond it on the left, right and bottom
   } turns[] = {{{320, 240}, {-1, 26, 321, 215}}, {{240, 320}, {-1, 26, 241, 295}}};
   for (const Turn& t : turns) {
-    d.Run([&] { device::SetScreenSize(t.screen); });
-    device::Snapshot s = Screen();
-    const device::WindowInfo* categories = Dialog(s, u"Categories");
+    d.Run([&] { user::SetScreenSize(t.screen); });
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* categories = Dialog(s, u"Categories");
     ASSERT_NE(categories, nullptr);
     EXPECT_EQ(Text(categories->rect), Text(t.categories));
     const RECT main = s.FindText(u"TIVVEL", u"Tivvel")->rect;
@@ -601,11 +601,11 @@ TEST_F(DialogFitTest, DialogsFollowTheScreenWhenItTurns) {
   d.Key("Escape");
   d.Key("ctrl+s");
   for (SIZE screen : {SIZE{320, 240}, SIZE{480, 640}}) {
-    d.Run([&] { device::SetScreenSize(screen); });
-    device::Snapshot s = Screen();
+    d.Run([&] { user::SetScreenSize(screen); });
+    automation::Snapshot s = Screen();
     const RECT stats = Dialog(s, u"Stats")->rect;
     EXPECT_LE(std::abs((stats.left + stats.right) / 2 - screen.cx / 2), 1) << Text(stats);
-    EXPECT_LE(std::abs((stats.top + stats.bottom) / 2 - (device::kTaskbarHeight + screen.cy) / 2), 1) << Text(stats);
+    EXPECT_LE(std::abs((stats.top + stats.bottom) / 2 - (user::kTaskbarHeight + screen.cy) / 2), 1) << Text(stats);
   }
   d.Key("Escape");
 }

@@ -46,8 +46,8 @@ TEST_F(AppTest, KeysThatOpenDialogs) {
   };
   for (const Case& c : cases) {
     d.Key(c.key);
-    device::Snapshot s = Screen();
-    const device::WindowInfo* dialog = Dialog(s, c.caption);
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* dialog = Dialog(s, c.caption);
     ASSERT_NE(dialog, nullptr) << c.key;
     EXPECT_EQ(s.foreground, dialog->hwnd) << c.key;
     d.Key("Escape");
@@ -62,8 +62,8 @@ TEST_F(AppTest, DeleteKeysAskFirst) {
   StartTivvel();
   for (const char* key : {"Delete", "Backspace"}) {
     d.Key(key);
-    device::Snapshot s = Screen();
-    const device::WindowInfo* box = Dialog(s, u"Call the plumber");
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* box = Dialog(s, u"Call the plumber");
     ASSERT_NE(box, nullptr) << key;
     TapButton(u"Call the plumber", u"No");
     EXPECT_EQ(StoredTaskCount(), 1) << key;
@@ -78,11 +78,11 @@ TEST_F(AppTest, TypingALetterOpensQuickInsertHoldingEverythingTyped) {
   StartTivvel();
   d.TypeNoWait(u"buy milk");
   d.WaitIdle();
-  device::Snapshot s = Screen();
-  const device::WindowInfo* dialog = Dialog(s, u"Quick Insert");
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* dialog = Dialog(s, u"Quick Insert");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(s.All(u"#32770").size(), 1u);
-  const device::WindowInfo* edit = s.FindChild(dialog->hwnd, 1012);
+  const automation::WindowInfo* edit = s.FindChild(dialog->hwnd, 1012);
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->text, u"buy milk");
   d.Key("Enter");
@@ -93,10 +93,10 @@ TEST_F(AppTest, TypingALetterOpensQuickInsertHoldingEverythingTyped) {
 TEST_F(AppTest, QuickInsertStartsWithTheTypedCharacterAndTheCaretAfterIt) {
   StartTivvel();
   d.Type(u"x");
-  device::Snapshot s = Screen();
-  const device::WindowInfo* dialog = Dialog(s, u"Quick Insert");
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* dialog = Dialog(s, u"Quick Insert");
   ASSERT_NE(dialog, nullptr);
-  const device::WindowInfo* edit = s.FindChild(dialog->hwnd, 1012);
+  const automation::WindowInfo* edit = s.FindChild(dialog->hwnd, 1012);
   EXPECT_EQ(edit->text, u"x");
   EXPECT_EQ(edit->selection, std::make_pair(1, 1));
   EXPECT_EQ(s.focus, edit->hwnd);
@@ -131,8 +131,8 @@ TEST_F(AppTest, CommandsOnTheSelectedTaskWithAnEmptyListChangeNothing) {
   }
   // Rename opens on no task: an empty box, and OK renames nothing.
   d.Key("ctrl+r");
-  device::Snapshot s = Screen();
-  const device::WindowInfo* rename = Dialog(s, u"Rename");
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* rename = Dialog(s, u"Rename");
   ASSERT_NE(rename, nullptr);
   EXPECT_EQ(s.FindChild(rename->hwnd, 1004)->text, u"");
   d.Type(u"Renamed");
@@ -140,7 +140,7 @@ TEST_F(AppTest, CommandsOnTheSelectedTaskWithAnEmptyListChangeNothing) {
   // Move opens in move mode, and applying a row moves nothing.
   d.Key("ctrl+m");
   s = Screen();
-  const device::WindowInfo* move = Dialog(s, u"Categories");
+  const automation::WindowInfo* move = Dialog(s, u"Categories");
   ASSERT_NE(move, nullptr);
   EXPECT_EQ(s.FindChild(move->hwnd, 1001)->items[0].text, u"- No category -");
   d.Key("Down");

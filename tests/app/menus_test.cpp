@@ -15,13 +15,13 @@ POINT Middle(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bo
 
 // The open popup menu holding count items (a submenu and its parent are open
 // together), or null.
-const device::WindowInfo* MenuOf(const device::Snapshot& s, size_t count) {
-  for (const device::WindowInfo* m : s.All(u"#32768"))
+const automation::WindowInfo* MenuOf(const automation::Snapshot& s, size_t count) {
+  for (const automation::WindowInfo* m : s.All(u"#32768"))
     if (m->menuItems.size() == count) return m;
   return nullptr;
 }
 
-bool EditShows(const device::Snapshot& s, std::u16string_view text) {
+bool EditShows(const automation::Snapshot& s, std::u16string_view text) {
   for (const auto& w : s.windows)
     if (w.visible && w.className == u"EDIT" && w.text == text) return true;
   return false;
@@ -53,7 +53,7 @@ class CommandTest : public AppTest {
   Effect EffectOf(int command) {
     auto escape = [this] { d.Key("Escape"); };
     auto editor = [this](bool showsFirst) {
-      device::Snapshot s = Screen();
+      automation::Snapshot s = Screen();
       EXPECT_EQ(s.Find(s.foreground)->text, u"Task");
       EXPECT_EQ(EditShows(s, u"First"), showsFirst);
     };
@@ -63,8 +63,8 @@ class CommandTest : public AppTest {
       case 40012: return {[this] { EXPECT_EQ(StoredTask(first).fields.importance, olImportanceNormal); }, {}};
       case 40023:
         return {[this] {
-                  device::Snapshot s = Screen();
-                  const device::WindowInfo* dialog = Dialog(s, u"Categories");
+                  automation::Snapshot s = Screen();
+                  const automation::WindowInfo* dialog = Dialog(s, u"Categories");
                   ASSERT_NE(dialog, nullptr);
                   EXPECT_EQ(s.FindChild(dialog->hwnd, 1001)->items[0].text, u"- No category -");   // move mode
                 },
@@ -75,8 +75,8 @@ class CommandTest : public AppTest {
       case 40005: return {[=] { editor(false); }, escape};   // a new task: an empty editor
       case 40019:
         return {[this] {
-                  device::Snapshot s = Screen();
-                  const device::WindowInfo* dialog = Dialog(s, u"Rename");
+                  automation::Snapshot s = Screen();
+                  const automation::WindowInfo* dialog = Dialog(s, u"Rename");
                   ASSERT_NE(dialog, nullptr);
                   EXPECT_EQ(s.FindChild(dialog->hwnd, 1004)->text, u"First");
                 },
@@ -100,7 +100,7 @@ class CommandTest : public AppTest {
     Effect e = EffectOf(command);
     e.check();
     if (e.cleanup) e.cleanup();
-    device::Snapshot s = Screen();
+    automation::Snapshot s = Screen();
     EXPECT_EQ(s.foreground, s.FindText(u"TIVVEL", u"Tivvel")->hwnd);
   }
 
@@ -122,13 +122,13 @@ TEST_F(CommandTest, EveryContextMenuItemReachesItsCommand) {
     ShowAll();
     POINT p = RowCenter(0);
     d.Hold(p.x, p.y);
-    device::Snapshot held = Screen();
-    const device::WindowInfo* menu = MenuOf(held, 12);
+    automation::Snapshot held = Screen();
+    const automation::WindowInfo* menu = MenuOf(held, 12);
     ASSERT_NE(menu, nullptr) << c.item;
     d.Tap(Middle(menu->menuItems[c.item].rect));
     if (c.subitem >= 0) {
-      device::Snapshot open = Screen();
-      const device::WindowInfo* sub = MenuOf(open, 3);
+      automation::Snapshot open = Screen();
+      const automation::WindowInfo* sub = MenuOf(open, 3);
       ASSERT_NE(sub, nullptr) << c.item;
       d.Tap(Middle(sub->menuItems[c.subitem].rect));
     }
@@ -159,8 +159,8 @@ class ScreenCommandTest : public CommandTest, public ::testing::WithParamInterfa
   // Taps the down arrow of a menu that scrolls until its item k is shown.
   void ScrollToItem(HWND menu, size_t k) {
     for (int taps = 0; taps < 20; ++taps) {
-      device::Snapshot s = Screen();
-      const device::WindowInfo* w = s.Find(menu);
+      automation::Snapshot s = Screen();
+      const automation::WindowInfo* w = s.Find(menu);
       ASSERT_NE(w, nullptr);
       if (!IsRectEmpty(&w->menuItems.at(k).rect)) return;
       d.Tap((w->rect.left + w->rect.right) / 2, w->rect.bottom - 1 - user::kMenuScrollArrowHeight / 2);
@@ -188,10 +188,10 @@ TEST_P(ScreenCommandTest, EveryMenuBarButtonReachesItsCommand) {
   for (int button = 1; button < 9; ++button) {
     SCOPED_TRACE(button);
     ShowAll();
-    device::Snapshot s = Screen();
-    const device::WindowInfo* bar = nullptr;
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* bar = nullptr;
     for (auto& w : s.windows)
-      if (w.kind == device::WindowInfo::Kind::MenuBar && w.className != u"HHTaskBar" && !w.buttons.empty()) bar = &w;
+      if (w.kind == automation::WindowInfo::Kind::MenuBar && w.className != u"HHTaskBar" && !w.buttons.empty()) bar = &w;
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->buttons.size(), 9u);
     EXPECT_EQ(bar->buttons[button].tooltip, tooltips[button]);
@@ -205,11 +205,11 @@ TEST_P(ScreenCommandTest, EveryMenuBarButtonReachesItsCommand) {
       ++overflowed;
       ASSERT_TRUE(OnScreen(bar->overflow));
       d.Tap(Middle(bar->overflow));
-      device::Snapshot open = Screen();
-      std::vector<const device::WindowInfo*> menus = open.All(u"#32768");
+      automation::Snapshot open = Screen();
+      std::vector<const automation::WindowInfo*> menus = open.All(u"#32768");
       ASSERT_EQ(menus.size(), 1u);
       EXPECT_TRUE(OnScreen(menus[0]->rect));
-      const device::MenuItemInfo* item = nullptr;
+      const automation::MenuItemInfo* item = nullptr;
       for (const auto& i : menus[0]->menuItems)
         if (i.id == commands[button]) item = &i;
       ASSERT_NE(item, nullptr);
@@ -229,8 +229,8 @@ TEST_P(ScreenCommandTest, TheContextMenuReachesEveryItemOnTheScreen) {
   auto hold = [&] {
     POINT p = RowCenter(0);
     d.Hold(p.x, p.y, 600);
-    device::Snapshot s = Screen();
-    const device::WindowInfo* menu = MenuOf(s, 12);
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* menu = MenuOf(s, 12);
     EXPECT_NE(menu, nullptr);
     return menu ? menu->hwnd : nullptr;
   };
@@ -238,7 +238,7 @@ TEST_P(ScreenCommandTest, TheContextMenuReachesEveryItemOnTheScreen) {
   ASSERT_NE(menu, nullptr);
   for (size_t k = 0; k < 12; ++k) {
     ScrollToItem(menu, k);
-    device::Snapshot s = Screen();
+    automation::Snapshot s = Screen();
     EXPECT_TRUE(OnScreen(s.Find(menu)->rect));
     const RECT item = s.Find(menu)->menuItems[k].rect;
     EXPECT_TRUE(OnScreen(item)) << k;
@@ -250,8 +250,8 @@ TEST_P(ScreenCommandTest, TheContextMenuReachesEveryItemOnTheScreen) {
   ASSERT_NE(menu, nullptr);
   ScrollToItem(menu, 11);
   d.Tap(Middle(Screen().Find(menu)->menuItems[11].rect));   // Date
-  device::Snapshot s = Screen();
-  const device::WindowInfo* sub = MenuOf(s, 3);
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* sub = MenuOf(s, 3);
   ASSERT_NE(sub, nullptr);
   EXPECT_TRUE(OnScreen(sub->rect));
   d.Tap(Middle(sub->menuItems[2].rect));
@@ -277,23 +277,23 @@ TEST_F(AppTest, EveryToolsMenuItemReachesItsCommand) {
       {5, u"About tivvel", [&] { d.Key("Escape"); }},
   };
   auto openTools = [&] {
-    device::Snapshot s = Screen();
+    automation::Snapshot s = Screen();
     for (auto& w : s.windows)
-      if (w.kind == device::WindowInfo::Kind::MenuBar && w.className != u"HHTaskBar" && !w.buttons.empty()) {
+      if (w.kind == automation::WindowInfo::Kind::MenuBar && w.className != u"HHTaskBar" && !w.buttons.empty()) {
         d.Tap(Middle(w.buttons[0].rect));
         break;
       }
-    device::Snapshot open = Screen();
-    const device::WindowInfo* menu = MenuOf(open, 7);
+    automation::Snapshot open = Screen();
+    const automation::WindowInfo* menu = MenuOf(open, 7);
     EXPECT_NE(menu, nullptr);
-    return menu ? menu->menuItems : std::vector<device::MenuItemInfo>{};
+    return menu ? menu->menuItems : std::vector<automation::MenuItemInfo>{};
   };
   for (const Case& c : cases) {
     auto items = openTools();
     ASSERT_EQ(items.size(), 7u) << c.item;
     d.Tap(Middle(items[c.item].rect));
-    device::Snapshot s = Screen();
-    const device::WindowInfo* dialog = Dialog(s, c.dialog);
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* dialog = Dialog(s, c.dialog);
     ASSERT_NE(dialog, nullptr) << c.item;
     EXPECT_EQ(s.foreground, dialog->hwnd) << c.item;
     c.cleanup();
@@ -336,7 +336,7 @@ TEST_F(AppTest, ASecondStartFindsTheRunningWindow) {
 
   // A dialog open: no command is sent and the dialog stays in fron
   d.Key("ctrl+s");
-  device::Snapshot s = Screen();
+  automation::Snapshot s = Screen();
   ASSERT_NE(Dialog(s, u"Stats"), nullptr);
   HWND stats = Dialog(s, u"Stats")->hwnd;
   EXPECT_EQ(startAgain(), 0);

@@ -36,13 +36,13 @@ TEST_F(AppTest, HelpAndTheHomePageOpenInTheBrowser) {
   ASSERT_TRUE(d.WaitFor([&] { return !Opened(folder).empty(); }));
   EXPECT_NE(Opened(folder).find("tivvel.html#Main_Contents"), std::string::npos) << Opened(folder);
   // Tools, Homepage.
-  device::Snapshot s = Screen();
-  const device::WindowInfo* bar = nullptr;
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* bar = nullptr;
   for (auto& w : s.windows)
     if (!w.buttons.empty() && w.className != u"HHTaskBar") bar = &w;
   ASSERT_NE(bar, nullptr);
   d.Tap(bar->buttons[0].rect.left + 5, (bar->buttons[0].rect.top + bar->buttons[0].rect.bottom) / 2);
-  device::Snapshot open = Screen();
+  automation::Snapshot open = Screen();
   auto menus = open.All(u"#32768");
   ASSERT_EQ(menus.size(), 1u);
   const RECT& homepage = menus[0]->menuItems[4].rect;
@@ -56,7 +56,7 @@ TEST_F(AppTest, EnterOpensTheSelectedTaskAndInsertOrCtrlNStartANewOne) {
   LONG oid = AddTask(u"Call the plumber");
   StartTivvel();
   d.Key("Enter");
-  device::Snapshot editing = Screen();
+  automation::Snapshot editing = Screen();
   EXPECT_EQ(editing.Find(editing.foreground)->text, u"Task");
   d.Type(u"Call the electrician");   // the subject starts selected
   // The taskbar's ok, pressed from another thread as tivvel-spy does.

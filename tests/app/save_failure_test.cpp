@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/app_fixture.h"
-#include "shell/ids.h"
+#include "core/ids.h"
 #include "shell/shell.h"
 
 using namespace tivvel;
@@ -51,8 +51,8 @@ class SaveFailureTest : public AppTest {
   }
   // The text of the open "Warning" box, or nothing when none is open.
   std::u16string WarningText() {
-    device::Snapshot s = Screen();
-    const device::WindowInfo* box = Dialog(s, u"Warning");
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* box = Dialog(s, u"Warning");
     if (!box) return u"";
     for (const auto& w : s.windows)
       if (w.parent == box->hwnd && w.className == u"STATIC") return w.text;
@@ -112,8 +112,8 @@ TEST_F(SaveFailureTest, ARefusedChangeIsToldAndWhatWasTypedStaysToRetry) {
       EXPECT_EQ(WarningText(), u"") << c.name;
       EXPECT_EQ(StoredTasks(), before) << c.name;
       EXPECT_EQ(Rows(), rows) << c.name;
-      device::Snapshot s = Screen();
-      const device::WindowInfo* dialog = c.keptOpen ? Dialog(s, c.keptOpen) : nullptr;
+      automation::Snapshot s = Screen();
+      const automation::WindowInfo* dialog = c.keptOpen ? Dialog(s, c.keptOpen) : nullptr;
       if (c.keptOpen) {
         ASSERT_NE(dialog, nullptr) << c.name << ": the dialog closed";
         EXPECT_EQ(s.foreground, dialog->hwnd) << c.name;
@@ -163,8 +163,8 @@ TEST_F(SaveFailureTest, ARefusedEditReopensTheEditorOnWhatWasTyped) {
   LONG oid = AddTask(u"Call the plumber");
   StartTivvel();
   auto editorText = [&](std::u16string_view text) {
-    device::Snapshot s = Screen();
-    const device::WindowInfo* editor = Dialog(s, u"Task");
+    automation::Snapshot s = Screen();
+    const automation::WindowInfo* editor = Dialog(s, u"Task");
     if (!editor) return false;
     for (const auto& w : s.windows)
       if (w.parent == editor->hwnd && w.className == u"EDIT" && w.text == text) return true;

@@ -6,8 +6,8 @@ using namespace tivvel::test;
 
 TEST_F(AppTest, StatusBarQuartersChangeOneFilterEach) {
   StartTivvel();
-  device::Snapshot s = Screen();
-  const device::WindowInfo& bar = StatusBar(s);
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo& bar = StatusBar(s);
   ASSERT_EQ(bar.rect.right - bar.rect.left, 242);
   int y = (bar.rect.top + bar.rect.bottom) / 2 + 4;   // below the list's overlap
   struct Case {
@@ -42,7 +42,7 @@ TEST_F(AppTest, ATapSelectsADoubleTapOpensAHoldShowsTheContextMenu) {
   EXPECT_EQ(Screen().All(u"#32768").size(), 0u);
   POINT p = RowCenter(0);
   d.Hold(p.x, p.y);
-  device::Snapshot s = Screen();
+  automation::Snapshot s = Screen();
   EXPECT_EQ(TaskList(s).selected, 0);
   auto menus = s.All(u"#32768");
   ASSERT_EQ(menus.size(), 1u);
@@ -70,17 +70,17 @@ TEST_F(AppTest, ContextSubmenusReachTheFilterCommands) {
   StartTivvel();
   POINT p = RowCenter(0);
   d.Hold(p.x, p.y);
-  device::Snapshot held = Screen();
+  automation::Snapshot held = Screen();
   auto menu = held.All(u"#32768");
   ASSERT_EQ(menu.size(), 1u);
-  const device::MenuItemInfo& state = menu[0]->menuItems[10];
+  const automation::MenuItemInfo& state = menu[0]->menuItems[10];
   ASSERT_TRUE(state.submenu);
   d.Tap((state.rect.left + state.rect.right) / 2, (state.rect.top + state.rect.bottom) / 2);
-  device::Snapshot open = Screen();
+  automation::Snapshot open = Screen();
   auto menus = open.All(u"#32768");
   ASSERT_EQ(menus.size(), 2u);
-  const device::WindowInfo* sub = menus[0]->menuItems.size() == 3 ? menus[0] : menus[1];
-  const device::MenuItemInfo& all = sub->menuItems[2];
+  const automation::WindowInfo* sub = menus[0]->menuItems.size() == 3 ? menus[0] : menus[1];
+  const automation::MenuItemInfo& all = sub->menuItems[2];
   EXPECT_EQ(all.text, u"All");
   d.Tap((all.rect.left + all.rect.right) / 2, (all.rect.top + all.rect.bottom) / 2);
   EXPECT_EQ(Panes()[1], u"all stat.");
@@ -90,8 +90,8 @@ TEST_F(AppTest, ContextSubmenusReachTheFilterCommands) {
 TEST_F(AppTest, TheMenuBarHasTheToolsMenuAndTheButtons) {
   AddTask(u"First");
   StartTivvel();
-  device::Snapshot s = Screen();
-  const device::WindowInfo* bar = nullptr;
+  automation::Snapshot s = Screen();
+  const automation::WindowInfo* bar = nullptr;
   for (auto& w : s.windows)
     if (!w.buttons.empty()) bar = &w;
   ASSERT_NE(bar, nullptr);
@@ -111,7 +111,7 @@ TEST_F(AppTest, TheMenuBarHasTheToolsMenuAndTheButtons) {
   // Tools opens its menu; "Show all" resets the filters.
   const RECT& toolsButton = bar->buttons[0].rect;
   d.Tap((toolsButton.left + toolsButton.right) / 2, (toolsButton.top + toolsButton.bottom) / 2);
-  device::Snapshot tools = Screen();
+  automation::Snapshot tools = Screen();
   auto menus = tools.All(u"#32768");
   ASSERT_EQ(menus.size(), 1u);
   std::vector<std::u16string> items;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 
 // A full-screen window of the test with one control at (0, 0) of its client
 // area, which starts at the top of the work area.
-HWND MakeControl(tivvel::device::Driver& d, const WCHAR* cls, DWORD style, int width, int height,
+HWND MakeControl(tivvel::automation::Driver& d, const WCHAR* cls, DWORD style, int width, int height,
                  const WCHAR* text = u"") {
   return d.Run([&] {
     WNDCLASSW wc{};
@@ -53,7 +53,7 @@ HWND MakeControl(tivvel::device::Driver& d, const WCHAR* cls, DWORD style, int w
   });
 }
 
-std::vector<Command> TakeCommands(tivvel::device::Driver& d, int code) {
+std::vector<Command> TakeCommands(tivvel::automation::Driver& d, int code) {
   return d.Run([code] {
     std::vector<Command> out;
     for (const Command& c : commands)
@@ -64,7 +64,7 @@ std::vector<Command> TakeCommands(tivvel::device::Driver& d, int code) {
 }
 
 TEST(ControlInput, ButtonClicksOnlyWhenTheStylusIsReleasedOnIt) {
-  tivvel::device::Driver d;
+  tivvel::automation::Driver d;
   HWND b = MakeControl(d, u"BUTTON", BS_PUSHBUTTON, 80, 30, u"OK");
   d.Tap(40, kTop + 15);
   EXPECT_EQ(TakeCommands(d, BN_CLICKED), (std::vector<Command>{{7, BN_CLICKED}}));
@@ -79,7 +79,7 @@ TEST(ControlInput, ButtonClicksOnlyWhenTheStylusIsReleasedOnIt) {
 }
 
 TEST(ControlInput, ListBoxTapsDoubleTapsDragsAndKeys) {
-  tivvel::device::Driver d;
+  tivvel::automation::Driver d;
   HWND lb = MakeControl(d, u"LISTBOX", LBS_NOTIFY | WS_VSCROLL, 200, 100);
   int h = d.Run([&] {
     for (const char16_t* row : {u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h", u"i", u"j"})
@@ -103,15 +103,15 @@ TEST(ControlInput, ListBoxTapsDoubleTapsDragsAndKeys) {
   EXPECT_GT(d.Run([&] { return SendMessageW(lb, LB_GETTOPINDEX, 0, 0); }), 0);   // kept in view
   d.Key("Home");
   EXPECT_EQ(sel(), 0);
-  tivvel::device::Snapshot s = d.Windows();
-  const tivvel::device::WindowInfo* info = s.Find(lb);
+  tivvel::automation::Snapshot s = d.Windows();
+  const tivvel::automation::WindowInfo* info = s.Find(lb);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->items.size(), 10u);
   EXPECT_EQ(info->selected, 0);
 }
 
 TEST(ControlInput, HoldingAScrollArrowKeepsScrolling) {
-  tivvel::device::Driver d;
+  tivvel::automation::Driver d;
   HWND lb = MakeControl(d, u"LISTBOX", WS_VSCROLL, 200, 100);
   RECT client = d.Run([&] {
     for (int i = 0; i < 60; ++i) SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"row"));
@@ -134,14 +134,14 @@ TEST(ControlInput, HoldingAScrollArrowKeepsScrolling) {
 }
 
 TEST(ControlInput, KeysTheListDoesNotUseGetTheDefaultHandling) {
-  tivvel::device::Driver d;
+  tivvel::automation::Driver d;
   MakeControl(d, u"LISTBOX", LBS_NOTIFY, 200, 100);
   d.Key("F1");   // help, asked of the program in front
   EXPECT_EQ(d.Run([] { return helpRequests; }), 1);
 }
 
 TEST(ControlInput, EditTypingBackspaceAndShiftSelection) {
-  tivvel::device::Driver d;
+  tivvel::automation::Driver d;
   HWND e = MakeControl(d, u"EDIT", WS_BORDER | ES_AUTOHSCROLL, 200, 24);
   auto text = [&] {
     return d.Run([&] {
@@ -176,8 +176,8 @@ TEST(ControlInput, EditTypingBackspaceAndShiftSelection) {
   EXPECT_EQ(sel(), (std::pair<DWORD, DWORD>(0, 0)));
   d.DoubleTap(3, kTop + 12);   // a double tap selects the word there
   EXPECT_EQ(sel(), (std::pair<DWORD, DWORD>(0, 3)));
-  tivvel::device::Snapshot s = d.Windows();
-  const tivvel::device::WindowInfo* info = s.Find(e);
+  tivvel::automation::Snapshot s = d.Windows();
+  const tivvel::automation::WindowInfo* info = s.Find(e);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->text, u"buy mX");
 }

@@ -62,7 +62,7 @@ TEST_F(DialogTest, TemplateGivesClassCaptionGeometryAndControls) {
   EXPECT_EQ(client.bottom - client.top, units.bottom);
 
   // DS_CENTER: centred in the work area (within a pixel of rounding).
-  const RECT work = tivvel::device::WorkArea();
+  const RECT work = tivvel::user::WorkArea();
   const RECT& frame = info->rect;
   EXPECT_LE(std::abs((frame.left - work.left) - (work.right - frame.right)), 1);
   EXPECT_LE(std::abs((frame.top - work.top) - (work.bottom - frame.bottom)), 1);
@@ -108,7 +108,7 @@ TEST_F(DialogTest, WithoutCenterTheTemplatePositionCountsFromTheWorkArea) {
     MapDialogRect(dialog, &r);
     return r;
   });
-  const RECT work = tivvel::device::WorkArea();
+  const RECT work = tivvel::user::WorkArea();
   const RECT frame = Rect(dialog);
   EXPECT_EQ(frame.left, work.left + at.left);
   EXPECT_EQ(frame.top, work.top + at.top);
@@ -220,7 +220,7 @@ TEST_F(DialogTest, OwnerIsDisabledWhileTheDialogRunsAndActiveAfter) {
     EXPECT_EQ(snap.Find(dialog)->owner, host);
     EXPECT_EQ(snap.active, dialog);
     // A tap on the disabled owner does nothing.
-    driver.Tap(5, tivvel::device::WorkArea().bottom - 5);
+    driver.Tap(5, tivvel::user::WorkArea().bottom - 5);
     EXPECT_EQ(driver.Run([] { return GetActiveWindow(); }), dialog);
 
     TapOn(Item(dialog, IDOK));

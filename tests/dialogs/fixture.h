@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "dialogs/dialog_ids.h"
-#include "device/screen.h"
+#include "user/screen.h"
 
 namespace dialogs_test {
 
@@ -181,7 +181,7 @@ class DialogFixture : public ::testing::Test {
   void TapOn(HWND hwnd) { driver.Tap(Center(Rect(hwnd))); }
   HWND Focus() { return driver.Run([] { return GetFocus(); }); }
 
-  tivvel::device::Driver driver;
+  tivvel::automation::Driver driver;
   HWND host = nullptr;
 };
 

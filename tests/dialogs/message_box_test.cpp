@@ -83,7 +83,7 @@ TEST_F(MessageBoxTest, ShowsCaptionTextAndButtonsCentredInTheWorkArea) {
       {MB_YESNOCANCEL, {u"Yes", u"No", u"Cancel"}},
       {MB_RETRYCANCEL, {u"Retry", u"Cancel"}},
   };
-  const RECT work = tivvel::device::WorkArea();
+  const RECT work = tivvel::user::WorkArea();
   for (const auto& layout : layouts) {
     SCOPED_TRACE(layout.type);
     OpenBox(layout.type);
@@ -128,7 +128,7 @@ TEST_F(MessageBoxTest, LongTextWrapsInsideTheScreen) {
   const auto* text = snap.FindText(u"STATIC", longText);
   ASSERT_NE(box, nullptr);
   ASSERT_NE(text, nullptr);
-  const SIZE screen = tivvel::device::ScreenSize();
+  const SIZE screen = tivvel::user::ScreenSize();
   EXPECT_GE(box->rect.left, 0);
   EXPECT_LE(box->rect.right, screen.cx);
   const int oneLine = driver.Run([] { return HIWORD(GetDialogBaseUnits()); });

@@ -6,7 +6,7 @@
 
 #include "dialogs/dialog_ids.h"
 #include "dialogs/fixture.h"
-#include "device/screen.h"
+#include "user/screen.h"
 #include "user/popup_menu.h"
 
 using namespace dialogs_test;
@@ -43,7 +43,7 @@ class PopupMenuTest : public DialogFixture {
   std::vector<OpenLevel> Levels() {
     return driver.Run([] {
       std::vector<OpenLevel> levels;
-      for (const auto& w : tivvel::device::TakeSnapshot().windows) {
+      for (const auto& w : tivvel::automation::TakeSnapshot().windows) {
         if (w.className != u"#32768") continue;
         OpenLevel level{w.hwnd, w.rect, PopupMenuItems(w.hwnd)};
         const bool isRoot = !level.items.empty() && level.items.front().text == u"Complete";
@@ -129,7 +129,7 @@ TEST_F(PopupMenuTest, ItemsStandInOneColumnWithTheMenuAtThePoint) {
 }
 
 TEST_F(PopupMenuTest, AlignmentFlagsAndTheScreenEdgesPlaceTheMenu) {
-  const SIZE screen = tivvel::device::ScreenSize();
+  const SIZE screen = tivvel::user::ScreenSize();
   struct Case {
     UINT flags;
     POINT at;
@@ -248,7 +248,7 @@ TEST_F(PopupMenuTest, TapsOpenSubmenusBesideTheirItemsAndChooseInThem) {
   EXPECT_TRUE(Levels().empty());
 
   // Near the right edge the submenu opens to the left of the menu.
-  const SIZE screen = tivvel::device::ScreenSize();
+  const SIZE screen = tivvel::user::ScreenSize();
   OpenMenu(screen.cx - 1, 60);
   TapItem(0, u"State");
   levels = Levels();
@@ -332,7 +332,7 @@ TEST_F(PopupMenuTest, AMenuTallerThanTheScreenScrollsWithinIt) {
   HWND owner = host;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.screen.cx) + "x" + std::to_string(c.screen.cy));
-    driver.Run([&] { tivvel::device::SetScreenSize(c.screen); });
+    driver.Run([&] { tivvel::user::SetScreenSize(c.screen); });
     auto open = [&] {
       Open([=] {
         return static_cast<INT_PTR>(TrackPopupMenuEx(built, 0, 10, c.screen.cy - 10, owner, nullptr));

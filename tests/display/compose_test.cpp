@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "device/display.h"
-#include "device/driver.h"
-#include "device/screen.h"
+#include "display/display.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "display/screen_image.h"
 #include "gdi/look.h"
 
@@ -62,7 +62,7 @@ HWND CreateTop(const char16_t* cls, DWORD style, int x, int y, int w, int h) {
 }  // namespace
 
 TEST(Compose, WindowsStackBackToFrontAndChildrenStayInsideTheirParent) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   HWND front = d.Run([] {
     RegisterBrushClass(u"Red", kRed);
@@ -73,7 +73,7 @@ TEST(Compose, WindowsStackBackToFrontAndChildrenStayInsideTheirParent) {
     CreateWindowExW(0, u"Blue", u"", WS_CHILD | WS_VISIBLE, -10, -10, 50, 50, back, nullptr, nullptr, nullptr);
     return CreateTop(u"Green", WS_POPUP, 100, 100, 60, 60);
   });
-  const int top = device::kTaskbarHeight;
+  const int top = user::kTaskbarHeight;
   gdi::Image screen = Screenshot(d);
   ASSERT_EQ(screen.width, 240);
   ASSERT_EQ(screen.height, 320);
@@ -104,14 +104,14 @@ HWND MakeRows() {
 }
 
 TEST(Compose, OneChangedRowOfALongListRepaintsAndPresentsOnlyThatRow) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   HWND list = d.Run(MakeRows);
   d.WaitIdle();
-  const int visibleRows = (320 - device::kTaskbarHeight + Rows::kHeight - 1) / Rows::kHeight;
+  const int visibleRows = (320 - user::kTaskbarHeight + Rows::kHeight - 1) / Rows::kHeight;
   EXPECT_EQ(d.Run([] { return static_cast<int>(Rows::drawn.size()); }), visibleRows);
   d.Run([] {
-    device::TakePresentedArea();
+    display::TakePresentedArea();
     Rows::drawn.clear();
   });
 
@@ -124,8 +124,8 @@ TEST(Compose, OneChangedRowOfALongListRepaintsAndPresentsOnlyThatRow) {
   RECT painted = d.Run([] { return Rows::lastPaint; });
   EXPECT_EQ(painted.top, 3 * Rows::kHeight);
   EXPECT_EQ(painted.bottom, 4 * Rows::kHeight);
-  RECT presented = d.Run([] { return device::TakePresentedArea(); });
-  const int y = device::kTaskbarHeight + 3 * Rows::kHeight;
+  RECT presented = d.Run([] { return display::TakePresentedArea(); });
+  const int y = user::kTaskbarHeight + 3 * Rows::kHeight;
   RECT expected{0, y, 240, y + Rows::kHeight};
   EXPECT_TRUE(EqualRect(&presented, &expected))
       << presented.left << "," << presented.top << "," << presented.right << "," << presented.bottom;
@@ -134,24 +134,24 @@ TEST(Compose, OneChangedRowOfALongListRepaintsAndPresentsOnlyThatRow) {
 }
 
 TEST(Compose, ANewScreenSizeComposesTheWholeNewScreen) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   d.Run([] {
     RegisterBrushClass(u"Red", kRed);
     CreateTop(u"Red", 0, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT);
   });
   d.WaitIdle();
-  d.Run([] { device::SetScreenSize(SIZE{320, 240}); });
+  d.Run([] { user::SetScreenSize(SIZE{320, 240}); });
   gdi::Image screen = Screenshot(d);
   ASSERT_EQ(screen.width, 320);
   ASSERT_EQ(screen.height, 240);
   // The window filled the work area, so it follows the screen.
-  EXPECT_EQ(CountColor(screen, RECT{0, device::kTaskbarHeight, 320, 240}, kRed),
-            320 * (240 - device::kTaskbarHeight));
+  EXPECT_EQ(CountColor(screen, RECT{0, user::kTaskbarHeight, 320, 240}, kRed),
+            320 * (240 - user::kTaskbarHeight));
 }
 
 TEST(Compose, TheWaitCursorShowsTheBusyWheelAtOnceOverTheWindows) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   d.Run([] {
     RegisterBrushClass(u"Green", kGreen);
@@ -161,14 +161,14 @@ TEST(Compose, TheWaitCursorShowsTheBusyWheelAtOnceOverTheWindows) {
   ASSERT_EQ(CountColor(Screenshot(d), middle, kGreen), 20 * 20);
   // Put on the screen within the call: the thread may work on unseen.
   RECT presented = d.Run([] {
-    device::TakePresentedArea();
+    display::TakePresentedArea();
     SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-    return device::TakePresentedArea();
+    return display::TakePresentedArea();
   });
   RECT inside{};
   EXPECT_TRUE(IntersectRect(&inside, &presented, &middle) && EqualRect(&inside, &middle));
   EXPECT_EQ(CountColor(Screenshot(d), middle, kGreen), 0);
-  EXPECT_GT(CountColor(Screenshot(d), RECT{0, device::kTaskbarHeight, 240, 320}, kGreen), 240 * 200);
+  EXPECT_GT(CountColor(Screenshot(d), RECT{0, user::kTaskbarHeight, 240, 320}, kGreen), 240 * 200);
   // Any other cursor takes it away.
   d.Run([] {
     SetCursor(LoadCursorW(nullptr, IDC_ARROW));
@@ -181,12 +181,12 @@ TEST(Compose, TheWaitCursorShowsTheBusyWheelAtOnceOverTheWindows) {
 // A thread that never waits (a stream of posted messages) still puts what it
 // painted on the screen, within a frame or so, as the device's screen would.
 TEST(Compose, ABusyThreadStillPresentsWhatItPainted) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   HWND list = d.Run(MakeRows);
   d.WaitIdle();
   bool presented = d.Run([&] {
-    device::TakePresentedArea();
+    display::TakePresentedArea();
     InvalidateRect(list, nullptr, TRUE);
     UpdateWindow(list);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -197,7 +197,7 @@ TEST(Compose, ABusyThreadStillPresentsWhatItPainted) {
       PostMessageW(list, WM_NULL, 0, 0);
       MSG m;
       if (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
-      area = device::TakePresentedArea();
+      area = display::TakePresentedArea();
     }
     return !IsRectEmpty(&area);
   });

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "device/display.h"
-#include "device/driver.h"
+#include "display/display.h"
+#include "automation/driver.h"
 #include "display/screen_image.h"
 #include "gdi/look.h"
 
@@ -74,7 +74,7 @@ Difference Compare(const gdi::Image& a, const gdi::Image& b, const RECT& r) {
 }  // namespace
 
 TEST(ControlsOnScreen, ASelectedRowIsHighlightedInsideItsItemRectAndComposedAlone) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   HWND list = d.Run([] {
     HWND host = CreateHost();
@@ -90,12 +90,12 @@ TEST(ControlsOnScreen, ASelectedRowIsHighlightedInsideItsItemRectAndComposedAlon
   RECT row = d.Run([&] {
     RECT r{};
     SendMessageW(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&r));
-    device::TakePresentedArea();
+    display::TakePresentedArea();
     SendMessageW(list, LB_SETCURSEL, 3, 0);
     return ToScreen(list, r);
   });
   gdi::Image selected = Screenshot(d);
-  RECT presented = d.Run([] { return device::TakePresentedArea(); });
+  RECT presented = d.Run([] { return display::TakePresentedArea(); });
 
   Difference diff = Compare(plain, selected, row);
   EXPECT_GT(diff.count, 0);
@@ -109,7 +109,7 @@ TEST(ControlsOnScreen, ASelectedRowIsHighlightedInsideItsItemRectAndComposedAlon
 }
 
 TEST(ControlsOnScreen, EachPaneTextIsDrawnWithinItsPart) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   HWND bar = d.Run([] {
     HWND host = CreateHost();
@@ -143,7 +143,7 @@ TEST(ControlsOnScreen, EachPaneTextIsDrawnWithinItsPart) {
 // otherwise at least its first three characters (not "a..."). A character
 // shows when changing it changes the pane's pixels.
 TEST(ControlsOnScreen, NarrowPanesShowTheirCaptionsWholeOrNearlySo) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   HWND bar = d.Run([] {
     HWND host = CreateHost();
@@ -184,21 +184,21 @@ TEST(ControlsOnScreen, NarrowPanesShowTheirCaptionsWholeOrNearlySo) {
 }
 
 TEST(ControlsOnScreen, APopupMenuDrawsEachItemInItsRectAndHighlightsOnlyTheChosenOne) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   HWND host = d.Run([] { return CreateHost(); });
   gdi::Image before = Screenshot(d);
   d.Run([&] { PostMessageW(host, WM_COMMAND, 1, 0); });
   ASSERT_TRUE(d.WaitFor([] { return FindWindowW(u"#32768", nullptr) != nullptr; }));
-  device::Snapshot s = d.Windows();
-  const device::WindowInfo* menu = s.FindClass(u"#32768");
+  automation::Snapshot s = d.Windows();
+  const automation::WindowInfo* menu = s.FindClass(u"#32768");
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->menuItems.size(), 4u);
   gdi::Image open = Screenshot(d);
 
   EXPECT_EQ(Compare(before, open, menu->rect).outside, 0) << "nothing drawn outside the menu";
   EXPECT_EQ(ColorAt(open, menu->rect.left, menu->rect.top), look::kEdgeDarkShadow);
-  for (const device::MenuItemInfo& item : menu->menuItems) {
+  for (const automation::MenuItemInfo& item : menu->menuItems) {
     SCOPED_TRACE(std::string(item.text.begin(), item.text.end()));
     const int area = (item.rect.right - item.rect.left) * (item.rect.bottom - item.rect.top);
     const int ink = area - CountColor(open, item.rect, look::kPopupMenu);
@@ -220,7 +220,7 @@ TEST(ControlsOnScreen, APopupMenuDrawsEachItemInItsRectAndHighlightsOnlyTheChose
 }
 
 TEST(ControlsOnScreen, AListsScrollBarShowsWhereTheViewIs) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   HWND list = d.Run([] {
     HWND host = CreateHost();

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "display/screen_image.h"
 #include "gdi/look.h"
 
@@ -55,7 +55,7 @@ TEST(Frame, EachFrameStyleDrawsItsInsetsAndLeavesTheClientArea) {
       {"border and client edge", WS_BORDER, WS_EX_CLIENTEDGE,
        {look::kEdgeDarkShadow, look::kEdgeShadow, look::kEdgeDarkShadow, kRed}, {3, 3}},
   };
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   for (const FrameCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +78,7 @@ TEST(Frame, EachFrameStyleDrawsItsInsetsAndLeavesTheClientArea) {
 }
 
 TEST(Frame, DialogCaptionIsWhiteWithTheTitleAboveARule) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   HWND dialog = d.Run([] { return CreateFramed(WS_CAPTION, 0, u"Rename"); });
   const int ruleY = kAt.top + look::kBorder + look::kDialogCaptionHeight - 1;
@@ -104,7 +104,7 @@ TEST(Frame, DialogCaptionIsWhiteWithTheTitleAboveARule) {
 }
 
 TEST(Frame, ScrollBarStripIsLeftToTheControlBesideTheClientArea) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   HWND hwnd = d.Run([] { return CreateFramed(WS_BORDER | WS_VSCROLL, 0, u""); });
   RECT client = d.Run([&] {

@@ -8,22 +8,22 @@
 #include <iterator>
 #include <vector>
 
-#include "device/display.h"
+#include "display/display.h"
 #include "gdi/png_reader.h"
 #include "gdi/surface.h"
 
 namespace tivvel::test {
 
-void StartHeadless(device::Driver& d) {
+void StartHeadless(automation::Driver& d) {
   std::string error;
-  ASSERT_TRUE(d.Run([&] { return device::StartDisplay("headless", error); })) << error;
+  ASSERT_TRUE(d.Run([&] { return display::StartDisplay("headless", error); })) << error;
 }
 
-gdi::Image Screenshot(device::Driver& d) {
+gdi::Image Screenshot(automation::Driver& d) {
   d.WaitIdle();
   auto path = std::filesystem::temp_directory_path() / ("tivvel-screen-" + std::to_string(getpid()) + ".png");
   std::string error;
-  bool saved = d.Run([&] { return device::SaveScreenshot(path.string(), error); });
+  bool saved = d.Run([&] { return display::SaveScreenshot(path.string(), error); });
   EXPECT_TRUE(saved) << error;
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -3,15 +3,15 @@
 #pragma once
 #include <windows.h>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "gdi/image.h"
 
 namespace tivvel::test {
 
 // Starts the headless display on the driver's UI thread (once per process).
-void StartHeadless(device::Driver& d);
+void StartHeadless(automation::Driver& d);
 // The whole screen as the display last showed it, after the device went idle.
-gdi::Image Screenshot(device::Driver& d);
+gdi::Image Screenshot(automation::Driver& d);
 // The colour at (x, y) of a screenshot; kOutsideTheScreen beyond its edges.
 constexpr COLORREF kOutsideTheScreen = 0xFFFFFFFFu;
 COLORREF ColorAt(const gdi::Image& image, int x, int y);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "device/display.h"
-#include "device/driver.h"
-#include "device/screen.h"
+#include "display/display.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "gdi/objects.h"
 #include "display/screen_image.h"
 #include "display/x_session.h"
@@ -106,7 +106,7 @@ class SdlDisplay : public testing::Test {
     // Xvfb has no GPU: SDL's own software renderer, not a GL driver loaded for nothing.
     setenv("SDL_RENDER_DRIVER", "software", 1);
     std::string error;
-    ASSERT_TRUE(d_.Run([&] { return device::StartDisplay("sdl", error); })) << error;
+    ASSERT_TRUE(d_.Run([&] { return display::StartDisplay("sdl", error); })) << error;
     started_ = true;
     ASSERT_NE(d_.Run([] { return Probe::Create(); }), nullptr);
     window_ = x_.WaitForWindow("Probe app");
@@ -114,7 +114,7 @@ class SdlDisplay : public testing::Test {
   }
 
   void TearDown() override {
-    if (started_) d_.Run([] { device::StopDisplay(); });
+    if (started_) d_.Run([] { display::StopDisplay(); });
   }
 
   // A click at a device pixel (its middle on the desktop).
@@ -125,7 +125,7 @@ class SdlDisplay : public testing::Test {
 
   test::XSession x_;
   unsigned long window_ = 0;
-  device::Driver d_;
+  automation::Driver d_;
   bool started_ = false;
 };
 
@@ -142,7 +142,7 @@ TEST_F(SdlDisplay, TheProgramsWindowTakesTapsHoldsKeysAndANewSize) {
   ASSERT_TRUE(WaitFor([] { return !Probe::taps.empty(); }));
   POINT tap = d_.Run([] { return Probe::taps.front(); });
   EXPECT_EQ(tap.x, 100);
-  EXPECT_EQ(tap.y, 150 - device::kTaskbarHeight);
+  EXPECT_EQ(tap.y, 150 - user::kTaskbarHeight);
   EXPECT_EQ(d_.Run([] { return Probe::gestures.front(); }), 0u) << "a click is a tap";
 
   // A right click is a tap-and-hold that the shell recognises there.
@@ -151,7 +151,7 @@ TEST_F(SdlDisplay, TheProgramsWindowTakesTapsHoldsKeysAndANewSize) {
   EXPECT_EQ(d_.Run([] { return Probe::gestures.back(); }), static_cast<DWORD>(GN_CONTEXTMENU));
   tap = d_.Run([] { return Probe::taps.back(); });
   EXPECT_EQ(tap.x, 60);
-  EXPECT_EQ(tap.y, 200 - device::kTaskbarHeight);
+  EXPECT_EQ(tap.y, 200 - user::kTaskbarHeight);
 
   // Each typed character arrives once; the space bar is a key and a character.
   x_.Press("h");

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "device/display.h"
-#include "device/driver.h"
+#include "display/display.h"
+#include "automation/driver.h"
 #include "display/screen_image.h"
 
 using namespace tivvel;
@@ -25,7 +25,7 @@ TEST(StartDisplay, RefusesWhatItCannotStartWithOneLineSayingWhatToDo) {
   };
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  device::Driver d;
+  automation::Driver d;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.env)
@@ -33,27 +33,27 @@ TEST(StartDisplay, RefusesWhatItCannotStartWithOneLineSayingWhatToDo) {
     else
       unsetenv("TIVVEL_DISPLAY");
     std::string error;
-    EXPECT_FALSE(d.Run([&] { return device::StartDisplay(error); }));
+    EXPECT_FALSE(d.Run([&] { return display::StartDisplay(error); }));
     EXPECT_NE(error.find(c.saying), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
   // Headless always starts, once.
   setenv("TIVVEL_DISPLAY", "headless", 1);
   std::string error;
-  EXPECT_TRUE(d.Run([&] { return device::StartDisplay(error); })) << error;
-  EXPECT_FALSE(d.Run([&] { return device::StartDisplay(error); }));
-  d.Run([] { device::StopDisplay(); });
-  EXPECT_TRUE(d.Run([&] { return device::StartDisplay("headless", error); })) << error;
+  EXPECT_TRUE(d.Run([&] { return display::StartDisplay(error); })) << error;
+  EXPECT_FALSE(d.Run([&] { return display::StartDisplay(error); }));
+  d.Run([] { display::StopDisplay(); });
+  EXPECT_TRUE(d.Run([&] { return display::StartDisplay("headless", error); })) << error;
 }
 
 TEST(StartDisplay, ScreenshotsNeedADisplayAndAWritablePlace) {
-  device::Driver d;
+  automation::Driver d;
   std::string error;
-  EXPECT_FALSE(d.Run([&] { return device::SaveScreenshot("/tmp/never.png", error); }));
+  EXPECT_FALSE(d.Run([&] { return display::SaveScreenshot("/tmp/never.png", error); }));
   EXPECT_FALSE(error.empty());
   test::StartHeadless(d);
   error.clear();
-  EXPECT_FALSE(d.Run([&] { return device::SaveScreenshot("/nonexistent-folder/screen.png", error); }));
+  EXPECT_FALSE(d.Run([&] { return display::SaveScreenshot("/nonexistent-folder/screen.png", error); }));
   EXPECT_NE(error.find("/nonexistent-folder/screen.png"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists("/nonexistent-folder/screen.png"));
   gdi::Image screen = test::Screenshot(d);

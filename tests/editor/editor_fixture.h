@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "com/com_object.h"
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "pim/store.h"
-#include "pim/task_editor_form.h"
+#include "pim/editor/task_editor_form.h"
 #include "pimstore.h"
 #include "shell/shell.h"
 #include "temp_folder.h"
@@ -74,7 +74,7 @@ class EditorTest : public ::testing::Test {
     HRESULT hr = E_FAIL;
     store_ = pim::Store::Open(path_, &hr, nullptr);
     ASSERT_TRUE(store_) << std::hex << hr;
-    driver_ = std::make_unique<tivvel::device::Driver>();
+    driver_ = std::make_unique<tivvel::automation::Driver>();
     host_ = driver_->Run([] {
       tivvel::shell::StartShell();
       CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -107,7 +107,7 @@ class EditorTest : public ::testing::Test {
     }
   }
 
-  tivvel::device::Driver& d() { return *driver_; }
+  tivvel::automation::Driver& d() { return *driver_; }
 
   // Every control shown lies inside the client area at each screen size, none
   // over another; shown is how many are shown.
@@ -115,7 +115,7 @@ class EditorTest : public ::testing::Test {
     HWND editor = Editor();
     auto& d = *driver_;
     for (SIZE screen : {SIZE{240, 320}, SIZE{320, 240}, SIZE{480, 640}}) {
-      d.Run([&] { tivvel::device::SetScreenSize(screen); });
+      d.Run([&] { tivvel::user::SetScreenSize(screen); });
       d.WaitIdle();
       RECT client = d.Run([&] {
         RECT r{};
@@ -225,7 +225,7 @@ class EditorTest : public ::testing::Test {
     std::u16string caption, text;
   };
   std::optional<Box> MessageBoxShown() {
-    tivvel::device::Snapshot s = d().Windows();
+    tivvel::automation::Snapshot s = d().Windows();
     for (const auto& w : s.windows) {
       if (w.className != u"#32770" || !w.visible) continue;
       Box box{w.owner, w.text, {}};
@@ -243,7 +243,7 @@ class EditorTest : public ::testing::Test {
   TempFolder folder_;
   std::string path_;
   std::shared_ptr<pim::Store> store_;
-  std::unique_ptr<tivvel::device::Driver> driver_;
+  std::unique_ptr<tivvel::automation::Driver> driver_;
   HWND host_ = nullptr;
 };
 

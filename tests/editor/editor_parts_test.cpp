@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "pim/store.h"
-#include "pim/task_editor_categories.h"
-#include "pim/task_editor_dates.h"
+#include "pim/editor/task_editor_categories.h"
+#include "pim/editor/task_editor_dates.h"
 #include "pimstore.h"
 #include "temp_folder.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "device/screen.h"
+#include "user/screen.h"
 #include "editor_fixture.h"
-#include "pim/task_editor_categories.h"
+#include "pim/editor/task_editor_categories.h"
 #include "shell/dialog_requests.h"
 #include "shell/input_panel.h"
 
@@ -191,8 +191,8 @@ TEST_F(EditorTest, StylusAloneEditsAndSaves) {
   // The taskbar's ok button, tapped where the taskbar shows it.
   HWND taskbar = d().Run([] { return tivvel::shell::Taskbar(); });
   ASSERT_NE(taskbar, nullptr);
-  tivvel::device::Snapshot s = d().Windows();
-  const tivvel::device::WindowInfo* bar = s.Find(taskbar);
+  tivvel::automation::Snapshot s = d().Windows();
+  const tivvel::automation::WindowInfo* bar = s.Find(taskbar);
   ASSERT_NE(bar, nullptr);
   ASSERT_FALSE(bar->buttons.empty());
   ASSERT_EQ(bar->buttons.back().command, IDOK);
@@ -326,8 +326,8 @@ TEST_F(EditorTest, TheChooserAddsANameTheStoreAlreadyUses) {
   TapOn(kChooseCategoriesButton);
   HWND chooser = d().Run([] { return FindWindowW(u"#32770", u"Categories"); });
   ASSERT_NE(chooser, nullptr);
-  tivvel::device::Snapshot shown = d().Windows();
-  const tivvel::device::WindowInfo* list = shown.FindChild(chooser, pim::kCategoryListId);
+  tivvel::automation::Snapshot shown = d().Windows();
+  const tivvel::automation::WindowInfo* list = shown.FindChild(chooser, pim::kCategoryListId);
   ASSERT_NE(list, nullptr);
   std::vector<std::u16string> rows;
   for (const auto& item : list->items) rows.push_back(item.text);

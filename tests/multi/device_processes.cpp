@@ -116,9 +116,9 @@ Value DeviceProcesses::Windows(pid_t pid) {
   Result r = Spy({"--pid", std::to_string(pid), "windows"});
   EXPECT_EQ(r.code, 0) << r.err;
   std::string error;
-  auto v = device::json::Parse(r.out, error);
+  auto v = ipc::json::Parse(r.out, error);
   EXPECT_TRUE(v && v->Get("windows")) << error << ": " << r.out;
-  return v && v->Get("windows") ? *v : device::json::Parse(R"({"windows":[]})", error).value();
+  return v && v->Get("windows") ? *v : ipc::json::Parse(R"({"windows":[]})", error).value();
 }
 
 const Value* FindWindowIn(const Value& state, std::u16string_view cls, std::u16string_view text) {

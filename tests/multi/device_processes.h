@@ -13,7 +13,7 @@
 
 namespace tivvel::test {
 
-using device::json::Value;
+using ipc::json::Value;
 
 struct Result {
   int code = -1;

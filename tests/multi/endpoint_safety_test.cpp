@@ -12,14 +12,14 @@
 #include <cerrno>
 #include <cstring>
 
-#include "device/automation_commands.h"
+#include "automation/automation_commands.h"
 #include "ipc/frame.h"
 #include "ipc/socket.h"
 #include "kernel/utf.h"
 #include "multi/device_processes.h"
 
 using namespace tivvel::test;
-using namespace tivvel::device::automation;
+using namespace tivvel::ipc;
 
 namespace {
 

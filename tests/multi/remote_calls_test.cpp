@@ -5,8 +5,8 @@
 #include <mutex>
 #include <sstream>
 
-#include "device/automation.h"
-#include "device/driver.h"
+#include "automation/automation.h"
+#include "automation/driver.h"
 #include "multi/device_processes.h"
 #include "user/focus.h"
 
@@ -31,7 +31,7 @@ LRESULT CALLBACK LoggingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 class RemoteCalls : public DeviceProcesses {
  protected:
   void TearDown() override {
-    device::StopAutomation();
+    automation::StopAutomation();
     DeviceProcesses::TearDown();
     std::lock_guard lock(logMutex);
     received.clear();   // the next test starts with an empty log
@@ -48,7 +48,7 @@ class RemoteCalls : public DeviceProcesses {
   }
   void Join() {
     std::string error;
-    ASSERT_TRUE(device::StartAutomation(error)) << error;
+    ASSERT_TRUE(automation::StartAutomation(error)) << error;
   }
   std::vector<std::tuple<HWND, UINT, WPARAM>> Received() {
     d.WaitIdle();
@@ -67,7 +67,7 @@ class RemoteCalls : public DeviceProcesses {
     return lines;
   }
 
-  device::Driver d;
+  automation::Driver d;
 };
 
 long long Number(HWND hwnd) { return static_cast<long long>(reinterpret_cast<uintptr_t>(hwnd)); }

@@ -16,16 +16,16 @@ namespace {
 class ConfirmationTest : public ProgramTest {
  protected:
   // Posts the action and waits for its box.
-  tivvel::device::WindowInfo Ask(UINT action, LONG oid = 0) {
+  tivvel::automation::WindowInfo Ask(UINT action, LONG oid = 0) {
     d().Run([&] { PostMessageW(mainWindow, action, static_cast<WPARAM>(oid), 0); });
-    EXPECT_TRUE(d().WaitFor([] { return tivvel::device::TakeSnapshot().FindClass(u"#32770") != nullptr; }));
+    EXPECT_TRUE(d().WaitFor([] { return tivvel::automation::TakeSnapshot().FindClass(u"#32770") != nullptr; }));
     auto box = MessageBoxShown();
     EXPECT_TRUE(box.has_value()) << "no confirmation";
-    return box.value_or(tivvel::device::WindowInfo{});
+    return box.value_or(tivvel::automation::WindowInfo{});
   }
 
   // The text of the box's message: its STATIC child.
-  std::u16string BoxText(const tivvel::device::WindowInfo& box) {
+  std::u16string BoxText(const tivvel::automation::WindowInfo& box) {
     auto snapshot = d().Windows();
     for (const auto& window : snapshot.windows)
       if (window.parent == box.hwnd && window.className == u"STATIC" && !window.text.empty()) return window.text;

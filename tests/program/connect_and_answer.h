@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "store/task_store.h"
 
 namespace tivvel::test {
@@ -22,7 +22,7 @@ inline LRESULT CALLBACK ConnectingProc(HWND hwnd, UINT message, WPARAM wParam, L
 
 // prepare runs on the UI thread before the window is made.
 inline void ConnectAndAnswer(const std::function<void()>& prepare = nullptr) {
-  device::Driver d;
+  automation::Driver d;
   d.Start([prepare] {
     if (prepare) prepare();
     WNDCLASSW wc{};
@@ -35,12 +35,12 @@ inline void ConnectAndAnswer(const std::function<void()>& prepare = nullptr) {
     while (GetMessageW(&msg, nullptr, 0, 0)) DispatchMessageW(&msg);
     return 0;
   });
-  if (!d.WaitFor([] { return device::TakeSnapshot().FindClass(u"#32770") != nullptr; })) return;
-  device::Snapshot snapshot = d.Windows();
+  if (!d.WaitFor([] { return automation::TakeSnapshot().FindClass(u"#32770") != nullptr; })) return;
+  automation::Snapshot snapshot = d.Windows();
   auto boxes = snapshot.All(u"#32770");
-  const device::WindowInfo* box = boxes.front();
+  const automation::WindowInfo* box = boxes.front();
   std::u16string text;
-  const device::WindowInfo* ok = nullptr;
+  const automation::WindowInfo* ok = nullptr;
   for (const auto& window : snapshot.windows) {
     if (window.parent != box->hwnd) continue;
     if (window.className == u"STATIC" && !window.text.empty()) text = window.text;

@@ -18,7 +18,7 @@ namespace {
 
 // The editor is a dialog captioned "Task".
 bool EditorShown() {
-  auto snapshot = tivvel::device::TakeSnapshot();
+  auto snapshot = tivvel::automation::TakeSnapshot();
   const auto* dialog = snapshot.FindClass(u"#32770");
   return dialog && dialog->text == u"Task";
 }
@@ -239,7 +239,7 @@ void ProgramTest::WaitActionDone(int count) {
   EXPECT_TRUE(d().WaitFor([&] { return actionsDone >= count; })) << "the action did not return";
 }
 
-std::optional<tivvel::device::WindowInfo> ProgramTest::MessageBoxShown() {
+std::optional<tivvel::automation::WindowInfo> ProgramTest::MessageBoxShown() {
   auto snapshot = d().Windows();
   const auto* box = snapshot.FindClass(u"#32770");
   if (!box || !box->visible) return std::nullopt;

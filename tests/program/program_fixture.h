@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/dates.h"
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "objbase.h"
 #include "pimstore.h"
 #include "temp_folder.h"
@@ -87,15 +87,15 @@ class ProgramTest : public ::testing::Test {
   void WaitActionDone(int count);
 
   // The message box in front, if any.
-  std::optional<tivvel::device::WindowInfo> MessageBoxShown();
+  std::optional<tivvel::automation::WindowInfo> MessageBoxShown();
   // Taps the button with this text in the message box in front.
   void Answer(const std::u16string& button);
 
   TempFolder temp_;
   const std::string& folder_ = temp_.Path();
   IPOutlookApp* seeder_ = nullptr;
-  std::optional<tivvel::device::Driver> driver_;
-  tivvel::device::Driver& d() { return *driver_; }
+  std::optional<tivvel::automation::Driver> driver_;
+  tivvel::automation::Driver& d() { return *driver_; }
 };
 
 }  // namespace program_test

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "shell/input_panel.h"
 #include "user/message_log.h"
 
@@ -53,7 +53,7 @@ std::u16string CharsReceived(HWND hwnd) {
 }  // namespace
 
 TEST(Activation, TheFocusComesBackAfterAnotherWindowWasActive) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = nullptr, list = nullptr, dialog = nullptr;
   d.Run([&] {
     main = MakeProgramWindow();
@@ -82,7 +82,7 @@ TEST(Activation, TheFocusComesBackAfterAnotherWindowWasActive) {
 }
 
 TEST(Activation, TheInputPanelFollowsTheWindowThatWantedIt) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([&] {
     HWND main = MakeProgramWindow();
     EXPECT_FALSE(shell::InputPanelUp());

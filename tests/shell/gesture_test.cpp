@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "shell/classes.h"
 #include "shell/stylus.h"
 
@@ -90,12 +90,12 @@ HWND MakeList(DWORD flags) {
 
 bool FeedbackShown() { return FindWindowW(shell::kGestureFeedbackClassName, nullptr) != nullptr; }
 
-void Post(device::InputEvent::Kind kind, int x, int y) { test::PostStylus(kind, POINT{x, y}); }
+void Post(kernel::InputEvent::Kind kind, int x, int y) { test::PostStylus(kind, POINT{x, y}); }
 
 }  // namespace
 
 TEST(Gesture, HoldingTheStylusStillIsRecognised) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] { MakeList(SHRG_RETURNCMD); });
   d.Hold(100, 100);
   d.Run([] {
@@ -109,13 +109,13 @@ TEST(Gesture, HoldingTheStylusStillIsRecognised) {
 }
 
 TEST(Gesture, SmallWanderingStillCountsAsHolding) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] { MakeList(SHRG_RETURNCMD); });
-  Post(device::InputEvent::Kind::StylusDown, 100, 100);
-  Post(device::InputEvent::Kind::StylusMove, 102, 101);
-  Post(device::InputEvent::Kind::StylusMove, 99, 103);
+  Post(kernel::InputEvent::Kind::StylusDown, 100, 100);
+  Post(kernel::InputEvent::Kind::StylusMove, 102, 101);
+  Post(kernel::InputEvent::Kind::StylusMove, 99, 103);
   ASSERT_TRUE(d.WaitFor([] { return record.result.has_value(); }));
-  Post(device::InputEvent::Kind::StylusUp, 99, 103);
+  Post(kernel::InputEvent::Kind::StylusUp, 99, 103);
   d.WaitIdle();
   d.Run([] {
     EXPECT_EQ(record.result, DWORD{GN_CONTEXTMENU});
@@ -124,7 +124,7 @@ TEST(Gesture, SmallWanderingStillCountsAsHolding) {
 }
 
 TEST(Gesture, ATapOrADragIsNoGestureAndKeepsItsInputForTheWindow) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] { MakeList(SHRG_RETURNCMD); });
   d.Tap(100, 100);
   d.Run([] {
@@ -142,7 +142,7 @@ TEST(Gesture, ATapOrADragIsNoGestureAndKeepsItsInputForTheWindow) {
 }
 
 TEST(Gesture, WithoutTheStylusDownTheAnswerIsNoGestureAtOnce) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] { MakeList(SHRG_RETURNCMD); });
   d.Key("Enter");
   d.Run([] {
@@ -155,7 +155,7 @@ TEST(Gesture, WithoutTheStylusDownTheAnswerIsNoGestureAtOnce) {
 }
 
 TEST(Gesture, NotifyParentSendsTheParentTheGesture) {
-  device::Driver d;
+  automation::Driver d;
   HWND list = d.Run([] { return MakeList(SHRG_NOTIFYPARENT); });
   d.Hold(50, 60);
   d.Run([&] {
@@ -170,7 +170,7 @@ TEST(Gesture, NotifyParentSendsTheParentTheGesture) {
 }
 
 TEST(Gesture, AQuitMessageEndsTheWaitAndReachesTheOuterLoop) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] {
     MakeList(SHRG_RETURNCMD);
     record.quitWhileWaiting = true;

@@ -3,8 +3,8 @@
 #include <aygshell.h>
 #include <gtest/gtest.h>
 
-#include "device/driver.h"
-#include "device/screen.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "display/screen_image.h"
 #include "gdi/look.h"
 #include "shell/classes.h"
@@ -24,7 +24,7 @@ constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr int kPixelsOfItsColour = 8 * 16 + 8;
 
-RECT ButtonRect(const device::Snapshot& s, int command) {
+RECT ButtonRect(const automation::Snapshot& s, int command) {
   for (const auto& b : s.FindClass(shell::kMenuBarClassName)->buttons)
     if (b.command == command) return b.rect;
   return RECT{};
@@ -33,7 +33,7 @@ RECT ButtonRect(const device::Snapshot& s, int command) {
 }  // namespace
 
 TEST(ShellLook, TaskbarAndMenuBarAsTheUserSeesThem) {
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   HWND main = d.Run([] {
     HWND main = MakeTopLevel(u"Tivvel");
@@ -83,10 +83,10 @@ TEST(ShellLook, TaskbarAndMenuBarAsTheUserSeesThem) {
 // eight magenta pixels in its left half.
 TEST(ShellLook, ALeftOutButtonIsNotDrawn) {
   constexpr COLORREF kMagenta = RGB(255, 0, 255);
-  device::Driver d;
+  automation::Driver d;
   StartHeadless(d);
   d.Run([] {
-    device::SetScreenSize(SIZE{160, 160});
+    user::SetScreenSize(SIZE{160, 160});
     SHMENUBARINFO info{};
     info.cbSize = 36;
     info.hwndParent = MakeTopLevel(u"Tivvel");
@@ -96,7 +96,7 @@ TEST(ShellLook, ALeftOutButtonIsNotDrawn) {
     SHCreateMenuBar(&info);
   });
   auto s = d.Windows();
-  const device::WindowInfo* bar = s.FindClass(shell::kMenuBarClassName);
+  const automation::WindowInfo* bar = s.FindClass(shell::kMenuBarClassName);
   ASSERT_NE(bar, nullptr);
   const RECT leftOut = ButtonRect(s, 40019);
   ASSERT_TRUE(IsRectEmpty(&leftOut));

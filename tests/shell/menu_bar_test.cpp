@@ -4,8 +4,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "device/driver.h"
-#include "device/screen.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "shell/classes.h"
 #include "shell/shell.h"
 #include "shell/stylus.h"
@@ -31,8 +31,8 @@ HWND MakeMenuBar(HWND parent, UINT resource = 102, int bitmap = 108, DWORD flags
   return made ? info.hwndMB : nullptr;
 }
 
-const device::ButtonInfo* ButtonOf(const device::Snapshot& s, int command) {
-  const device::WindowInfo* bar = s.FindClass(shell::kMenuBarClassName);
+const automation::ButtonInfo* ButtonOf(const automation::Snapshot& s, int command) {
+  const automation::WindowInfo* bar = s.FindClass(shell::kMenuBarClassName);
   if (!bar) return nullptr;
   for (const auto& b : bar->buttons)
     if (b.command == command) return &b;
@@ -53,7 +53,7 @@ std::vector<WPARAM> CommandsTo(HWND hwnd) {
 }  // namespace
 
 TEST(MenuBar, ButtonsFromTheResourceAlongTheBottomOfTheScreen) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = nullptr, bar = nullptr;
   d.Run([&] {
     main = MakeTopLevel(u"Main");
@@ -61,13 +61,13 @@ TEST(MenuBar, ButtonsFromTheResourceAlongTheBottomOfTheScreen) {
   });
   ASSERT_NE(bar, nullptr);
   auto s = d.Windows();
-  const device::WindowInfo* info = s.Find(bar);
+  const automation::WindowInfo* info = s.Find(bar);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->className, shell::kMenuBarClassName);
   EXPECT_EQ(info->owner, main);
   EXPECT_TRUE(info->visible);
   EXPECT_EQ(info->rect.left, 0);
-  EXPECT_EQ(info->rect.top, 320 - device::kMenuBarHeight);
+  EXPECT_EQ(info->rect.top, 320 - user::kMenuBarHeight);
   EXPECT_EQ(info->rect.right, 240);
   EXPECT_EQ(info->rect.bottom, 320);
   EXPECT_EQ(s.active, main);   // making the bar does not take the activation
@@ -92,7 +92,7 @@ TEST(MenuBar, ButtonsFromTheResourceAlongTheBottomOfTheScreen) {
     // The program computes with the bar's client height.
     RECT client{};
     GetClientRect(bar, &client);
-    EXPECT_EQ(client.bottom - client.top, device::kMenuBarHeight);
+    EXPECT_EQ(client.bottom - client.top, user::kMenuBarHeight);
     TBBUTTON tools{};
     ASSERT_TRUE(SendMessageW(bar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&tools)));
     EXPECT_EQ(tools.fsStyle, TBSTYLE_DROPDOWN | TBSTYLE_AUTOSIZE);
@@ -106,7 +106,7 @@ TEST(MenuBar, ButtonsFromTheResourceAlongTheBottomOfTheScreen) {
 }
 
 TEST(MenuBar, TooltipsAreCopiedInButtonOrder) {
-  device::Driver d;
+  automation::Driver d;
   HWND bar = d.Run([] { return MakeMenuBar(MakeTopLevel(u"Main")); });
   d.Run([&] {
     std::u16string texts[] = {u"", u"New (ins, ctrl-n)", u"Open (enter, double click)", u"Delete (del)",
@@ -141,10 +141,10 @@ TEST(MenuBar, TooltipsAreCopiedInButtonOrder) {
 // that end opens a menu of them: a disabled one greyed, a dropdown as its
 // submenu (the bar's own menu stays whole). A wider screen shows them all.
 TEST(MenuBar, ButtonsThatDoNotFitAreReachedThroughTheOverflowMenu) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = nullptr, bar = nullptr;
   d.Run([&] {
-    device::SetScreenSize(SIZE{160, 160});
+    user::SetScreenSize(SIZE{160, 160});
     main = MakeTopLevel(u"Main");
     bar = MakeMenuBar(main, 110);
     LPCWSTR tooltips[] = {u"New", u"Open", u"Delete", u"Completed", u"Raise", u"Rename", u""};
@@ -152,7 +152,7 @@ TEST(MenuBar, ButtonsThatDoNotFitAreReachedThroughTheOverflowMenu) {
   });
   ASSERT_NE(bar, nullptr);
   auto s = d.Windows();
-  const device::WindowInfo* info = s.Find(bar);
+  const automation::WindowInfo* info = s.Find(bar);
   ASSERT_EQ(info->buttons.size(), 7u);
   for (size_t i = 0; i < 5; ++i) EXPECT_LE(info->buttons[i].rect.right, info->overflow.left) << i;
   EXPECT_TRUE(IsRectEmpty(&info->buttons[5].rect));
@@ -165,7 +165,7 @@ TEST(MenuBar, ButtonsThatDoNotFitAreReachedThroughTheOverflowMenu) {
     auto open = d.Windows();
     const auto menus = open.All(u"#32768");
     EXPECT_EQ(menus.size(), 1u);
-    return menus.empty() ? std::vector<device::MenuItemInfo>{} : menus[0]->menuItems;
+    return menus.empty() ? std::vector<automation::MenuItemInfo>{} : menus[0]->menuItems;
   };
   for (int round = 0; round < 2; ++round) {
     auto items = openOverflow();
@@ -178,7 +178,7 @@ TEST(MenuBar, ButtonsThatDoNotFitAreReachedThroughTheOverflowMenu) {
     EXPECT_EQ(d.Windows().All(u"#32768").size(), 1u);
     d.Tap(CentreOf(items[1].rect));
     auto open = d.Windows();
-    const device::WindowInfo* tools = nullptr;
+    const automation::WindowInfo* tools = nullptr;
     for (const auto* m : open.All(u"#32768"))
       if (m->menuItems.size() == 4) tools = m;
     ASSERT_NE(tools, nullptr);
@@ -188,7 +188,7 @@ TEST(MenuBar, ButtonsThatDoNotFitAreReachedThroughTheOverflowMenu) {
   EXPECT_EQ(CommandsTo(main), (std::vector<WPARAM>{40004, 40004}));
   EXPECT_TRUE(d.Windows().All(u"#32768").empty());
 
-  d.Run([] { device::SetScreenSize(SIZE{240, 320}); });
+  d.Run([] { user::SetScreenSize(SIZE{240, 320}); });
   info = nullptr;
   s = d.Windows();
   info = s.Find(bar);
@@ -197,7 +197,7 @@ TEST(MenuBar, ButtonsThatDoNotFitAreReachedThroughTheOverflowMenu) {
 }
 
 TEST(MenuBar, ATapOnAnImageButtonPostsItsCommandToTheWindow) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = nullptr, bar = nullptr;
   d.Run([&] {
     main = MakeTopLevel(u"Main");
@@ -219,7 +219,7 @@ TEST(MenuBar, ATapOnAnImageButtonPostsItsCommandToTheWindow) {
 
   // Pressed while the stylus is down on it; the command only on release.
   POINT p = CentreOf(deleteButton->rect);
-  PostStylus(device::InputEvent::Kind::StylusDown, p);
+  PostStylus(kernel::InputEvent::Kind::StylusDown, p);
   d.WaitIdle();
   d.Run([&] {
     TBBUTTON b{};
@@ -227,7 +227,7 @@ TEST(MenuBar, ATapOnAnImageButtonPostsItsCommandToTheWindow) {
     EXPECT_TRUE(b.fsState & TBSTATE_PRESSED);
     EXPECT_EQ(CommandsTo(main).size(), 1u);
   });
-  PostStylus(device::InputEvent::Kind::StylusUp, p);
+  PostStylus(kernel::InputEvent::Kind::StylusUp, p);
   d.WaitIdle();
   d.Run([&] {
     EXPECT_EQ(CommandsTo(main).back(), MAKEWPARAM(40006, 0));
@@ -245,7 +245,7 @@ TEST(MenuBar, ATapOnAnImageButtonPostsItsCommandToTheWindow) {
 }
 
 TEST(MenuBar, ToolsOpensItsMenuAboveItselfAndNeverSendsItsOwnCommand) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = nullptr, bar = nullptr;
   d.Run([&] {
     main = MakeTopLevel(u"Main");
@@ -292,7 +292,7 @@ TEST(MenuBar, ToolsOpensItsMenuAboveItselfAndNeverSendsItsOwnCommand) {
 }
 
 TEST(MenuBar, MissingOrMalformedResourcesMakeNoBar) {
-  device::Driver d;
+  automation::Driver d;
   struct Case {
     UINT resource;
     int bitmap;
@@ -333,7 +333,7 @@ TEST(MenuBar, MissingOrMalformedResourcesMakeNoBar) {
 }
 
 TEST(MenuBar, EmptyAndHiddenBars) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([&] {
     HWND main = MakeTopLevel(u"Main");
     HWND empty = MakeMenuBar(main, 0, 0, SHCMBF_EMPTYBAR);
@@ -348,23 +348,23 @@ TEST(MenuBar, EmptyAndHiddenBars) {
 }
 
 TEST(MenuBar, FollowsTheScreenAndGoesAwayWithItsWindow) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = nullptr, bar = nullptr;
   d.Run([&] {
     shell::StartShell();
     main = MakeTopLevel(u"Main");
     bar = MakeMenuBar(main);
-    device::SetScreenSize(SIZE{480, 640});
+    user::SetScreenSize(SIZE{480, 640});
   });
   auto s = d.Windows();
   ASSERT_NE(s.Find(bar), nullptr);
-  EXPECT_EQ(s.Find(bar)->rect.top, 640 - device::kMenuBarHeight);
+  EXPECT_EQ(s.Find(bar)->rect.top, 640 - user::kMenuBarHeight);
   EXPECT_EQ(s.Find(bar)->rect.right, 480);
   EXPECT_EQ(s.Find(bar)->rect.bottom, 640);
   const auto* taskbar = s.FindClass(shell::kTaskbarClassName);
   ASSERT_NE(taskbar, nullptr);
   EXPECT_EQ(taskbar->rect.right, 480);
-  EXPECT_EQ(taskbar->rect.bottom, device::kTaskbarHeight);
+  EXPECT_EQ(taskbar->rect.bottom, user::kTaskbarHeight);
 
   d.Run([&] {
     EXPECT_TRUE(DestroyWindow(bar));

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "com/com_object.h"
-#include "device/automation.h"
+#include "automation/automation.h"
 #include "objbase.h"
 #include "pimstore.h"
 #include "temp_folder.h"
@@ -233,7 +233,7 @@ TEST_F(OpenerTest, TheOpenerHoldsNoneOfTheProgramsDescriptors) {
   // The device's automation socket and the store's files are open meanwhile.
   setenv("TIVVEL_RUNTIME", (folder_ / "run").c_str(), 1);
   std::string error;
-  ASSERT_TRUE(tivvel::device::StartAutomation(error)) << error;
+  ASSERT_TRUE(tivvel::automation::StartAutomation(error)) << error;
   setenv("TIVVEL_STORE", (folder_ / "pim.sqlite").c_str(), 1);
   ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
   {
@@ -261,5 +261,5 @@ TEST_F(OpenerTest, TheOpenerHoldsNoneOfTheProgramsDescriptors) {
     app->Logoff();
   }
   CoUninitialize();
-  tivvel::device::StopAutomation();
+  tivvel::automation::StopAutomation();
 }

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "device/driver.h"
-#include "device/screen.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "shell/classes.h"
 #include "shell/input_panel.h"
 #include "shell/shell.h"
@@ -18,7 +18,7 @@ using namespace tivvel::test;
 
 namespace {
 
-const device::WindowInfo* TaskbarOf(const device::Snapshot& s) { return s.FindClass(shell::kTaskbarClassName); }
+const automation::WindowInfo* TaskbarOf(const automation::Snapshot& s) { return s.FindClass(shell::kTaskbarClassName); }
 
 BOOL InitDialog(HWND hwnd, DWORD flags) {
   SHINITDLGINFO info{SHIDIM_FLAGS, hwnd, flags};
@@ -57,7 +57,7 @@ LRESULT CALLBACK OpensDialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 TEST(Taskbar, ShowsTheTitleOfTheWindowInFront) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = nullptr, second = nullptr;
   d.Run([&] {
     shell::StartShell();
@@ -72,10 +72,10 @@ TEST(Taskbar, ShowsTheTitleOfTheWindowInFront) {
   EXPECT_EQ(taskbar->rect.left, 0);
   EXPECT_EQ(taskbar->rect.top, 0);
   EXPECT_EQ(taskbar->rect.right, 240);
-  EXPECT_EQ(taskbar->rect.bottom, device::kTaskbarHeight);
+  EXPECT_EQ(taskbar->rect.bottom, user::kTaskbarHeight);
   EXPECT_EQ(taskbar->text, u"Tivvel");
   // A window made with CW_USEDEFAULT starts right below it.
-  EXPECT_EQ(s.Find(main)->rect.top, device::kTaskbarHeight);
+  EXPECT_EQ(s.Find(main)->rect.top, user::kTaskbarHeight);
 
   d.Run([&] { second = MakeTopLevel(u"Second"); });
   EXPECT_EQ(TaskbarOf(d.Windows())->text, u"Second");
@@ -93,7 +93,7 @@ TEST(Taskbar, ShowsTheTitleOfTheWindowInFront) {
 }
 
 TEST(Taskbar, OkButtonSendsIdOkToTheDialogThatAskedForIt) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = nullptr, dialog = nullptr;
   d.Run([&] {
     shell::StartShell();
@@ -148,7 +148,7 @@ TEST(Taskbar, OkButtonSendsIdOkToTheDialogThatAskedForIt) {
 }
 
 TEST(Taskbar, FullScreenDialogsFillTheScreenBetweenTheBars) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([&] {
     shell::StartShell();
     HWND main = MakeTopLevel(u"Tivvel");
@@ -161,7 +161,7 @@ TEST(Taskbar, FullScreenDialogsFillTheScreenBetweenTheBars) {
     RECT r{};
     GetWindowRect(dialog, &r);
     EXPECT_EQ(r.left, 0);
-    EXPECT_EQ(r.top, device::kTaskbarHeight);
+    EXPECT_EQ(r.top, user::kTaskbarHeight);
     EXPECT_EQ(r.right, 240);
     EXPECT_EQ(r.bottom, 320);
     EXPECT_FALSE(shell::InputPanelUp());
@@ -176,8 +176,8 @@ TEST(Taskbar, FullScreenDialogsFillTheScreenBetweenTheBars) {
     ASSERT_TRUE(SHCreateMenuBar(&mb));
     EXPECT_TRUE(InitDialog(withBar, SHIDIF_SIZEDLGFULLSCREEN));
     GetWindowRect(withBar, &r);
-    EXPECT_EQ(r.top, device::kTaskbarHeight);
-    EXPECT_EQ(r.bottom, 320 - device::kMenuBarHeight);
+    EXPECT_EQ(r.top, user::kTaskbarHeight);
+    EXPECT_EQ(r.bottom, 320 - user::kMenuBarHeight);
 
     // Without SHIDIM_FLAGS nothing is asked; a window that is not one fails.
     HWND plain = CreateWindowExW(0, LogWindowClass(), u"Plain", WS_POPUP | WS_VISIBLE, 20, 60, 100, 100, main,
@@ -193,7 +193,7 @@ TEST(Taskbar, FullScreenDialogsFillTheScreenBetweenTheBars) {
 }
 
 TEST(Taskbar, OkClosesAModalDialogAndTheProgramIsInFrontAgain) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = d.Run([] {
     shell::StartShell();
     WNDCLASSW wc{};
@@ -209,7 +209,7 @@ TEST(Taskbar, OkClosesAModalDialogAndTheProgramIsInFrontAgain) {
   const auto* dialog = s.FindClass(u"#32770");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(s.foreground, dialog->hwnd);
-  EXPECT_EQ(dialog->rect.top, device::kTaskbarHeight);
+  EXPECT_EQ(dialog->rect.top, user::kTaskbarHeight);
   EXPECT_EQ(dialog->rect.bottom, 320);
   EXPECT_EQ(dialog->rect.right, 240);
   ASSERT_NE(TaskbarOf(s), nullptr);

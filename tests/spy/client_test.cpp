@@ -14,7 +14,7 @@
 #include "ipc/socket.h"
 #include "temp_folder.h"
 
-using namespace tivvel::device::automation;
+using namespace tivvel::ipc;
 
 namespace {
 

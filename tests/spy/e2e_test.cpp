@@ -16,7 +16,7 @@
 #include "kernel/utf.h"
 #include "temp_folder.h"
 
-using tivvel::device::json::Value;
+using tivvel::ipc::json::Value;
 
 namespace {
 
@@ -100,7 +100,7 @@ class SpyEndToEnd : public ::testing::Test {
     Result r = Spy(args);
     EXPECT_EQ(r.code, 0) << r.err;
     std::string error;
-    auto v = tivvel::device::json::Parse(r.out, error);
+    auto v = tivvel::ipc::json::Parse(r.out, error);
     EXPECT_TRUE(v) << error << ": " << r.out;
     return v.value_or(Value{});
   }

@@ -13,18 +13,19 @@
 #include <fstream>
 #include <thread>
 
-#include "device/automation.h"
-#include "device/automation_commands.h"
-#include "device/display.h"
-#include "device/driver.h"
+#include "automation/automation.h"
+#include "automation/automation_commands.h"
+#include "display/display.h"
+#include "automation/driver.h"
 #include "ipc/frame.h"
 #include "ipc/json.h"
 #include "ipc/socket.h"
 #include "kernel/utf.h"
 #include "temp_folder.h"
 
-using namespace tivvel::device;
-using namespace tivvel::device::automation;
+using namespace tivvel;
+using tivvel::automation::Driver;
+using namespace tivvel::ipc;
 
 namespace {
 
@@ -51,9 +52,9 @@ class EndpointTest : public ::testing::Test {
       return list;
     });
     std::string error;
-    ASSERT_TRUE(StartAutomation(error)) << error;
+    ASSERT_TRUE(automation::StartAutomation(error)) << error;
   }
-  void TearDown() override { StopAutomation(); }
+  void TearDown() override { automation::StopAutomation(); }
 
   Fd Open() {
     std::string error;
@@ -325,7 +326,7 @@ LRESULT CALLBACK AskingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-HWND MakeAskingWindow(Driver& d) {
+HWND MakeAskingWindow(automation::Driver& d) {
   return d.Run([] {
     WNDCLASSW wc{};
     wc.lpfnWndProc = AskingProc;
@@ -375,14 +376,14 @@ TEST_F(EndpointTest, ScreenshotsNeedADisplayAndAnAbsolutePath) {
   EXPECT_EQ(Error(reply).find("usage: screenshot"), 0u) << Error(reply);
 
   std::string error;
-  ASSERT_TRUE(d_.Run([&] { return StartDisplay("headless", error); })) << error;
+  ASSERT_TRUE(d_.Run([&] { return display::StartDisplay("headless", error); })) << error;
   reply = Ask({u"screenshot", where});
   ASSERT_TRUE(Ok(reply)) << Error(reply);
   std::ifstream png(path, std::ios::binary);
   char signature[8] = {};
   png.read(signature, 8);
   EXPECT_EQ(std::string(signature, 8), "\x89PNG\r\n\x1a\n");
-  d_.Run([] { StopDisplay(); });
+  d_.Run([] { display::StopDisplay(); });
 }
 
 TEST_F(EndpointTest, ACommandWaitsForIdleAsLongAsTheSettingSays) {

@@ -3,7 +3,7 @@
 
 #include "ipc/frame.h"
 
-using namespace tivvel::device::automation;
+using namespace tivvel::ipc;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "ipc/json.h"
 
-using namespace tivvel::device;
+using namespace tivvel;
 
 TEST(Json, StringsAreUtf8WithControlsQuotesAndLoneSurrogatesEscaped) {
   struct Case {
@@ -22,19 +22,19 @@ TEST(Json, StringsAreUtf8WithControlsQuotesAndLoneSurrogatesEscaped) {
       {std::u16string{u'x', 0xD83D}, R"("x\ud83d")"},                   // cut off at the end
   };
   for (auto& c : cases) {
-    json::Writer w;
+    ipc::json::Writer w;
     w.String(c.text);
     std::string out = w.Take();
     EXPECT_EQ(out, c.json);
     std::string error;
-    auto back = json::Parse(out, error);
+    auto back = ipc::json::Parse(out, error);
     ASSERT_TRUE(back) << error;
     EXPECT_EQ(back->string, c.text) << c.json;
   }
 }
 
 TEST(Json, NestedValuesAreSeparatedAndReadBackUnchanged) {
-  json::Writer w;
+  ipc::json::Writer w;
   w.BeginObject().Key("screen").BeginArray().Number(240).Number(320).EndArray();
   w.Key("windows").BeginArray().BeginObject().Key("hwnd").Number(4503599627370496).Key("visible").Bool(true);
   w.Key("items").BeginArray().EndArray().Key("owner").Null().EndObject().BeginObject().EndObject().EndArray();
@@ -44,13 +44,13 @@ TEST(Json, NestedValuesAreSeparatedAndReadBackUnchanged) {
             R"({"screen":[240,320],"windows":[{"hwnd":4503599627370496,"visible":true,"items":[],"owner":null},{}],)"
             R"("odd \"key\"":-1})");
   std::string error;
-  auto v = json::Parse(text, error);
+  auto v = ipc::json::Parse(text, error);
   ASSERT_TRUE(v) << error;
   EXPECT_EQ(v->Get("windows")->array[0].Get("hwnd")->Integer(), 4503599627370496);
   EXPECT_EQ(v->Get("odd \"key\"")->Integer(), -1);
   EXPECT_EQ(v->Get("missing"), nullptr);
-  json::Writer again;
-  json::Write(again, *v);
+  ipc::json::Writer again;
+  ipc::json::Write(again, *v);
   EXPECT_EQ(again.Take(), text);
 }
 
@@ -81,7 +81,7 @@ TEST(Json, ReaderTakesTheStandardFormsAndRefusesTheRest) {
   };
   for (auto& c : cases) {
     std::string error;
-    auto v = json::Parse(c.text, error);
+    auto v = ipc::json::Parse(c.text, error);
     EXPECT_EQ(v.has_value(), c.good) << c.text << ": " << error;
     EXPECT_EQ(error.empty(), c.good) << c.text;
   }
@@ -91,8 +91,8 @@ TEST(Json, DeepNestingIsRefusedNotRecursedInto) {
   std::string ok(64, '['), deep(100000, '[');
   ok += std::string(64, ']');
   std::string error;
-  EXPECT_TRUE(json::Parse(ok, error)) << error;
-  EXPECT_FALSE(json::Parse(deep, error));
+  EXPECT_TRUE(ipc::json::Parse(ok, error)) << error;
+  EXPECT_FALSE(ipc::json::Parse(deep, error));
   EXPECT_NE(error.find("deep"), std::string::npos) << error;
 }
 
@@ -106,7 +106,7 @@ TEST(Json, IntegersAreWholeNumbersWithinRange) {
   };
   for (auto& c : cases) {
     std::string error;
-    auto v = json::Parse(c.text, error);
+    auto v = ipc::json::Parse(c.text, error);
     ASSERT_TRUE(v) << c.text;
     EXPECT_EQ(v->Integer(), c.value) << c.text;
   }

@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "device/automation.h"
+#include "automation/automation.h"
 #include "ipc/socket.h"
 #include "temp_folder.h"
 
-using namespace tivvel::device;
-using namespace tivvel::device::automation;
+using namespace tivvel;
+using namespace tivvel::ipc;
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST(RuntimeFolder, UnsafeFoldersAreRefusedWithTheReason) {
   EXPECT_TRUE(CheckRuntimeFolder(good, false, error)) << error;
   // The endpoint refuses to start there, and leaves nothing behind.
   setenv("TIVVEL_RUNTIME", open.c_str(), 1);
-  EXPECT_FALSE(StartAutomation(error));
+  EXPECT_FALSE(automation::StartAutomation(error));
   EXPECT_NE(error.find("chmod 700"), std::string::npos) << error;
   EXPECT_TRUE(std::filesystem::is_empty(open));
 }
@@ -110,7 +110,7 @@ TEST(RuntimeFolder, AFolderOfAnotherUserIsRefused) {
   EXPECT_NE(error.find("belongs to another user (uid " + std::to_string(nobody->pw_uid) + ")"), std::string::npos)
       << error;
   setenv("TIVVEL_RUNTIME", theirs.c_str(), 1);
-  EXPECT_FALSE(StartAutomation(error));
+  EXPECT_FALSE(automation::StartAutomation(error));
   EXPECT_TRUE(std::filesystem::is_empty(theirs));
 }
 
@@ -118,15 +118,15 @@ TEST(RuntimeFolder, TheSocketIsPrivateAndGoesAwayOnStop) {
   TempFolder t;
   setenv("TIVVEL_RUNTIME", t.Path().c_str(), 1);
   std::string error;
-  ASSERT_TRUE(StartAutomation(error)) << error;
+  ASSERT_TRUE(automation::StartAutomation(error)) << error;
   std::string path = SocketPath(t.Path(), getpid());
   unsigned mode = ModeOf(path);
   EXPECT_TRUE(S_ISSOCK(mode));
   EXPECT_EQ(mode & 0777, 0600u);
   EXPECT_EQ(LiveSocketPids(t.Path()), std::vector<int>{getpid()});
-  StopAutomation();
+  automation::StopAutomation();
   EXPECT_FALSE(std::filesystem::exists(path));
-  StopAutomation();   // twice is harmless
+  automation::StopAutomation();   // twice is harmless
 }
 
 TEST(RuntimeFolder, StaleSocketsAreRemovedAndLiveOnesKept) {
@@ -141,10 +141,10 @@ TEST(RuntimeFolder, StaleSocketsAreRemovedAndLiveOnesKept) {
   std::string error;
   Fd listener = Listen(live, error);
   ASSERT_TRUE(listener) << error;
-  ASSERT_TRUE(StartAutomation(error)) << error;
+  ASSERT_TRUE(automation::StartAutomation(error)) << error;
   EXPECT_FALSE(std::filesystem::exists(stale));
   EXPECT_TRUE(std::filesystem::exists(notSocket));
   EXPECT_TRUE(std::filesystem::exists(other));
   EXPECT_EQ(LiveSocketPids(t.Path()), (std::vector<int>{getpid(), 4194307}));
-  StopAutomation();
+  automation::StopAutomation();
 }

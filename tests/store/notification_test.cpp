@@ -1,7 +1,7 @@
 // Store changes reach a logged-on window as messages, from another process,
 // through the window system's queue on the window's own thread.
 #include <sqlite3.h>
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "run_tool.h"
 #include "store_fixture.h"
 #include "windbase.h"
@@ -40,7 +40,7 @@ class NotificationTest : public StoreTest {
     EXPECT_EQ(r.exit, 0) << r.err;
     return r.out.substr(0, r.out.find('\n'));
   }
-  IPOutlookApp* LogOnOnUi(tivvel::device::Driver& d, HWND window) {
+  IPOutlookApp* LogOnOnUi(tivvel::automation::Driver& d, HWND window) {
     return d.Run([&] {
       IPOutlookApp* app = nullptr;
       EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
@@ -54,7 +54,7 @@ class NotificationTest : public StoreTest {
 };
 
 TEST_F(NotificationTest, AnotherProcessesChangesArriveAsMessagesWithOidAndDatabase) {
-  tivvel::device::Driver d;
+  tivvel::automation::Driver d;
   HWND sink = d.Run(MakeSink);
   ASSERT_NE(sink, nullptr);
   IPOutlookApp* app = LogOnOnUi(d, sink);
@@ -87,7 +87,7 @@ TEST_F(NotificationTest, AnotherProcessesChangesArriveAsMessagesWithOidAndDataba
 }
 
 TEST_F(NotificationTest, NothingForARolledBackChangeOrAfterLogoff) {
-  tivvel::device::Driver d;
+  tivvel::automation::Driver d;
   HWND sink = d.Run(MakeSink);
   IPOutlookApp* app = LogOnOnUi(d, sink);
 
@@ -124,7 +124,7 @@ TEST_F(NotificationTest, NothingForARolledBackChangeOrAfterLogoff) {
 }
 
 TEST_F(NotificationTest, AWindowHearsNothingOfItsOwnConnectionsChanges) {
-  tivvel::device::Driver d;
+  tivvel::automation::Driver d;
   HWND sink = d.Run(MakeSink);
   IPOutlookApp* app = LogOnOnUi(d, sink);
   IPOutlookApp* other = LogOnOnUi(d, nullptr);   // another connection of this process
@@ -173,7 +173,7 @@ TEST_F(NotificationTest, ARestoreAnnouncesEachRecordThatDiffersAndNoOther) {
   Tool({"tasks", "delete", std::to_string(restored)});
   LONG later = std::stoi(Tool({"tasks", "add", "made after the backup"}));
 
-  tivvel::device::Driver d;
+  tivvel::automation::Driver d;
   HWND sink = d.Run(MakeSink);
   IPOutlookApp* app = LogOnOnUi(d, sink);
   Tool({"restore", backup});

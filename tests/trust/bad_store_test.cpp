@@ -17,7 +17,7 @@
 #include <random>
 #include <string>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "ipc/json.h"
 #include "objbase.h"
 #include "pimstore.h"
@@ -213,7 +213,7 @@ TEST_P(BadStoreDeathTest, LogonFailsAndTheFileStaysAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Files, BadStoreDeathTest, ::testing::ValuesIn(kBadStores),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using tivvel::device::json::Value;
+using tivvel::ipc::json::Value;
 
 // What the device shows, as tivvel-spy reports it; null when it does not answer.
 std::optional<Value> Windows(const std::vector<std::string>& as, const std::string& scratch) {
@@ -222,7 +222,7 @@ std::optional<Value> Windows(const std::vector<std::string>& as, const std::stri
   trust::Output spy = trust::Run(args, scratch);
   if (spy.code != 0) return std::nullopt;
   std::string error;
-  return tivvel::device::json::Parse(spy.out, error);
+  return tivvel::ipc::json::Parse(spy.out, error);
 }
 
 // The message boxes the device shows, once it answers; null when it never does.

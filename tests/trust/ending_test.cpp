@@ -13,7 +13,7 @@
 
 namespace {
 
-using tivvel::device::json::Value;
+using tivvel::ipc::json::Value;
 
 class EndingTest : public ::testing::Test {
  protected:
@@ -34,7 +34,7 @@ class EndingTest : public ::testing::Test {
       trust::Output windows = Spy(tivvel, {"windows"});
       if (windows.code == 0 && windows.out.find("\"class\":\"" + windowClass + "\"") != std::string::npos) {
         std::string error;
-        return tivvel::device::json::Parse(windows.out, error);
+        return tivvel::ipc::json::Parse(windows.out, error);
       }
       usleep(20000);
     }

@@ -17,7 +17,7 @@ namespace trust {
 inline int TivvelRows(pid_t tivvel, const std::string& scratch) {
   Output spy = Run({TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel), "windows"}, scratch);
   std::string error;
-  auto state = tivvel::device::json::Parse(spy.out, error);
+  auto state = tivvel::ipc::json::Parse(spy.out, error);
   if (spy.code != 0 || !state) return -1;
   for (const auto& w : state->Get("windows")->array)
     if (w.Get("class")->string == u"LISTBOX" && w.Get("id")->Integer() == 4)
@@ -32,7 +32,7 @@ inline std::optional<std::u16string> TivvelDialogText(pid_t tivvel, const std::s
                                                       int id = 0) {
   Output spy = Run({TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel), "windows"}, scratch);
   std::string error;
-  auto state = tivvel::device::json::Parse(spy.out, error);
+  auto state = tivvel::ipc::json::Parse(spy.out, error);
   if (spy.code != 0 || !state) return std::nullopt;
   std::optional<int64_t> dialog;
   for (const auto& w : state->Get("windows")->array)

@@ -2,7 +2,7 @@
 // activation and focus.
 #include <gtest/gtest.h>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "user/message_log.h"
 #include "user/modal_loop.h"
 
@@ -37,7 +37,7 @@ std::u16string CharsReceived(HWND hwnd) {
 }  // namespace
 
 TEST(Input, FastTypingGoesToTheFocusOfTheMomentEachKeyIsTaken) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] {
     WNDCLASSW wc{};
     wc.lpfnWndProc = OpensPopupOnChar;
@@ -57,7 +57,7 @@ TEST(Input, FastTypingGoesToTheFocusOfTheMomentEachKeyIsTaken) {
 }
 
 TEST(Input, TapsGoToTheTopmostEnabledWindowUnderThePointInClientCoordinates) {
-  device::Driver d;
+  automation::Driver d;
   HWND main, back, front, disabledChild, disabledTop;
   d.Run([&] {
     main = MakeTopLevel(u"Main");
@@ -98,7 +98,7 @@ TEST(Input, TapsGoToTheTopmostEnabledWindowUnderThePointInClientCoordinates) {
 }
 
 TEST(Input, CaptureTakesTheStylusWhereverItGoes) {
-  device::Driver d;
+  automation::Driver d;
   HWND main, a, b;
   d.Run([&] {
     main = MakeTopLevel(u"Main");
@@ -121,7 +121,7 @@ TEST(Input, CaptureTakesTheStylusWhereverItGoes) {
 }
 
 TEST(Input, DoubleTapsOnlyForClassesThatAskForThem) {
-  device::Driver d;
+  automation::Driver d;
   HWND main, plain;
   d.Run([&] {
     main = MakeTopLevel(u"Main");   // LogWindow has CS_DBLCLKS
@@ -149,7 +149,7 @@ TEST(Input, DoubleTapsOnlyForClassesThatAskForThem) {
 }
 
 TEST(Input, ActivationAndFocus) {
-  device::Driver d;
+  automation::Driver d;
   HWND main, child, dialog, inner;
   d.Run([&] {
     main = MakeTopLevel(u"Main");

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "device/driver.h"
+#include "automation/driver.h"
 #include "user/message_log.h"
 #include "user/modal_loop.h"
 
@@ -14,7 +14,7 @@ using namespace tivvel::test;
 using tivvel::user::RunModalLoop;
 
 TEST(Messages, SendFromAnotherThreadWaitsForTheResult) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = d.Run([] { return MakeTopLevel(u"Main"); });
   // The test thread is not the window's thread: the call is handed over.
   WCHAR buffer[16];
@@ -27,7 +27,7 @@ TEST(Messages, SendFromAnotherThreadWaitsForTheResult) {
 }
 
 TEST(Messages, NestedLoopKeepsDispatchingOtherWindowsMessages) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] {
     HWND main = MakeTopLevel(u"Main");
     HWND other = MakeTopLevel(u"Other");
@@ -48,7 +48,7 @@ TEST(Messages, NestedLoopKeepsDispatchingOtherWindowsMessages) {
 }
 
 TEST(Messages, QuitInsideANestedLoopEndsItAndReachesTheOuterLoop) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] {
     MakeTopLevel(u"Main");
     PostQuitMessage(3);
@@ -83,7 +83,7 @@ struct AcceleratorCase {
 TEST(Messages, AcceleratorsTranslateCharactersAndVirtualKeysInTheLoopThatAsks) {
   static HWND main = nullptr;
   static HWND focus = nullptr;
-  device::Driver d;
+  automation::Driver d;
   d.Start([] {
     main = MakeTopLevel(u"Main");
     focus = MakeChild(main, 4, RECT{0, 0, 100, 100});
@@ -139,7 +139,7 @@ TEST(Messages, AcceleratorsTranslateCharactersAndVirtualKeysInTheLoopThatAsks) {
 }
 
 TEST(Messages, TimersRepeatUntilKilled) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = d.Run([] {
     HWND h = MakeTopLevel(u"Main");
     SetTimer(h, 5, 5, nullptr);
@@ -156,7 +156,7 @@ TEST(Messages, TimersRepeatUntilKilled) {
 // PeekMessage's PM_QS_ kinds: only what is asked for is taken or handled,
 // and another thread's send waits for a look that allows it.
 TEST(Messages, PeekLooksOnlyAtTheKindsAsked) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = d.Run([] { return MakeTopLevel(u"Main"); });
   d.WaitIdle();
   d.Run([&] {

@@ -3,8 +3,8 @@
 
 #include <aygshell.h>
 
-#include "device/driver.h"
-#include "device/screen.h"
+#include "automation/driver.h"
+#include "user/screen.h"
 #include "user/message_log.h"
 
 using namespace tivvel;
@@ -25,7 +25,7 @@ struct CreateProbe {
 }  // namespace
 
 TEST(Windows, CreateSendsCreationMessagesInsideTheCallAndShowsAfterward) {
-  device::Driver d;
+  automation::Driver d;
   HWND hwnd = d.Run([] {
     WNDCLASSW wc{};
     wc.lpfnWndProc = CreateProbe::Proc;
@@ -41,13 +41,13 @@ TEST(Windows, CreateSendsCreationMessagesInsideTheCallAndShowsAfterward) {
   ASSERT_NE(hwnd, nullptr);
   EXPECT_FALSE(CreateProbe::visibleDuringCreate);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(hwnd) & 1, 0u);
-  device::Snapshot s = d.Windows();
-  const device::WindowInfo* w = s.Find(hwnd);
+  automation::Snapshot s = d.Windows();
+  const automation::WindowInfo* w = s.Find(hwnd);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->visible);
   // CW_USEDEFAULT fills the screen below the taskbar.
   EXPECT_EQ(w->rect.left, 0);
-  EXPECT_EQ(w->rect.top, device::kTaskbarHeight);
+  EXPECT_EQ(w->rect.top, user::kTaskbarHeight);
   EXPECT_EQ(w->rect.right, 240);
   EXPECT_EQ(w->rect.bottom, 320);
   EXPECT_EQ(s.foreground, hwnd);
@@ -55,7 +55,7 @@ TEST(Windows, CreateSendsCreationMessagesInsideTheCallAndShowsAfterward) {
 }
 
 TEST(Windows, CreationRefusedByTheProcedureGivesNoWindow) {
-  device::Driver d;
+  automation::Driver d;
   EXPECT_TRUE(d.Run([] {
     WNDCLASSW wc{};
     wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
@@ -71,7 +71,7 @@ TEST(Windows, CreationRefusedByTheProcedureGivesNoWindow) {
 }
 
 TEST(Windows, DestroyGoesOwnedFirstThenParentBeforeChildren) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] {
     HWND main = MakeTopLevel(u"Main");
     HWND child = MakeChild(main, 7, RECT{0, 0, 50, 50});
@@ -90,14 +90,14 @@ TEST(Windows, DestroyGoesOwnedFirstThenParentBeforeChildren) {
 }
 
 TEST(Windows, CloseRequestDestroysByDefault) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = d.Run([] { return MakeTopLevel(u"Main"); });
   d.Run([&] { PostMessageW(main, WM_CLOSE, 0, 0); });
   EXPECT_TRUE(d.WaitFor([&] { return !IsWindow(main); }));
 }
 
 TEST(Windows, GeometryTreeAndLookups) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] {
     HWND main = MakeTopLevel(u"Main");
     HWND bordered = MakeChild(main, 4, RECT{-1, 0, 241, 100}, WS_VISIBLE | WS_BORDER);
@@ -105,14 +105,14 @@ TEST(Windows, GeometryTreeAndLookups) {
     RECT r;
     GetWindowRect(bordered, &r);
     EXPECT_EQ(r.left, -1);
-    EXPECT_EQ(r.top, device::kTaskbarHeight);
+    EXPECT_EQ(r.top, user::kTaskbarHeight);
     GetClientRect(bordered, &r);
     EXPECT_EQ(r.right, 240);   // one pixel of border on each side
     EXPECT_EQ(r.bottom, 98);
     POINT p{0, 0};
     ClientToScreen(bordered, &p);
     EXPECT_EQ(p.x, 0);
-    EXPECT_EQ(p.y, device::kTaskbarHeight + 1);
+    EXPECT_EQ(p.y, user::kTaskbarHeight + 1);
     // The last child created is at the top of the z-order.
     EXPECT_EQ(GetWindow(main, GW_CHILD), second);
     EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), bordered);
@@ -130,7 +130,7 @@ TEST(Windows, GeometryTreeAndLookups) {
 }
 
 TEST(Windows, MoveAndSizeSendSizeMessages) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] {
     HWND main = MakeTopLevel(u"Main");
     ClearLog();
@@ -145,7 +145,7 @@ TEST(Windows, MoveAndSizeSendSizeMessages) {
 }
 
 TEST(Windows, ScreenChangeResizesFullWindowsThenResetsEveryTopLevelWindow) {
-  device::Driver d;
+  automation::Driver d;
   HWND main = d.Run([] {
     HWND h = MakeTopLevel(u"Main");
     MoveWindow(h, 0, 26, 240, 294 - 26, FALSE);   // the program leaves room for a menu bar
@@ -153,7 +153,7 @@ TEST(Windows, ScreenChangeResizesFullWindowsThenResetsEveryTopLevelWindow) {
   });
   d.Run([&] {
     ClearLog();
-    device::SetScreenSize(SIZE{480, 640});
+    user::SetScreenSize(SIZE{480, 640});
     auto resets = Received(main, WM_SETTINGCHANGE);
     ASSERT_EQ(resets.size(), 1u);
     EXPECT_EQ(resets[0].wParam, static_cast<WPARAM>(SETTINGCHANGE_RESET));
@@ -170,13 +170,13 @@ TEST(Windows, ScreenChangeResizesFullWindowsThenResetsEveryTopLevelWindow) {
 // A window that does not span the screen keeps its size and is moved back
 // onto a smaller screen; one that spanned it keeps its distance to each edge.
 TEST(Windows, ScreenChangeBringsEveryTopLevelWindowOntoTheScreen) {
-  device::Driver d;
+  automation::Driver d;
   d.Run([] {
     HWND corner = MakeTopLevel(u"Corner", WS_VISIBLE | WS_POPUP);
     MoveWindow(corner, 180, 250, 50, 60, FALSE);
     HWND beyond = MakeTopLevel(u"Beyond", WS_VISIBLE | WS_POPUP);
     MoveWindow(beyond, -1, 26, 242, 269, FALSE);   // one pixel past the left, right and a menu bar's top
-    device::SetScreenSize(SIZE{160, 160});
+    user::SetScreenSize(SIZE{160, 160});
     RECT r;
     GetWindowRect(corner, &r);
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{110, 100, 160, 160}));
@@ -188,7 +188,7 @@ TEST(Windows, ScreenChangeBringsEveryTopLevelWindowOntoTheScreen) {
 TEST(Windows, SubclassingChainsToThePreviousProcedure) {
   static WNDPROC previous = nullptr;
   static int seenBySubclass = 0;
-  device::Driver d;
+  automation::Driver d;
   d.Run([] {
     HWND main = MakeTopLevel(u"Main");
     previous = reinterpret_cast<WNDPROC>(SetWindowLongW(

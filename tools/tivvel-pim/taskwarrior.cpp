@@ -9,7 +9,7 @@ namespace tool {
 
 using tivvel::kernel::FromUtf8;
 using tivvel::kernel::ToUtf8;
-namespace json = tivvel::device::json;
+namespace json = tivvel::ipc::json;
 
 namespace {
 

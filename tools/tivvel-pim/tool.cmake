@@ -10,5 +10,5 @@ add_executable(tivvel-pim
   ${CMAKE_CURRENT_LIST_DIR}/todo_txt.cpp
 )
 target_include_directories(tivvel-pim PRIVATE ${CMAKE_SOURCE_DIR}/platform)
-target_link_libraries(tivvel-pim PRIVATE device)
+target_link_libraries(tivvel-pim PRIVATE pim ipc)
 target_compile_definitions(tivvel-pim PRIVATE TIVVEL_VERSION="${PROJECT_VERSION}")

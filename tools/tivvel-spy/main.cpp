@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "device/command_forms.h"
+#include "ipc/command_forms.h"
 #include "ipc/client.h"
 #include "ipc/json.h"
 #include "ipc/socket.h"
@@ -16,8 +16,8 @@
 
 namespace {
 
-using namespace tivvel::device;
-using namespace tivvel::device::automation;
+using namespace tivvel;
+using namespace tivvel::ipc;
 
 constexpr const char kUsage[] =
     "usage: tivvel-spy [--pid PID] COMMAND [ARGUMENTS]\n"

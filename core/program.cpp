@@ -1,0 +1,4 @@
+#include "core/program.h"
+
+HINSTANCE appInstance;
+IPOutlookApp* taskStore;

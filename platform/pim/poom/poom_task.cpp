@@ -1,0 +1,164 @@
+// ITask: one task, read from its loaded row until a put_ gives it an edited
+// copy. Save writes the fields that were put; the store merges them into what
+// is stored now, so a concurrent change of another field is kept.
+#include "com/com_object.h"
+#include "pim/poom/poom.h"
+#include "pim/editor/task_editor.h"
+
+namespace pim {
+
+namespace {
+
+bool ValidRecurrence(LONG type) {
+  return type == olRecursNone || type == olRecursDaily || type == olRecursWeekly || type == olRecursMonthly ||
+         type == olRecursYearly;
+}
+
+HRESULT GiveText(const std::u16string& text, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
+  return *out ? S_OK : E_OUTOFMEMORY;
+}
+
+class Task final : public com::ComObject<ITask, IID_ITask> {
+ public:
+  Task(std::shared_ptr<Session> session, RowRef row) : session_(std::move(session)), row_(std::move(row)) {
+    if (!row_) edited_ = std::make_unique<TaskRecord>();
+  }
+
+  HRESULT STDMETHODCALLTYPE get_Subject(BSTR* subject) override { return GiveText(Current().fields.subject, subject); }
+  HRESULT STDMETHODCALLTYPE put_Subject(LPCWSTR subject) override {
+    EditFields(kSubject).subject = subject ? subject : u"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Categories(BSTR* categories) override {
+    return GiveText(Current().fields.categories, categories);
+  }
+  HRESULT STDMETHODCALLTYPE put_Categories(LPCWSTR categories) override {
+    EditFields(kCategories).categories = categories ? categories : u"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Note(BSTR* note) override { return GiveText(Current().fields.note, note); }
+  HRESULT STDMETHODCALLTYPE put_Note(LPCWSTR note) override {
+    EditFields(kNote).note = note ? note : u"";
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_StartDate(DATE* date) override { return Give(Current().fields.start, date); }
+  HRESULT STDMETHODCALLTYPE put_StartDate(DATE date) override {
+    DATE day;
+    if (!WholeDay(date, &day)) return E_INVALIDARG;
+    EditFields(kStart).start = day;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_DueDate(DATE* date) override { return Give(Current().fields.due, date); }
+  HRESULT STDMETHODCALLTYPE put_DueDate(DATE date) override {
+    DATE day;
+    if (!WholeDay(date, &day)) return E_INVALIDARG;
+    EditFields(kDue).due = day;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_DateCompleted(DATE* date) override { return Give(Current().completed, date); }
+  HRESULT STDMETHODCALLTYPE get_Importance(LONG* importance) override {
+    return Give(Current().fields.importance, importance);
+  }
+  HRESULT STDMETHODCALLTYPE put_Importance(LONG importance) override {
+    if (importance < olImportanceLow || importance > olImportanceHigh) return E_INVALIDARG;
+    EditFields(kImportance).importance = importance;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Complete(VARIANT_BOOL* complete) override {
+    return Give<VARIANT_BOOL>(Current().fields.complete ? VARIANT_TRUE : VARIANT_FALSE, complete);
+  }
+  HRESULT STDMETHODCALLTYPE put_Complete(VARIANT_BOOL complete) override {
+    EditFields(kComplete).complete = complete != VARIANT_FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_IsRecurring(VARIANT_BOOL* recurring) override {
+    return Give<VARIANT_BOOL>(Current().fields.recurrence != olRecursNone ? VARIANT_TRUE : VARIANT_FALSE, recurring);
+  }
+  HRESULT STDMETHODCALLTYPE get_RecurrenceType(LONG* type) override { return Give(Current().fields.recurrence, type); }
+  HRESULT STDMETHODCALLTYPE put_RecurrenceType(LONG type) override {
+    if (!ValidRecurrence(type)) return E_INVALIDARG;
+    TaskFields& fields = EditFields(kRecurrence);
+    fields.recurrence = type;
+    fields.rule.clear();   // a type set through the object replaces a rule
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Oid(LONG* oid) override { return Give(Current().oid, oid); }
+
+  HRESULT STDMETHODCALLTYPE Save() override {
+    if (deleted_) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    TaskRecord& task = Edit(0);
+    HRESULT hr;
+    if (task.oid == 0) {
+      LONG oid = 0;
+      DATE completed = NO_DATE;
+      hr = session_->store->CreateTask(task.fields, &oid, &completed);
+      if (SUCCEEDED(hr)) {
+        task.oid = oid;
+        task.completed = completed;
+      }
+    } else {
+      if (dirty_ == 0) return S_OK;
+      TaskRecord stored;
+      hr = session_->store->UpdateTask(task.oid, dirty_, task.fields, &stored, nullptr);
+      if (SUCCEEDED(hr)) task = std::move(stored);
+    }
+    if (SUCCEEDED(hr)) dirty_ = 0;
+    return hr;
+  }
+
+  HRESULT STDMETHODCALLTYPE Delete() override {
+    if (deleted_) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    LONG oid = Current().oid;
+    HRESULT hr = oid ? session_->store->DeleteTask(oid) : S_OK;
+    if (SUCCEEDED(hr)) deleted_ = true;
+    return hr;
+  }
+
+  HRESULT STDMETHODCALLTYPE Display() override {
+    if (deleted_) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+    TaskFields fields = Current().fields;
+    if (!EditTask(session_->window, *session_->store, fields)) return S_OK;
+    const TaskFields& before = Current().fields;
+    unsigned changed = (fields.subject != before.subject ? kSubject : 0) |
+                       (fields.importance != before.importance ? kImportance : 0) |
+                       (fields.complete != before.complete ? kComplete : 0) |
+                       (fields.start != before.start ? kStart : 0) | (fields.due != before.due ? kDue : 0) |
+                       (fields.recurrence != before.recurrence ? kRecurrence : 0) |
+                       (fields.categories != before.categories ? kCategories : 0) |
+                       (fields.note != before.note ? kNote : 0);
+    Edit(changed).fields = std::move(fields);
+    return Save();
+  }
+
+ private:
+  template <class T>
+  static HRESULT Give(T value, T* out) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
+
+  const TaskRecord& Current() const { return edited_ ? *edited_ : row_->record; }
+
+  // The editable copy, marking the fields in mask as put.
+  TaskRecord& Edit(unsigned mask) {
+    if (!edited_) edited_ = std::make_unique<TaskRecord>(row_->record);
+    dirty_ |= mask;
+    return *edited_;
+  }
+  TaskFields& EditFields(unsigned mask) { return Edit(mask).fields; }
+
+  std::shared_ptr<Session> session_;
+  RowRef row_;
+  std::unique_ptr<TaskRecord> edited_;
+  unsigned dirty_ = 0;
+  bool deleted_ = false;
+};
+
+}  // namespace
+
+ITask* NewTask(std::shared_ptr<Session> session, RowRef row) { return new Task(std::move(session), std::move(row)); }
+
+}  // namespace pim
