@@ -62,6 +62,11 @@ struct FullTask {
 struct TrashedTask {
   FullTask task;
   int64_t deleted = 0;
+  // A conflict copy (a version that lost to another in a sync): the
+  // account whose sync made it and the UID of the task it lost to; both ""
+  // for a deleted task.
+  std::string conflictAccount;
+  std::string conflictOf;
 };
 
 // How long the trash keeps a deleted task.
@@ -146,9 +151,10 @@ class Store {
   // any field counts in the task's sequence and last-modified time.
   HRESULT UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, TaskRecord* stored, LONG* completedCopy);
   // Moves the task to the trash and leaves a tombstone of its UID; tasks
-  // deleted longer ago than kTrashSeconds leave the trash for good.
+  // deleted longer ago than kTrashSeconds leave the trash for good, and so
+  // do their tombstones once no sync account has to push them (sync_state.h).
   HRESULT DeleteTask(LONG oid);
-  // The tasks in the trash, the latest deleted first.
+  // The tasks in the trash (conflict copies among them), the latest deleted first.
   HRESULT ListTrash(std::vector<TrashedTask>* tasks);
   // Brings a task back from the trash with its oid and UID, its tombstone
   // gone. HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS) when a task of that UID
@@ -207,6 +213,11 @@ class Store {
   void TrackOwnChanges();
   bool IsOwnChange(int64_t sequence);
 
+  // Whether fields are what the store keeps: importance and recurrence in
+  // range, whole days of the years 100 to 9999, a rule libical reads whose
+  // frequency is the recurrence.
+  static bool ValidFields(const TaskFields& fields);
+
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
   ~Store();
@@ -219,6 +230,7 @@ class Store {
   Store(Key, std::string path, Connection db);
 
  private:
+  friend class SyncState;   // sync's state lives in the same transactions as the tasks
   // again: the file was opened by this process before (OpenBeside).
   static std::shared_ptr<Store> Opened(const std::string& path, bool again, HRESULT* error, std::string* message);
   HRESULT Prepare();
@@ -226,6 +238,11 @@ class Store {
   HRESULT NewObject(WORD type, LONG parent, LONG* oid);
   HRESULT Log(UINT message, LONG record, LONG database);
   HRESULT InsertTask(const TaskFields& fields, DATE completed, const TaskInterchange& interchange, LONG* oid);
+  // Inside a write: the trash forgets what it keeps no longer (a SQLite code).
+  int ExpireTrash(int64_t now);
+  // Puts copy into the trash as a conflict copy of the task of UID of that
+  // lost for account, with an oid and a UID of its own.
+  HRESULT TrashCopy(const FullTask& copy, const std::string& account, const std::string& of, LONG* oid);
 
   std::string path_;
   Connection db_;

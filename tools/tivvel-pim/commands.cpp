@@ -5,7 +5,7 @@
 #include <iostream>
 #include <sstream>
 #include "date_words.h"
-#include "icalendar.h"
+#include "pim/vtodo.h"
 #include "kernel/utf.h"
 #include "pim/store_copy.h"
 #include "progress.h"
@@ -301,7 +301,7 @@ int Export(Command& c) {
     auto forEach = [&](const std::function<void(const pim::FullTask&)>& visit) {
       return store->ForEachTaskInFull(visit);
     };
-    HRESULT hr = WriteTasks(forEach, out, [&](long done, long total) {
+    HRESULT hr = pim::WriteTasks(forEach, out, [&](long done, long total) {
       if (showProgress) progress.Show(done, total, "tasks");
     });
     if (FAILED(hr)) return progress.Clear(), c.Failed(hr);
@@ -395,7 +395,7 @@ int Import(Command& c) {
   std::string error;
   bool parsed;
   if (format == "icalendar") {
-    parsed = ParseTasks(text, &imported.tasks, &error);
+    parsed = pim::ParseTasks(text, &imported.tasks, &error);
     imported.read = static_cast<int>(imported.tasks.size());
   } else {
     parsed = format == "taskwarrior" ? ParseTaskwarrior(text, &imported, &error)
@@ -439,13 +439,21 @@ int TrashList(Command& c) {
     for (size_t i = 0; i < trash.size(); ++i) {
       std::string task = TaskJson(trash[i].task);
       task.pop_back();   // its closing brace: "deleted" goes in
-      std::cout << (i ? ",\n " : "") << task << ", \"deleted\": \"" << FormatInstant(trash[i].deleted) << "\"}";
+      // A version that lost a sync's conflict: whose sync, and the task it lost to.
+      std::string conflict = trash[i].conflictAccount.empty()
+                                 ? "null"
+                                 : "{\"account\": " + JsonString(trash[i].conflictAccount) +
+                                       ", \"of\": " + JsonString(trash[i].conflictOf) + "}";
+      std::cout << (i ? ",\n " : "") << task << ", \"deleted\": \"" << FormatInstant(trash[i].deleted)
+                << "\", \"conflict\": " << conflict << "}";
     }
     std::cout << "]\n";
   } else {
-    for (const auto& t : trash)
-      std::cout << t.task.record.oid << "\t" << FormatInstant(t.deleted) << "\t" << ToUtf8(t.task.record.fields.subject)
-                << "\n";
+    for (const auto& t : trash) {
+      std::cout << t.task.record.oid << "\t" << FormatInstant(t.deleted) << "\t" << ToUtf8(t.task.record.fields.subject);
+      if (!t.conflictAccount.empty()) std::cout << "\tconflict copy (" << t.conflictAccount << ")";
+      std::cout << "\n";
+    }
   }
   return kDone;
 }

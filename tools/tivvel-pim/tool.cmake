@@ -1,4 +1,3 @@
-pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 add_executable(tivvel-pim
   ${CMAKE_CURRENT_LIST_DIR}/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp
@@ -9,10 +8,7 @@ add_executable(tivvel-pim
   ${CMAKE_CURRENT_LIST_DIR}/imported_tasks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/taskwarrior.cpp
   ${CMAKE_CURRENT_LIST_DIR}/todo_txt.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/icalendar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/task_properties.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/content_lines.cpp
 )
 target_include_directories(tivvel-pim PRIVATE ${CMAKE_SOURCE_DIR}/platform)
-target_link_libraries(tivvel-pim PRIVATE pim ipc PkgConfig::LIBICAL)
+target_link_libraries(tivvel-pim PRIVATE pim ipc)
 target_compile_definitions(tivvel-pim PRIVATE TIVVEL_VERSION="${PROJECT_VERSION}")
