@@ -1,0 +1,16 @@
+# CalDAV sync of the task store: HTTP and TLS through libcurl, WebDAV answers
+# through libxml2, both private to this library.
+pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
+pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
+add_library(sync STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/accounts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/collection.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/credentials.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dav.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/discovery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/http.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/multistatus.cpp
+)
+target_include_directories(sync PUBLIC ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../include)
+# Until the platform is one library per module, kernel and pim come with device.
+target_link_libraries(sync PUBLIC device PRIVATE PkgConfig::LIBCURL PkgConfig::LIBXML2)

@@ -1,0 +1,133 @@
+#include "sync_commands.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+
+#include "sync/accounts.h"
+#include "sync/credentials.h"
+#include "sync/discovery.h"
+#include "sync/http.h"
+
+namespace tool {
+
+namespace sync = tivvel::sync;
+
+namespace {
+
+bool Load(std::vector<sync::Account>* accounts) {
+  std::string error;
+  if (sync::LoadAccounts(sync::AccountsPath(), accounts, &error)) return true;
+  Report(kFailed, error);
+  return false;
+}
+
+bool Save(const std::vector<sync::Account>& accounts) {
+  std::string error;
+  if (sync::SaveAccounts(sync::AccountsPath(), accounts, &error)) return true;
+  Report(kFailed, error);
+  return false;
+}
+
+// path made absolute (a sync may run from another folder); empty when it
+// does not exist.
+std::string Absolute(const std::string& path) {
+  std::unique_ptr<char, void (*)(void*)> resolved(realpath(path.c_str(), nullptr), free);
+  return resolved ? std::string(resolved.get()) : std::string();
+}
+
+bool HttpUrl(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
+
+// Whether url carries a user name or password before its host.
+bool HasUserInfo(const std::string& url) {
+  size_t start = url.find("://") + 3;
+  size_t end = url.find_first_of("/?#", start);
+  return url.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') != std::string::npos;
+}
+
+}  // namespace
+
+int SyncAdd(Command& c) {
+  if (!c.Allow({"--user", "--password-file", "--password-command", "--ca-file"}) || !c.Operands(2)) return c.Exit();
+  sync::Account account;
+  account.name = c.Operand(0);
+  account.url = c.Operand(1);
+  if (!sync::ValidAccountName(account.name))
+    return c.Usage("an account name has 1 to 64 letters, digits, '.', '_' or '-', not \"" + account.name + "\""), kUsage;
+  if (!HttpUrl(account.url)) return c.Usage("the URL is http://... or https://..., not \"" + account.url + "\""), kUsage;
+  if (HasUserInfo(account.url))
+    return c.Usage("the URL carries a user name: give it with --user, and the password with --password-file or "
+                   "--password-command"), kUsage;
+  if (c.Value("--password-file") && c.Value("--password-command"))
+    return c.Usage("--password-file and --password-command together"), kUsage;
+  if ((c.Value("--password-file") || c.Value("--password-command")) && !c.Value("--user"))
+    return c.Usage("a password needs --user"), kUsage;
+  if (const std::string* user = c.Value("--user")) account.user = *user;
+  if (const std::string* command = c.Value("--password-command")) account.passwordCommand = *command;
+  for (auto [option, member] : {std::pair{"--password-file", &sync::Account::passwordFile},
+                                std::pair{"--ca-file", &sync::Account::caFile}}) {
+    const std::string* path = c.Value(option);
+    if (!path) continue;
+    account.*member = Absolute(*path);
+    if ((account.*member).empty() || access((account.*member).c_str(), R_OK) != 0)
+      return Report(kFailed, std::string("cannot read ") + *path + " (" + option + ")");
+  }
+  std::vector<sync::Account> accounts;
+  if (!Load(&accounts)) return kFailed;
+  for (const sync::Account& a : accounts)
+    if (a.name == account.name)
+      return Report(kFailed, "there is an account " + account.name + " already (sync remove " + account.name +
+                                 " first to replace it)");
+  sync::HttpCredentials credentials;
+  std::string error;
+  if (!sync::AccountCredentials(account, &credentials, &error)) return Report(kFailed, error);
+  sync::HttpClient http(credentials);
+  sync::FoundCollection found;
+  if (!sync::DiscoverCollection(http, account.url, &found, &error))
+    return Report(kFailed, error + "\nnothing was added");
+  account.collection = found.url;
+  accounts.push_back(account);
+  if (!Save(accounts)) return kFailed;
+  std::cout << "added account " << account.name << ": " << found.url
+            << (found.displayName.empty() ? "" : " (" + found.displayName + ")") << "\n";
+  return kDone;
+}
+
+int SyncRemove(Command& c) {
+  if (!c.Allow({}) || !c.Operands(1)) return c.Exit();
+  std::vector<sync::Account> accounts;
+  if (!Load(&accounts)) return kFailed;
+  size_t before = accounts.size();
+  std::erase_if(accounts, [&](const sync::Account& a) { return a.name == c.Operand(0); });
+  if (accounts.size() == before) return Report(kFailed, "there is no account " + c.Operand(0) + " (see sync list)");
+  if (!Save(accounts)) return kFailed;
+  std::cout << "removed account " << c.Operand(0) << "\n";
+  return kDone;
+}
+
+int SyncList(Command& c) {
+  if (!c.Allow({"--json"}) || !c.Operands(0)) return c.Exit();
+  std::vector<sync::Account> accounts;
+  if (!Load(&accounts)) return kFailed;
+  auto password = [](const sync::Account& a) {
+    return !a.passwordFile.empty() ? "file" : !a.passwordCommand.empty() ? "command" : "none";
+  };
+  if (c.Flag("--json")) {
+    std::cout << "[";
+    for (size_t i = 0; i < accounts.size(); ++i) {
+      const sync::Account& a = accounts[i];
+      std::cout << (i ? ",\n " : "") << "{\"name\": " << JsonString(a.name) << ", \"url\": " << JsonString(a.url)
+                << ", \"collection\": " << JsonString(a.collection) << ", \"user\": " << JsonString(a.user)
+                << ", \"password\": \"" << password(a) << "\", \"ca-file\": " << JsonString(a.caFile) << "}";
+    }
+    std::cout << "]\n";
+  } else {
+    for (const sync::Account& a : accounts)
+      std::cout << a.name << "\t" << a.collection << "\t" << (a.user.empty() ? "-" : a.user) << "\n";
+  }
+  return kDone;
+}
+
+}  // namespace tool
