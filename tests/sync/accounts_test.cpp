@@ -1,0 +1,154 @@
+// Sync accounts: finding the task list from the URL a user gives, keeping
+// the account without its password, and refusing what is unsafe or unclear.
+#include <regex>
+#include "sync/sync_tool_fixture.h"
+
+namespace {
+
+class AccountTest : public SyncToolTest, public ::testing::WithParamInterface<ServerKind> {};
+
+std::string Collection(const std::string& listing) {
+  std::smatch match;
+  return std::regex_search(listing, match, std::regex("\"collection\": \"([^\"]*)\"")) ? match[1].str() : "";
+}
+
+TEST_P(AccountTest, TheTaskListIsFoundFromTheServerAndFromItsOwnUrl) {
+  DavServer& server = Serve(GetParam());
+  // Xandikos makes a calendar of its own (it takes tasks too); Radicale's
+  // user has none until one is made.
+  std::string list = GetParam() == ServerKind::kRadicale ? server.MakeCalendar("tasks")
+                                                          : server.Home() + "calendar/";
+  if (GetParam() == ServerKind::kRadicale) server.MakeCalendar("events", {"VEVENT"});   // not a task list
+  struct Case {
+    const char* name;
+    std::string url;
+  } cases[] = {{"root", server.Root()}, {"home", server.Home()}, {"direct", list}};
+  for (const Case& c : cases) {
+    ToolResult added = Add(c.name, c.url, server);
+    EXPECT_EQ(added.exit, 0) << c.name << ": " << added.err;
+    EXPECT_NE(added.out.find(list), std::string::npos) << c.name << ": " << added.out;
+  }
+  std::string listing = Ok({"sync", "list", "--json"});
+  for (const Case& c : cases)
+    EXPECT_NE(listing.find("{\"name\": \"" + std::string(c.name) + "\", \"url\": \"" + c.url + "\", \"collection\": \"" +
+                           list + "\""),
+              std::string::npos)
+        << listing;
+}
+
+TEST_P(AccountTest, SeveralTaskListsAreNamedAndNoneIsGuessed) {
+  DavServer& server = Serve(GetParam());
+  std::string first = server.MakeCalendar("home-tasks");
+  std::string second = server.MakeCalendar("work-tasks");
+  ToolResult r = Add("both", server.Root(), server);
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find(first), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(second), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing was added"), std::string::npos) << r.err;
+  EXPECT_EQ(Ok({"sync", "list"}), "");
+  EXPECT_EQ(Add("work", second, server).exit, 0);
+  EXPECT_EQ(Collection(Ok({"sync", "list", "--json"})), second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, AccountTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
+                         [](const auto& info) { return std::string(ServerName(info.param)); });
+
+// Xandikos gives every calendar every component, whatever MKCALENDAR asked.
+TEST_F(SyncToolTest, ACalendarWithoutTasksIsRefused) {
+  DavServer& server = Serve(ServerKind::kRadicale);
+  std::string events = server.MakeCalendar("events", {"VEVENT"});
+  ToolResult r = Add("events", events, server);
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("holds no tasks"), std::string::npos) << r.err;
+}
+
+TEST_F(SyncToolTest, AccountsAreKeptPrivatelyAndWithoutTheirPassword) {
+  DavServer& server = Serve(ServerKind::kRadicale);
+  std::string list = server.MakeCalendar("tasks");
+  ToolResult added = Add("home", server.Root(), server);
+  ASSERT_EQ(added.exit, 0) << added.err;
+  // The same login through a command, as `pass show` gives it: its first line.
+  ToolResult byCommand = Run({"sync", "add", "laptop", list, "--user", DavServer::kUser, "--password-command",
+                              "cat " + PasswordFile(0600) + "; echo not this line"});
+  ASSERT_EQ(byCommand.exit, 0) << byCommand.err;
+  EXPECT_EQ(Mode(ConfigFile()), 0600u);
+  EXPECT_EQ(Mode(folder_.Path() + "/config/tivvel"), 0700u);
+  std::string listing = Ok({"sync", "list"});
+  EXPECT_EQ(listing, "home\t" + list + "\talice\nlaptop\t" + list + "\talice\n");
+  std::string json = Ok({"sync", "list", "--json"});
+  EXPECT_NE(json.find("\"password\": \"file\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"password\": \"command\""), std::string::npos) << json;
+  for (const std::string& seen : {Read(ConfigFile()), added.out, added.err, byCommand.out, byCommand.err, listing, json})
+    EXPECT_EQ(seen.find(DavServer::kPassword), std::string::npos) << seen;
+
+  EXPECT_EQ(Run({"sync", "add", "home", list}).exit, 1);   // the name is taken
+  EXPECT_EQ(Ok({"sync", "remove", "home"}), "removed account home\n");
+  EXPECT_EQ(Ok({"sync", "list"}), "laptop\t" + list + "\talice\n");
+  EXPECT_EQ(Mode(ConfigFile()), 0600u);
+  ToolResult gone = Run({"sync", "remove", "home"});
+  EXPECT_EQ(gone.exit, 1);
+  EXPECT_NE(gone.err.find("no account home"), std::string::npos) << gone.err;
+}
+
+TEST_F(SyncToolTest, AWrongOrExposedPasswordIsRefusedAndSaysWhy) {
+  DavServer& server = Serve(ServerKind::kRadicale);
+  std::string list = server.MakeCalendar("tasks");
+  struct Case {
+    std::vector<std::string> login;
+    const char* message;
+  } cases[] = {
+      {{"--password-file", PasswordFile(0600, "not-the-password")}, "refused the user name or password"},
+      {{"--password-command", "printf 'not-the-password\\n'"}, "refused the user name or password"},
+      {{}, "refused the user name or password"},
+      {{"--password-command", "exit 3"}, "the password command failed (exit status 3)"},
+      {{"--password-command", "true"}, "printed no password"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"sync", "add", "home", list, "--user", DavServer::kUser};
+    args.insert(args.end(), c.login.begin(), c.login.end());
+    ToolResult r = Run(args);
+    EXPECT_EQ(r.exit, 1) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  // Readable by others: refused before anything is sent.
+  std::string exposed = PasswordFile(0644);
+  ToolResult r = Run({"sync", "add", "home", list, "--user", DavServer::kUser, "--password-file", exposed});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("has mode 0644"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("chmod 600"), std::string::npos) << r.err;
+  EXPECT_EQ(Mode(ConfigFile()), 0u);   // nothing written
+}
+
+TEST_F(SyncToolTest, UsageErrorsOfTheAccountCommands) {
+  std::string password = PasswordFile(0600);
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"sync", "add", "home"}, "operand is missing"},
+      {{"sync", "add", "bad name", "http://127.0.0.1:1/"}, "an account name has"},
+      {{"sync", "add", "-x", "http://127.0.0.1:1/"}, "unknown option"},
+      {{"sync", "add", "home", "ftp://127.0.0.1/"}, "http://... or https://"},
+      {{"sync", "add", "home", "https://alice:pw@127.0.0.1/"}, "carries a user name"},
+      {{"sync", "add", "home", "http://127.0.0.1:1/", "--user", "a", "--password-file", password,
+        "--password-command", "true"},
+       "--password-file and --password-command together"},
+      {{"sync", "add", "home", "http://127.0.0.1:1/", "--password-file", password}, "a password needs --user"},
+      {{"sync", "list", "extra"}, "too many operands"},
+      {{"sync", "remove"}, "operand is missing"},
+  };
+  for (const Case& c : cases) {
+    ToolResult r = Run(c.args);
+    EXPECT_EQ(r.exit, 2) << c.message << ": " << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Mode(ConfigFile()), 0u);
+}
+
+TEST_F(SyncToolTest, AServerThatCannotBeReachedIsNamed) {
+  ToolResult r = Run({"sync", "add", "home", "http://127.0.0.1:1/"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("cannot connect to the server (http://127.0.0.1:1/)"), std::string::npos) << r.err;
+}
+
+}  // namespace
