@@ -1,6 +1,9 @@
 #include "sync/collection.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
 
 namespace tivvel::sync {
 
@@ -8,22 +11,6 @@ namespace {
 
 constexpr size_t kHrefsPerMultiget = 200;
 constexpr int kMostSyncRounds = 1000;
-
-std::string PercentEncoded(const std::string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 std::string PathOf(const std::string& url) {
   size_t scheme = url.find("://");
@@ -39,11 +26,41 @@ Collection::Collection(HttpClient& http, std::string url) : http_(http), url_(st
 
 std::string Collection::ItemUrl(const std::string& href) const { return ResolveUrl(url_, href); }
 
-std::string Collection::NewHref(const std::string& uid) const { return PathOf(url_) + PercentEncoded(uid) + ".ics"; }
+std::string Collection::NewHref(const std::string& uid) const {
+  // The UID itself when it is a plain name; else a name made from it, the
+  // same each time, so that a create sent again after a cut-off sync finds
+  // its first copy (412) instead of making a second.
+  bool plain = !uid.empty() && uid.size() <= 200 && std::all_of(uid.begin(), uid.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '@';
+  });
+  if (plain && uid[0] != '.') return PathOf(url_) + uid + ".ics";
+  uint64_t hash = 14695981039346656037ull;   // FNV-1a
+  for (unsigned char c : uid) hash = (hash ^ c) * 1099511628211ull;
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+  return PathOf(url_) + "tivvel-" + name + ".ics";
+}
 
 DavOutcome Collection::Simple(const HttpResponse& response) const {
   DavOutcome outcome;
   outcome.status = response.status;
+  // A write answered by a multistatus failed (Xandikos refuses data so): its
+  // response says why. A precondition on the data is not a lost race, so
+  // it is no 412 here but 409, WebDAV's status for a failed precondition.
+  if (response.status == 207) {
+    Multistatus answer;
+    std::string ignored;
+    outcome.status = 409;
+    if (ReadMultistatus(response.body, &answer, &ignored) && !answer.resources.empty()) {
+      const DavResource& r = answer.resources[0];
+      if (r.status && (r.status != 412 || r.preconditions.empty())) outcome.status = r.status;
+      outcome.error = "the server refused the item (" + std::to_string(outcome.status) + ")" +
+                      (r.description.empty() ? "" : ": " + r.description) + " (" + response.url + ")";
+    } else {
+      outcome.error = "the server refused the item (" + response.url + ")";
+    }
+    return outcome;
+  }
   if (response.status == 0) outcome.error = response.error;
   else if (response.status == 412) outcome.error = "the item changed on the server meanwhile (412)";
   else if (response.status < 200 || response.status > 299) outcome.error = ExplainStatus(response.status, response.url);
@@ -74,13 +91,12 @@ DavOutcome Collection::SyncCollection(const std::string& token, CollectionChange
                        (asked.empty() ? "<D:sync-token/>" : "<D:sync-token>" + XmlEscape(asked) + "</D:sync-token>") +
                        "<D:sync-level>1</D:sync-level><D:prop><D:getetag/></D:prop></D:sync-collection>";
     Multistatus answer;
-    std::string raw;
-    DavOutcome outcome = Report(http_, url_, "0", body, &answer, &raw);
+    DavOutcome outcome = Report(http_, url_, "0", body, &answer);
     if (!outcome.Ok()) {
-      bool refused = (outcome.status == 403 || outcome.status == 409 || outcome.status == 400) &&
-                     raw.find("valid-sync-token") != std::string::npos;
-      if (refused && !asked.empty() && !changes->tokenRefused) {
-        // The server forgot the token: start over with a full listing.
+      // A server that forgot the token says so (valid-sync-token), or fails
+      // outright (Xandikos answers 500): either way, start over with a full
+      // listing, once.
+      if (outcome.status >= 400 && !asked.empty() && !changes->tokenRefused) {
         *changes = CollectionChanges{};
         changes->tokenRefused = true;
         asked.clear();

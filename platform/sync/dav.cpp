@@ -33,10 +33,8 @@ DavOutcome Propfind(HttpClient& http, std::string* url, const char* depth, const
   return Read(response, out);
 }
 
-DavOutcome Report(HttpClient& http, const std::string& url, const char* depth, const std::string& body, Multistatus* out,
-                  std::string* rawBody) {
+DavOutcome Report(HttpClient& http, const std::string& url, const char* depth, const std::string& body, Multistatus* out) {
   HttpResponse response = http.Send(XmlRequest("REPORT", url, depth, body));
-  if (rawBody) *rawBody = response.body;
   return Read(response, out);
 }
 

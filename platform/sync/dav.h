@@ -20,8 +20,7 @@ struct DavOutcome {
 // URL that answered (after redirects).
 DavOutcome Propfind(HttpClient& http, std::string* url, const char* depth, const std::string& prop, Multistatus* out);
 // A REPORT on url with the XML body given (Depth as given).
-DavOutcome Report(HttpClient& http, const std::string& url, const char* depth, const std::string& body, Multistatus* out,
-                  std::string* rawBody = nullptr);
+DavOutcome Report(HttpClient& http, const std::string& url, const char* depth, const std::string& body, Multistatus* out);
 
 // A user's explanation of a failing status for what was asked of url.
 std::string ExplainStatus(int status, const std::string& url);

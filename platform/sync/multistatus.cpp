@@ -97,6 +97,9 @@ DavResource ReadResponse(const xmlNode* response) {
   r.href = FirstHref(response);
   Children(response, [&](const xmlNode* child) {
     if (Is(child, kDav, "status")) r.status = StatusCode(Text(child));
+    if (Is(child, kDav, "responsedescription")) r.description = Trimmed(Text(child));
+    if (Is(child, kDav, "error"))
+      Children(child, [&](const xmlNode* condition) { r.preconditions.push_back(reinterpret_cast<const char*>(condition->name)); });
     if (!Is(child, kDav, "propstat")) return;
     int status = 0;
     Children(child, [&](const xmlNode* part) {

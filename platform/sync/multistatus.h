@@ -30,6 +30,8 @@ struct DavResource {
   bool principal = false;
   bool hasComponentSet = false;        // supported-calendar-component-set given
   std::vector<std::string> components;   // its comp names, upper-case
+  std::string description;               // the response's responsedescription
+  std::vector<std::string> preconditions;   // local names of the elements in its <error>
   // Whether the resource is a calendar collection that may hold VTODOs (a
   // calendar without a component set holds any component).
   bool HoldsTasks() const;
