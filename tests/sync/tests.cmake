@@ -2,3 +2,5 @@ tivvel_add_test(sync-accounts SOURCES ${CMAKE_CURRENT_LIST_DIR}/accounts_test.cp
 target_compile_definitions(sync-accounts PRIVATE TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>")
 add_dependencies(sync-accounts tivvel-pim)
 tivvel_add_test(sync-collection SOURCES ${CMAKE_CURRENT_LIST_DIR}/collection_test.cpp LIBS sync)
+tivvel_add_test(sync-multistatus SOURCES ${CMAKE_CURRENT_LIST_DIR}/multistatus_test.cpp LIBS sync)
+target_compile_definitions(sync-multistatus PRIVATE TIVVEL_MULTISTATUS_SEEDS="${CMAKE_SOURCE_DIR}/fuzz/corpus/multistatus")
