@@ -152,3 +152,51 @@ TEST_F(SyncToolTest, AServerThatCannotBeReachedIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A server that takes the connection and never answers.
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd_, 4);
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() { close(fd_); }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(SyncToolTest, EveryRequestEndsWithinTheTimeout) {
+  SilentServer silent;
+  setenv("TIVVEL_SYNC_TIMEOUT_MS", "200", 1);
+  ToolResult r = Run({"sync", "add", "home", silent.Url()});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("did not answer within 200 ms (TIVVEL_SYNC_TIMEOUT_MS)"), std::string::npos) << r.err;
+}
+
+TEST_F(SyncToolTest, ACertificateThatDoesNotVerifyIsRefusedUnlessItsCaIsGiven) {
+  DavServer& server = Serve(ServerKind::kRadicale, /*tls=*/true);
+  std::string list = server.MakeCalendar("tasks");
+  ToolResult refused = Add("home", server.Root(), server);
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_NE(refused.err.find("certificate is not trusted"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--ca-file"), std::string::npos) << refused.err;
+  EXPECT_EQ(Mode(ConfigFile()), 0u);
+  ToolResult trusted = Add("home", server.Root(), server, {"--ca-file", server.Certificate()});
+  EXPECT_EQ(trusted.exit, 0) << trusted.err;
+  EXPECT_NE(trusted.out.find(list), std::string::npos) << trusted.out;
+  EXPECT_NE(Ok({"sync", "list", "--json"}).find("\"ca-file\": \"" + server.Certificate() + "\""), std::string::npos);
+}
+
+}  // namespace
