@@ -37,11 +37,7 @@ tivvel_add_fuzzer(query MUTATIONS 500000 SOURCES ${TIVVEL_FUZZ_DIR}/query_fuzzer
 tivvel_add_fuzzer(frames MUTATIONS 500000 SOURCES ${TIVVEL_FUZZ_DIR}/frames_fuzzer.cpp)
 tivvel_add_fuzzer(resources MUTATIONS 4000 SOURCES ${TIVVEL_FUZZ_DIR}/resources_fuzzer.cpp)
 tivvel_add_fuzzer(text MUTATIONS 300000 SOURCES ${TIVVEL_FUZZ_DIR}/text_fuzzer.cpp LIBS tivvel_program)
-pkg_check_modules(FUZZ_LIBICAL REQUIRED IMPORTED_TARGET libical)
-tivvel_add_fuzzer(icalendar MUTATIONS 100000 SOURCES ${TIVVEL_FUZZ_DIR}/icalendar_fuzzer.cpp
-                  ${CMAKE_SOURCE_DIR}/tools/tivvel-pim/icalendar.cpp ${CMAKE_SOURCE_DIR}/tools/tivvel-pim/task_properties.cpp
-                  ${CMAKE_SOURCE_DIR}/tools/tivvel-pim/content_lines.cpp ${CMAKE_SOURCE_DIR}/tools/tivvel-pim/imported_tasks.cpp
-                  INCLUDES ${CMAKE_SOURCE_DIR}/tools/tivvel-pim LIBS PkgConfig::FUZZ_LIBICAL)
+tivvel_add_fuzzer(icalendar MUTATIONS 100000 SOURCES ${TIVVEL_FUZZ_DIR}/icalendar_fuzzer.cpp)
 tivvel_add_fuzzer(imports MUTATIONS 50000 SOURCES ${TIVVEL_FUZZ_DIR}/imports_fuzzer.cpp
                   ${CMAKE_SOURCE_DIR}/tools/tivvel-pim/taskwarrior.cpp ${CMAKE_SOURCE_DIR}/tools/tivvel-pim/todo_txt.cpp
                   ${CMAKE_SOURCE_DIR}/tools/tivvel-pim/imported_tasks.cpp ${CMAKE_SOURCE_DIR}/tools/tivvel-pim/task_text.cpp

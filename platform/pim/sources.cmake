@@ -3,6 +3,8 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/collation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/content_lines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/local_day.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/poom_app.cpp
   ${CMAKE_CURRENT_LIST_DIR}/poom_items.cpp
@@ -21,10 +23,13 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/task_editor_dates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_editor_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_editor_template.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/task_properties.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_rows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/uid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vtodo_reader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vtodo_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/watcher.cpp
 )
 target_link_libraries(device PUBLIC PkgConfig::SQLITE3 PkgConfig::ICU)
-# libical only for the recurrence rules of tasks.
+# libical for the recurrence rules of tasks and for VTODOs.
 target_link_libraries(device PRIVATE PkgConfig::LIBICAL)

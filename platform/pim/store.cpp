@@ -20,14 +20,6 @@ bool ValidRecurrence(LONG type) {
          type == olRecursYearly;
 }
 
-bool ValidFields(const TaskFields& f) {
-  DATE day;
-  LONG ruleRecurrence;
-  return f.importance >= olImportanceLow && f.importance <= olImportanceHigh && ValidRecurrence(f.recurrence) &&
-         WholeDay(f.start, &day) && day == f.start && WholeDay(f.due, &day) && day == f.due &&
-         (f.rule.empty() || (RuleRecurrence(f.rule, &ruleRecurrence) && ruleRecurrence == f.recurrence));
-}
-
 void BindDay(Statement& s, int index, DATE day) {
   if (day == NO_DATE) s.BindNull(index);
   else s.Bind(index, static_cast<int64_t>(day));
@@ -144,6 +136,14 @@ bool WholeDay(DATE value, DATE* day) {
   if (whole < kFirstDay || whole > kLastDay) return false;
   *day = whole;
   return true;
+}
+
+bool Store::ValidFields(const TaskFields& f) {
+  DATE day;
+  LONG ruleRecurrence;
+  return f.importance >= olImportanceLow && f.importance <= olImportanceHigh && ValidRecurrence(f.recurrence) &&
+         WholeDay(f.start, &day) && day == f.start && WholeDay(f.due, &day) && day == f.due &&
+         (f.rule.empty() || (RuleRecurrence(f.rule, &ruleRecurrence) && ruleRecurrence == f.recurrence));
 }
 
 Store::Store(Key, std::string path, Connection db) : path_(std::move(path)), db_(std::move(db)) {}

@@ -62,6 +62,11 @@ struct FullTask {
 struct TrashedTask {
   FullTask task;
   int64_t deleted = 0;
+  // A conflict copy (a version that lost to another in a sync): the
+  // account whose sync made it and the UID of the task it lost to; both ""
+  // for a deleted task.
+  std::string conflictAccount;
+  std::string conflictOf;
 };
 
 // How long the trash keeps a deleted task.
@@ -203,6 +208,11 @@ class Store {
   void TrackOwnChanges();
   bool IsOwnChange(int64_t sequence);
 
+  // Whether fields are what the store keeps: importance and recurrence in
+  // range, whole days of the years 100 to 9999, a rule libical reads whose
+  // frequency is the recurrence.
+  static bool ValidFields(const TaskFields& fields);
+
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
   ~Store();
@@ -215,6 +225,7 @@ class Store {
   Store(Key, std::string path, Connection db);
 
  private:
+  friend class SyncState;   // sync's state lives in the same transactions as the tasks
   HRESULT Prepare();
   HRESULT Write(const std::function<HRESULT()>& body);
   HRESULT NewObject(WORD type, LONG parent, LONG* oid);

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <sstream>
 #include "date_words.h"
-#include "icalendar.h"
+#include "pim/vtodo.h"
 #include "kernel/utf.h"
 #include "pim/store_copy.h"
 #include "progress.h"
@@ -159,7 +159,7 @@ int Export(Command& c) {
     auto forEach = [&](const std::function<void(const pim::FullTask&)>& visit) {
       return store->ForEachTaskInFull(visit);
     };
-    HRESULT hr = WriteTasks(forEach, out, [&](long done, long total) {
+    HRESULT hr = pim::WriteTasks(forEach, out, [&](long done, long total) {
       if (showProgress) progress.Show(done, total, "tasks");
     });
     if (FAILED(hr)) return progress.Clear(), c.Failed(hr);
@@ -253,7 +253,7 @@ int Import(Command& c) {
   std::string error;
   bool parsed;
   if (format == "icalendar") {
-    parsed = ParseTasks(text, &imported.tasks, &error);
+    parsed = pim::ParseTasks(text, &imported.tasks, &error);
     imported.read = static_cast<int>(imported.tasks.size());
   } else {
     parsed = format == "taskwarrior" ? ParseTaskwarrior(text, &imported, &error)

@@ -19,11 +19,6 @@ struct ImportedTasks {
   std::map<std::string, int> changed;  // kept without something: what -> how many
 };
 
-// The day, here, of a moment (TZ applies); nullopt outside the store's days.
-std::optional<DATE> LocalDayOf(long long unixSeconds);
-// The same for a UTC date and time given by its fields.
-std::optional<DATE> LocalDayOfUtc(int year, int month, int day, int hour, int minute, int second);
-
 // The names of a category list: project, tags, contexts; each name once,
 // commas (which part the store's list) made spaces.
 std::u16string CategoryList(const std::vector<std::string>& names);

@@ -2,6 +2,7 @@
 #include <ctime>
 #include "ipc/json.h"
 #include "kernel/utf.h"
+#include "pim/local_day.h"
 #include "task_text.h"
 
 namespace tool {
@@ -22,7 +23,7 @@ std::optional<DATE> DayOfStamp(const std::u16string& stamp) {
       std::sscanf(text.c_str(), "%4d%2d%2d%c%2d%2d%2d%c", &year, &month, &day, &t, &hour, &minute, &second, &z) != 8 ||
       t != 'T' || z != 'Z')
     return std::nullopt;
-  return LocalDayOfUtc(year, month, day, hour, minute, second);
+  return pim::LocalDayOfUtc(year, month, day, hour, minute, second);
 }
 
 struct Recurrence {

@@ -1,4 +1,3 @@
-pkg_check_modules(LIBICAL REQUIRED IMPORTED_TARGET libical)
 add_executable(tivvel-pim
   ${CMAKE_CURRENT_LIST_DIR}/main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/commands.cpp
@@ -9,11 +8,8 @@ add_executable(tivvel-pim
   ${CMAKE_CURRENT_LIST_DIR}/imported_tasks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/taskwarrior.cpp
   ${CMAKE_CURRENT_LIST_DIR}/todo_txt.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/icalendar.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/task_properties.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/content_lines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sync_commands.cpp
 )
 target_include_directories(tivvel-pim PRIVATE ${CMAKE_SOURCE_DIR}/platform)
-target_link_libraries(tivvel-pim PRIVATE sync device PkgConfig::LIBICAL)
+target_link_libraries(tivvel-pim PRIVATE sync device)
 target_compile_definitions(tivvel-pim PRIVATE TIVVEL_VERSION="${PROJECT_VERSION}")

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tool {
+namespace pim {
 
 struct ContentLine {
   int number;         // the physical line it begins on, from 1
@@ -31,6 +31,10 @@ class ContentLines {
   size_t start_ = 0;
   int number_ = 0;   // of the physical lines read
 };
+
+// The lines of text that a store keeps (each ended by CRLF), each without
+// its CRLF.
+std::vector<std::string> LinesOf(const std::string& text);
 
 // line as it is written: folded to at most 75 octets a physical line (never
 // inside a UTF-8 sequence), each ended by CRLF.
@@ -55,4 +59,4 @@ using Property = std::unique_ptr<icalproperty, PropertyFree>;
 // it malformed.
 Property ParseProperty(const std::string& line);
 
-}  // namespace tool
+}  // namespace pim

@@ -8,7 +8,7 @@
 #include <vector>
 #include "pim/store.h"
 
-namespace tool {
+namespace pim {
 
 // The properties the store owns, in the order export writes them: their
 // lines come from the store's fields. A VTODO's own line of one of them is
@@ -32,13 +32,13 @@ void Append(std::string* text, icalproperty* property);
 
 // Reads one property line of a VTODO into task (its categories into
 // *categories); false with *why when it is wrong.
-bool ApplyProperty(const std::string& line, pim::FullTask* task, std::vector<std::string>* categories,
+bool ApplyProperty(const std::string& line, FullTask* task, std::vector<std::string>* categories,
                    std::string* why);
 
 // Whether the lines of an owned property (name) still say what task says.
-bool StillSays(const std::vector<std::string>& lines, const std::string& name, const pim::TaskRecord& task);
+bool StillSays(const std::vector<std::string>& lines, const std::string& name, const TaskRecord& task);
 
 // The store's own lines for an owned property of task ("" for none).
-std::string StoreForm(const std::string& name, const pim::TaskRecord& task);
+std::string StoreForm(const std::string& name, const TaskRecord& task);
 
-}  // namespace tool
+}  // namespace pim

@@ -1,35 +1,23 @@
-#include "icalendar.h"
 #include <map>
 #include <string_view>
 #include <unordered_map>
-#include "content_lines.h"
 #include "kernel/utf.h"
-#include "task_properties.h"
+#include "pim/content_lines.h"
+#include "pim/task_properties.h"
+#include "pim/vtodo.h"
 
-namespace tool {
+namespace pim {
 
 using tivvel::kernel::FromUtf8;
 
 namespace {
 
-// The lines of kept text, each without its CRLF.
-std::vector<std::string> KeptLines(const std::string& kept) {
-  std::vector<std::string> lines;
-  for (size_t at = 0; at < kept.size();) {
-    size_t end = kept.find("\r\n", at);
-    if (end == std::string::npos) end = kept.size();
-    lines.push_back(kept.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
 // Leaves out of a VTODO's kept lines the owned properties written just as
 // the store writes them: only the forms of their own are worth keeping.
-void DropStoreForms(pim::FullTask* task) {
+void DropStoreForms(FullTask* task) {
   std::map<std::string, std::string> forms;   // each owned property's top-level lines, as written
   int depth = 0;
-  std::vector<std::string> lines = KeptLines(task->interchange.kept);
+  std::vector<std::string> lines = LinesOf(task->interchange.kept);
   for (const std::string& line : lines) {
     std::string name = NameOf(line);
     if (depth == 0 && IsOneOf(name, kOwned)) forms[name] += Folded(line);
@@ -55,7 +43,7 @@ using UidIndex = std::unordered_map<std::string, size_t>;
 
 // Adds task, or replaces the one before it of the same UID: the later of
 // two VTODOs of one UID says what the task is.
-void AddOrReplace(std::vector<pim::FullTask>* tasks, UidIndex* index, const pim::FullTask& task) {
+void AddOrReplace(std::vector<FullTask>* tasks, UidIndex* index, const FullTask& task) {
   if (!task.interchange.uid.empty()) {
     auto [at, added] = index->emplace(task.interchange.uid, tasks->size());
     if (!added) {
@@ -66,94 +54,12 @@ void AddOrReplace(std::vector<pim::FullTask>* tasks, UidIndex* index, const pim:
   tasks->push_back(task);
 }
 
-// The VTIMEZONEs a task's lines name by TZID, by name: kept with the task
-// (a time of day in a zone comes back as it was written) and written once
-// each, at the calendar's level, where RFC 5545 wants them.
+// The VTIMEZONEs of a calendar, by TZID: each task keeps those its lines name.
 using Zones = std::map<std::string, std::string>;
-
-// The VTODO of a task, and after it the VTODOs of its occurrences that
-// another program changed; the zones it keeps go into *zones.
-std::string ExportTask(const pim::FullTask& full, Zones* zones) {
-  const pim::TaskRecord& task = full.record;
-  const pim::TaskInterchange& interchange = full.interchange;
-  auto utc = [](int64_t seconds) {
-    return icaltime_from_timet_with_zone(static_cast<time_t>(seconds), 0, icaltimezone_get_utc_timezone());
-  };
-  std::vector<std::string> foreign;   // what the store does not model, in the VTODO's order
-  std::map<std::string, std::vector<std::string>> ownedLines;
-  int depth = 0;
-  // A kept VTIMEZONE or VTODO being read (kind), its text and its TZID; the
-  // VTODOs of changed occurrences, read.
-  std::string kind, component, zoneId, instances;
-  for (const std::string& line : KeptLines(interchange.kept)) {
-    std::string name = NameOf(line);
-    if (depth == 0 && (Upper(line) == "BEGIN:VTIMEZONE" || Upper(line) == "BEGIN:VTODO")) kind = Upper(line).substr(6);
-    if (name == "BEGIN") ++depth;
-    if (name == "END") --depth;
-    if (!kind.empty()) {
-      component += line + "\r\n";
-      if (kind == "VTIMEZONE" && depth == 1 && name == "TZID") zoneId = std::string(RawValue(line));
-      if (depth == 0) {
-        if (kind == "VTIMEZONE") zones->emplace(zoneId, component);
-        else instances += component;
-        kind.clear();
-        component.clear();
-        zoneId.clear();
-      }
-      continue;
-    }
-    if (depth == 0 && IsOneOf(name, kOwned)) ownedLines[name].push_back(line);
-    else foreign.push_back(line);
-  }
-  std::string text = "BEGIN:VTODO\r\n";
-  Append(&text, icalproperty_new_uid(interchange.uid.c_str()));
-  // Without a METHOD, DTSTAMP is when the task last changed in the store.
-  Append(&text, icalproperty_new_dtstamp(utc(interchange.modified)));
-  Append(&text, icalproperty_new_created(utc(interchange.created)));
-  Append(&text, icalproperty_new_lastmodified(utc(interchange.modified)));
-  Append(&text, icalproperty_new_sequence(static_cast<int>(interchange.sequence)));
-  for (const char* name : kOwned) {
-    auto kept = ownedLines.find(name);
-    if (kept != ownedLines.end() && StillSays(kept->second, name, task)) {
-      for (const std::string& line : kept->second) text += Folded(line);
-    } else {
-      text += StoreForm(name, task);
-    }
-  }
-  for (const std::string& line : foreign) text += Folded(line);
-  text += "END:VTODO\r\n";
-  for (const std::string& line : KeptLines(instances)) text += Folded(line);
-  return text;
-}
 
 }  // namespace
 
-HRESULT WriteTasks(const TaskVisitor& forEach, std::ostream& out, const std::function<void(long, long)>& written) {
-  Zones zones;
-  long total = 0;
-  HRESULT hr = forEach([&](const pim::FullTask& task) {
-    ++total;
-    if (Upper(task.interchange.kept).find("BEGIN:VTIMEZONE") != std::string::npos) ExportTask(task, &zones);
-  });
-  if (FAILED(hr)) return hr;
-  std::string text = "BEGIN:VCALENDAR\r\n";
-  Append(&text, icalproperty_new_version("2.0"));
-  Append(&text, icalproperty_new_prodid("-//Tivvel//tivvel-pim//EN"));
-  for (const auto& [id, zone] : zones)
-    for (const std::string& line : KeptLines(zone)) text += Folded(line);
-  out << text;
-  long done = 0;
-  Zones seen;   // already written above
-  hr = forEach([&](const pim::FullTask& task) {
-    out << ExportTask(task, &seen);
-    written(++done, total);
-  });
-  if (FAILED(hr)) return hr;
-  out << "END:VCALENDAR\r\n";
-  return S_OK;
-}
-
-bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std::string* error) {
+bool ParseTasks(const std::string& text, std::vector<FullTask>* tasks, std::string* error) {
   std::string_view body = text;
   if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);   // a UTF-8 byte-order mark, as some programs write
   ContentLines lines(body);
@@ -165,7 +71,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
   if (!lines.Next(&line) || Upper(line.text) != "BEGIN:VCALENDAR")
     return fail(line.text.empty() ? 1 : line.number, "an iCalendar file begins with BEGIN:VCALENDAR");
   std::vector<std::string> open;   // the components we are inside, outermost first
-  pim::FullTask task;
+  FullTask task;
   std::vector<std::string> categories;
   Zones zones;                // the calendar's VTIMEZONEs, by TZID
   std::string zone, zoneId;   // the one being read
@@ -173,7 +79,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
   // UID: it is kept whole with that task (or, without one, is a task).
   struct Instance {
     std::string text;
-    pim::FullTask task;
+    FullTask task;
   };
   std::vector<Instance> instances;
   UidIndex index;
@@ -210,7 +116,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
       if (value == "VCALENDAR" && !open.empty()) return fail(line.number, "a VCALENDAR inside another component");
       open.push_back(value);
       if (value == "VTODO") {
-        task = pim::FullTask{};
+        task = FullTask{};
         categories.clear();
         instance = false;
       }
@@ -243,7 +149,7 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
     else (*tasks)[master->second].interchange.kept += each.text;
   }
   // Each task keeps the zones its lines name.
-  for (pim::FullTask& each : *tasks) {
+  for (FullTask& each : *tasks) {
     std::string& kept = each.interchange.kept;
     std::string named = Upper(kept);
     for (const auto& [id, text] : zones) {
@@ -259,4 +165,32 @@ bool ParseTasks(const std::string& text, std::vector<pim::FullTask>* tasks, std:
   return true;
 }
 
-}  // namespace tool
+bool ReadItem(std::string_view text, FullTask* task, std::string* error) {
+  std::vector<FullTask> tasks;
+  if (!ParseTasks(std::string(text), &tasks, error)) return false;
+  if (tasks.empty()) *error = "the item holds no VTODO";
+  else if (tasks.size() > 1) *error = "the item holds the VTODOs of more than one UID";
+  else if (tasks[0].interchange.uid.empty()) *error = "the item's VTODO has no UID";
+  else {
+    *task = std::move(tasks[0]);
+    return true;
+  }
+  return false;
+}
+
+std::string KeptWithUid(const std::string& kept, const std::string& uid) {
+  std::string text;
+  int depth = 0;
+  bool inTodo = false;   // inside a kept VTODO, at its own level
+  for (const std::string& line : LinesOf(kept)) {
+    std::string name = NameOf(line);
+    if (name == "END") --depth;
+    if (depth == 0) inTodo = Upper(line) == "BEGIN:VTODO";
+    text += inTodo && depth == 1 && name == "UID" ? "UID:" + uid : line;
+    text += "\r\n";
+    if (name == "BEGIN") ++depth;
+  }
+  return text;
+}
+
+}  // namespace pim

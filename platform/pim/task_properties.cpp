@@ -1,13 +1,13 @@
-#include "task_properties.h"
+#include "pim/task_properties.h"
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include "content_lines.h"
-#include "imported_tasks.h"
+#include "pim/content_lines.h"
+#include "pim/local_day.h"
 #include "kernel/utf.h"
 #include "pim/recurrence.h"
 
-namespace tool {
+namespace pim {
 
 using tivvel::kernel::FromUtf8;
 using tivvel::kernel::ToUtf8;
@@ -139,10 +139,10 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool ApplyProperty(const std::string& line, pim::FullTask* full, std::vector<std::string>* categories,
+bool ApplyProperty(const std::string& line, FullTask* full, std::vector<std::string>* categories,
                    std::string* why) {
-  pim::TaskFields* task = &full->record.fields;
-  pim::TaskInterchange& interchange = full->interchange;
+  TaskFields* task = &full->record.fields;
+  TaskInterchange& interchange = full->interchange;
   Property property = ParseProperty(line);
   if (!property) {
     *why = "malformed property";
@@ -195,7 +195,7 @@ bool ApplyProperty(const std::string& line, pim::FullTask* full, std::vector<std
       if (PlainRecurrence(icalproperty_get_rrule(p), &task->recurrence)) return true;
       // Any other rule is kept whole, the store's period its frequency's.
       std::string rule(RawValue(line));
-      if (!pim::RuleRecurrence(rule, &task->recurrence)) {
+      if (!RuleRecurrence(rule, &task->recurrence)) {
         *why = "RRULE is not a recurrence rule";
         return false;
       }
@@ -243,14 +243,14 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 std::string NameOf(const std::string& line) { return Upper(line.substr(0, line.find_first_of(";:"))); }
 
-bool StillSays(const std::vector<std::string>& lines, const std::string& name, const pim::TaskRecord& task) {
-  pim::FullTask read;
+bool StillSays(const std::vector<std::string>& lines, const std::string& name, const TaskRecord& task) {
+  FullTask read;
   std::vector<std::string> categories;
   std::string why;
   for (const std::string& line : lines)
     if (!ApplyProperty(line, &read, &categories, &why)) return false;
-  const pim::TaskFields& kept = read.record.fields;
-  const pim::TaskFields& f = task.fields;
+  const TaskFields& kept = read.record.fields;
+  const TaskFields& f = task.fields;
   if (name == "SUMMARY") return kept.subject == f.subject;
   if (name == "DESCRIPTION") return kept.note == f.note;
   if (name == "CATEGORIES") return FromUtf8(JoinNames(categories)) == FromUtf8(JoinNames(CategoryNames(ToUtf8(f.categories))));
@@ -263,8 +263,8 @@ bool StillSays(const std::vector<std::string>& lines, const std::string& name, c
   return false;
 }
 
-std::string StoreForm(const std::string& name, const pim::TaskRecord& task) {
-  const pim::TaskFields& f = task.fields;
+std::string StoreForm(const std::string& name, const TaskRecord& task) {
+  const TaskFields& f = task.fields;
   std::string text;
   if (name == "SUMMARY") {
     if (!f.subject.empty()) Append(&text, icalproperty_new_summary(ToUtf8(f.subject).c_str()));
@@ -305,4 +305,4 @@ std::string StoreForm(const std::string& name, const pim::TaskRecord& task) {
   return text;
 }
 
-}  // namespace tool
+}  // namespace pim

@@ -1,8 +1,8 @@
-#include "content_lines.h"
+#include "pim/content_lines.h"
 #include <algorithm>
 #include <cstring>
 
-namespace tool {
+namespace pim {
 
 std::string_view ContentLines::Physical(size_t* next) const {
   size_t end = std::min(text_.find('\n', start_), text_.size());
@@ -31,6 +31,17 @@ bool ContentLines::Next(ContentLine* line) {
     }
   }
   return begun;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
 }
 
 std::string Folded(std::string_view line) {
@@ -136,4 +147,4 @@ Property ParseProperty(const std::string& line) {
   return Property(property);
 }
 
-}  // namespace tool
+}  // namespace pim
