@@ -61,6 +61,9 @@ std::string AccountsPath() {
 
 bool ValidAccountName(const std::string& name) {
   if (name.empty() || name.size() > 64 || name[0] == '-') return false;
+  // The words of tivvel-pim's sync commands would not name the account.
+  for (const char* word : {"add", "remove", "list", "status"})
+    if (name == word) return false;
   for (unsigned char c : name)
     if (!std::isalnum(c) && c != '.' && c != '_' && c != '-') return false;
   return true;

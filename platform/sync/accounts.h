@@ -13,7 +13,8 @@
 namespace tivvel::sync {
 
 struct Account {
-  std::string name;              // letters, digits, '.', '_', '-'; 1 to 64 of them, not starting with '-'
+  std::string name;              // letters, digits, '.', '_', '-'; 1 to 64 of them, not starting with '-',
+                                 // and not add, remove, list or status
   std::string url;               // as the user gave it
   std::string collection;        // the task collection found from it
   std::string user;              // empty: no authentication
