@@ -76,6 +76,22 @@ const Migration migrations[kSchemaVersion] = {
      " created INTEGER NOT NULL, modified INTEGER NOT NULL, sequence INTEGER NOT NULL, kept TEXT NOT NULL,"
      " rule TEXT NOT NULL, deleted INTEGER NOT NULL);"
      "CREATE TABLE tombstones(uid TEXT PRIMARY KEY, deleted INTEGER NOT NULL);"},
+    // 2 -> 3. Sync's state. Per account: the collection it syncs with, its
+    // sync-token, and how its last pass went. Per account and task (by UID):
+    // the item's href and ETag on the server, the item's text both sides
+    // last agreed on, and the local task's sequence when it was that text
+    // (-1 while the local task is still to push). A task deleted here whose
+    // UID an account still has is a delete to push there. A trashed task
+    // may be a conflict copy: the account that made it and the UID of the
+    // task it lost to.
+    {"CREATE TABLE sync_accounts(name TEXT PRIMARY KEY, collection TEXT NOT NULL, token TEXT NOT NULL,"
+     " last_sync INTEGER NOT NULL, last_result TEXT NOT NULL);"
+     "CREATE TABLE sync_items(account TEXT NOT NULL, uid TEXT NOT NULL, href TEXT NOT NULL, etag TEXT NOT NULL,"
+     " base TEXT NOT NULL, base_sequence INTEGER NOT NULL, PRIMARY KEY(account, uid));"
+     "CREATE INDEX sync_items_uid ON sync_items(uid);"
+     "ALTER TABLE trash ADD COLUMN conflict_account TEXT NOT NULL DEFAULT '';"
+     "ALTER TABLE trash ADD COLUMN conflict_of TEXT NOT NULL DEFAULT '';",
+     nullptr, nullptr},
 };
 
 int Apply(sqlite3* db, const Migration& migration) {

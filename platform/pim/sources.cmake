@@ -18,6 +18,7 @@ target_sources(device PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/store_copy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_create.cpp
   ${CMAKE_CURRENT_LIST_DIR}/store_open.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sync_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_editor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_editor_categories.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_editor_dates.cpp

@@ -48,6 +48,13 @@ class Statement {
   std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
 };
 
+// A statement used once per call: reset on every way out.
+struct Use {
+  explicit Use(Statement& s) : s(s) {}
+  ~Use() { s.Reset(); }
+  Statement& s;
+};
+
 // Runs sql (no results wanted); the SQLite result code.
 int Execute(sqlite3* db, const char* sql);
 

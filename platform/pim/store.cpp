@@ -5,6 +5,7 @@
 #include "pim/recurrence.h"
 #include "pim/store_open.h"
 #include "pim/uid.h"
+#include "pim/vtodo.h"
 #include "winbase.h"
 
 namespace pim {
@@ -90,6 +91,7 @@ struct Store::Statements {
   Statement begin, commit, rollback;
   Statement allTasks, oneTask, allFull, findUid, insertTask, updateTask, deleteTask;
   Statement toTrash, fromTrash, listTrash, inTrash, leaveTrash, expire, emptyTrash, bury, unbury, restoreObject;
+  Statement expireTombstones, trashCopy;
   Statement newObject, deleteObject, objectInfo, countChildren;
   Statement log, prune, lastChange, changesSince, dataVersion;
   Statement listDatabases, findDatabase, insertDatabase, insertRecord;
@@ -191,7 +193,8 @@ HRESULT Store::Prepare() {
       Statement(db, "DELETE FROM tasks WHERE oid = ?1"),
       Statement(db, "INSERT INTO trash(" TASK_COLUMNS ", deleted) SELECT " TASK_COLUMNS ", ?2 FROM tasks WHERE oid = ?1"),
       Statement(db, "INSERT INTO tasks(" TASK_COLUMNS ") SELECT " TASK_COLUMNS " FROM trash WHERE oid = ?1"),
-      Statement(db, "SELECT " TASK_COLUMNS ", deleted FROM trash WHERE deleted >= ?1 ORDER BY deleted DESC, oid DESC"),
+      Statement(db, "SELECT " TASK_COLUMNS ", deleted, conflict_account, conflict_of FROM trash WHERE deleted >= ?1"
+                    " ORDER BY deleted DESC, oid DESC"),
       Statement(db, "SELECT uid FROM trash WHERE oid = ?1 AND deleted >= ?2"),
       Statement(db, "DELETE FROM trash WHERE oid = ?1"),
       Statement(db, "DELETE FROM trash WHERE deleted < ?1"),
@@ -199,6 +202,10 @@ HRESULT Store::Prepare() {
       Statement(db, "INSERT OR REPLACE INTO tombstones VALUES (?1, ?2)"),
       Statement(db, "DELETE FROM tombstones WHERE uid = ?1"),
       Statement(db, "INSERT INTO objects(oid, type, parent) VALUES (?1, ?2, ?3)"),
+      // A tombstone that no sync account has to push goes with the trash.
+      Statement(db, "DELETE FROM tombstones WHERE deleted < ?1 AND uid NOT IN (SELECT uid FROM sync_items)"),
+      Statement(db, "INSERT INTO trash(" TASK_COLUMNS ", deleted, conflict_account, conflict_of)"
+                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)"),
       Statement(db, "INSERT INTO objects(type, parent) VALUES (?1, ?2)"),
       Statement(db, "DELETE FROM objects WHERE oid = ?1"),
       Statement(db, "SELECT o.type, o.parent, d.name FROM objects o LEFT JOIN databases d ON d.oid = o.oid"
@@ -219,6 +226,7 @@ HRESULT Store::Prepare() {
                             &sql_->allFull, &sql_->findUid, &sql_->insertTask, &sql_->updateTask, &sql_->deleteTask,
                             &sql_->toTrash, &sql_->fromTrash, &sql_->listTrash, &sql_->inTrash, &sql_->leaveTrash,
                             &sql_->expire, &sql_->emptyTrash, &sql_->bury, &sql_->unbury, &sql_->restoreObject,
+                            &sql_->expireTombstones, &sql_->trashCopy,
                             &sql_->newObject,
                             &sql_->deleteObject, &sql_->objectInfo, &sql_->countChildren, &sql_->log,
                             &sql_->prune, &sql_->lastChange, &sql_->changesSince, &sql_->dataVersion,
@@ -231,13 +239,6 @@ HRESULT Store::Prepare() {
   sql_->findDatabase.Reset();
   return tasksDatabase_ ? S_OK : E_FAIL;
 }
-
-// A statement used once per call: reset on every way out.
-struct Use {
-  explicit Use(Statement& s) : s(s) {}
-  ~Use() { s.Reset(); }
-  Statement& s;
-};
 
 HRESULT Store::Write(const std::function<HRESULT()>& body) {
   std::lock_guard guard(lock_);
@@ -505,12 +506,7 @@ HRESULT Store::DeleteTask(LONG oid) {
     HRESULT hr = GetTask(oid, &task, &interchange);
     if (FAILED(hr)) return hr;
     int64_t now = NowUtc();
-    int rc;
-    {
-      Use expire(sql_->expire);
-      expire.s.Bind(1, now - kTrashSeconds);
-      rc = expire.s.Step();
-    }
+    int rc = ExpireTrash(now);
     if (rc == SQLITE_DONE) {
       Use move(sql_->toTrash);
       move.s.Bind(1, int64_t{oid});
@@ -534,6 +530,48 @@ HRESULT Store::DeleteTask(LONG oid) {
   });
 }
 
+int Store::ExpireTrash(int64_t now) {
+  int rc = SQLITE_DONE;
+  for (Statement* expire : {&sql_->expire, &sql_->expireTombstones}) {
+    Use use(*expire);
+    use.s.Bind(1, now - kTrashSeconds);
+    if ((rc = use.s.Step()) != SQLITE_DONE) break;
+  }
+  return rc;
+}
+
+HRESULT Store::TrashCopy(const FullTask& copy, const std::string& account, const std::string& of, LONG* oid) {
+  const TaskFields& fields = copy.record.fields;
+  DATE day;
+  if (!ValidFields(fields) || !WholeDay(copy.record.completed, &day) || day != copy.record.completed) return E_INVALIDARG;
+  DATE completed = !fields.complete ? NO_DATE : day != NO_DATE ? day : Today();
+  return Write([&] {
+    int64_t now = NowUtc();
+    // The oid is the copy's own from now on: restored, it is that task's.
+    HRESULT hr = NewObject(OBJTYPE_RECORD, tasksDatabase_, oid);
+    if (FAILED(hr)) return hr;
+    int rc = ExpireTrash(now);
+    if (rc == SQLITE_DONE) {
+      Use remove(sql_->deleteObject);
+      remove.s.Bind(1, int64_t{*oid});
+      rc = remove.s.Step();
+    }
+    if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    TaskInterchange interchange = copy.interchange;
+    interchange.uid = NewUid();
+    if (interchange.uid.empty()) return E_FAIL;
+    interchange.kept = KeptWithUid(interchange.kept, interchange.uid);
+    if (!interchange.created) interchange.created = interchange.modified ? interchange.modified : now;
+    if (!interchange.modified) interchange.modified = interchange.created;
+    Use insert(sql_->trashCopy);
+    BindTask(insert.s, *oid, fields, completed, interchange);
+    insert.s.Bind(17, now);
+    insert.s.Bind(18, std::string_view(account));
+    insert.s.Bind(19, std::string_view(of));
+    return HresultFromSqlite(insert.s.Step());
+  });
+}
+
 HRESULT Store::ListTrash(std::vector<TrashedTask>* tasks) {
   std::lock_guard guard(lock_);
   Use list(sql_->listTrash);
@@ -544,6 +582,8 @@ HRESULT Store::ListTrash(std::vector<TrashedTask>* tasks) {
     TrashedTask& trashed = tasks->emplace_back();
     ReadTask(list.s, &trashed.task.record, &trashed.task.interchange);
     trashed.deleted = list.s.Int(16);
+    trashed.conflictAccount = list.s.Text8(17);
+    trashed.conflictOf = list.s.Text8(18);
   }
   return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
 }

@@ -231,6 +231,11 @@ class Store {
   HRESULT NewObject(WORD type, LONG parent, LONG* oid);
   HRESULT Log(UINT message, LONG record, LONG database);
   HRESULT InsertTask(const TaskFields& fields, DATE completed, const TaskInterchange& interchange, LONG* oid);
+  // Inside a write: the trash forgets what it keeps no longer (a SQLite code).
+  int ExpireTrash(int64_t now);
+  // Puts copy into the trash as a conflict copy of the task of UID of that
+  // lost for account, with an oid and a UID of its own.
+  HRESULT TrashCopy(const FullTask& copy, const std::string& account, const std::string& of, LONG* oid);
 
   std::string path_;
   Connection db_;

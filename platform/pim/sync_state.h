@@ -135,6 +135,7 @@ class SyncState {
   struct Statements;
   std::shared_ptr<Store> store_;
   std::unique_ptr<Statements> sql_;
+  bool ok_ = true;   // every statement prepared: the store's schema is the one they are written for
 };
 
 }  // namespace pim

@@ -41,6 +41,22 @@ std::string WriteItem(const FullTask& task);
 // stays 0; created, modified and sequence are 0 where the VTODO has none.
 bool ReadItem(std::string_view text, FullTask* task, std::string* error);
 
+// What a task keeps, one piece at a time in the kept order: a property's
+// line (key its name: "LOCATION", "X-COLOR"), or a component whole (key its
+// kind, with the TZID of a VTIMEZONE or the RECURRENCE-ID of a changed
+// occurrence: "VALARM", "VTIMEZONE;Europe/Berlin", "VTODO;20270104").
+// Each text is its lines, each ended by CRLF.
+struct KeptPiece {
+  std::string key;
+  std::string text;
+};
+std::vector<KeptPiece> KeptPieces(const std::string& kept);
+
+// task's kept lines without the lines of a property the store owns that no
+// longer say what its field says (the writer leaves those out, and writes
+// the store's own form of the field).
+std::string LiveKept(const FullTask& task);
+
 // kept with the UID of every VTODO it holds (changed occurrences) made uid:
 // for a copy of a task that is to live beside it as a task of its own.
 std::string KeptWithUid(const std::string& kept, const std::string& uid);

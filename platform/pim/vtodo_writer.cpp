@@ -95,6 +95,46 @@ HRESULT WriteTasks(const TaskVisitor& forEach, std::ostream& out, const std::fun
   return S_OK;
 }
 
+std::vector<KeptPiece> KeptPieces(const std::string& kept) {
+  std::vector<KeptPiece> pieces;
+  int depth = 0;
+  for (const std::string& line : LinesOf(kept)) {
+    std::string name = NameOf(line);
+    if (depth == 0) pieces.push_back({name == "BEGIN" ? Upper(std::string(RawValue(line))) : name, ""});
+    KeptPiece& piece = pieces.back();
+    piece.text += line + "\r\n";
+    if (name == "BEGIN") ++depth;
+    if (name == "END") --depth;
+    if (depth == 1 && (name == "TZID" || name == "RECURRENCE-ID") && piece.key.find(';') == std::string::npos)
+      piece.key += ";" + std::string(RawValue(line));
+    if (depth < 0) depth = 0;   // a stray END stands alone
+  }
+  return pieces;
+}
+
+std::string LiveKept(const FullTask& task) {
+  std::vector<std::string> lines = LinesOf(task.interchange.kept);
+  std::map<std::string, std::vector<std::string>> owned;
+  int depth = 0;
+  for (const std::string& line : lines) {
+    std::string name = NameOf(line);
+    if (depth == 0 && IsOneOf(name, kOwned)) owned[name].push_back(line);
+    if (name == "BEGIN") ++depth;
+    if (name == "END") --depth;
+  }
+  std::map<std::string, bool> says;
+  for (const auto& [name, group] : owned) says[name] = StillSays(group, name, task.record);
+  std::string kept;
+  depth = 0;
+  for (const std::string& line : lines) {
+    std::string name = NameOf(line);
+    if (!(depth == 0 && IsOneOf(name, kOwned) && !says[name])) kept += line + "\r\n";
+    if (name == "BEGIN") ++depth;
+    if (name == "END") --depth;
+  }
+  return kept;
+}
+
 std::string WriteItem(const FullTask& task) {
   std::ostringstream out;
   WriteTasks([&](const std::function<void(const FullTask&)>& visit) {

@@ -1,5 +1,5 @@
 # CalDAV sync of the task store: HTTP and TLS through libcurl, WebDAV answers
-# through libxml2, both private to this library.
+# through libxml2, both private to this library; the three-way merge of a task.
 pkg_check_modules(LIBCURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(LIBXML2 REQUIRED IMPORTED_TARGET libxml-2.0)
 add_library(sync STATIC
@@ -9,6 +9,7 @@ add_library(sync STATIC
   ${CMAKE_CURRENT_LIST_DIR}/dav.cpp
   ${CMAKE_CURRENT_LIST_DIR}/discovery.cpp
   ${CMAKE_CURRENT_LIST_DIR}/http.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/merge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/multistatus.cpp
 )
 target_include_directories(sync PUBLIC ${CMAKE_CURRENT_LIST_DIR}/.. ${CMAKE_CURRENT_LIST_DIR}/../include)

@@ -45,7 +45,7 @@ TEST_F(InterchangeTest, AVersion1StoreMigratesKeepingEveryTaskAndFieldAndGainsUi
   std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v1.sqlite", path_);
   ASSERT_EQ(UserVersion(path_), 1);
   std::string json = Ok({"tasks", "list", "--json"});
-  EXPECT_EQ(UserVersion(path_), 2);
+  EXPECT_EQ(UserVersion(path_), 3);
   // In the program's order: importance, then subject.
   EXPECT_EQ(WithoutIdentity(json),
             "[{\"oid\": 4, \"subject\": \"Pay rent\", \"categories\": \"Home, Finance\", \"importance\": \"high\", "

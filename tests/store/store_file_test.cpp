@@ -147,11 +147,15 @@ const BadFile kBadFiles[] = {
      }},
     {"the next version", [](StoreFileTest& t) {
        MakeValidStore(t, 1);
-       Sql(t.path_, "PRAGMA user_version = 3");
+       Sql(t.path_, "PRAGMA user_version = 4");
      }},
     {"version 1 tables marked version 2", [](StoreFileTest& t) {
        std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v1.sqlite", t.path_);
        Sql(t.path_, "PRAGMA user_version = 2");
+     }},
+    {"version 2 tables marked version 3", [](StoreFileTest& t) {
+       std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v2.sqlite", t.path_);
+       Sql(t.path_, "PRAGMA user_version = 3");
      }},
 };
 

@@ -73,18 +73,22 @@ class DiskFullTest : public StoreTest {
   pid_t tivvel_ = -1;
 };
 
-// Adds tasks with long notes until the store refuses one; the oids of those
-// it took, and the refusal.
+// Adds tasks with long notes until the store refuses one, then tasks of a
+// subject alone until it refuses one of those too, so that no task fits
+// whatever room the last long one left; the oids of those it took, and the
+// refusal.
 HRESULT FillStore(IPOutlookApp* app, std::vector<LONG>* acknowledged) {
   auto items = StoreTest::Items(app);
   std::u16string note(3000, u'n');
   HRESULT failure = S_OK;
-  for (int i = 0; i < 1000 && failure == S_OK; ++i) {
+  bool small = false;
+  for (int i = 0; i < 2000 && (failure == S_OK || !small); ++i) {
+    if (failure != S_OK) small = true;
     IDispatch* item = nullptr;
     if (items->Add(&item) != S_OK) return E_FAIL;
     auto task = StoreTest::AsTask(item);
-    task->put_Subject(Number(static_cast<size_t>(i)).c_str());
-    task->put_Note(note.c_str());
+    task->put_Subject(Number(acknowledged->size()).c_str());
+    if (!small) task->put_Note(note.c_str());
     failure = task->Save();
     LONG oid = 0;
     if (failure == S_OK && task->get_Oid(&oid) == S_OK) acknowledged->push_back(oid);

@@ -1,0 +1,267 @@
+#include "pim/sync_state.h"
+#include "pim/sqlite.h"
+
+namespace pim {
+
+namespace {
+
+#define ITEM_COLUMNS "uid, href, etag, base, base_sequence"
+
+// Reads ITEM_COLUMNS from column `first` on.
+SyncItemState ReadItem(const Statement& s, int first) {
+  return SyncItemState{std::string(s.Text8(first)), std::string(s.Text8(first + 1)), std::string(s.Text8(first + 2)),
+                       std::string(s.Text8(first + 3)), s.Int(first + 4)};
+}
+
+SyncAccountState ReadAccount(const Statement& s) {
+  return SyncAccountState{std::string(s.Text8(0)), std::string(s.Text8(1)), std::string(s.Text8(2)), s.Int(3),
+                          std::string(s.Text8(4))};
+}
+
+// Inside a write: whether the account has state.
+HRESULT AccountExists(Statement& get, const std::string& account) {
+  Use use(get);
+  use.s.Bind(1, std::string_view(account));
+  int rc = use.s.Step();
+  if (rc == SQLITE_ROW) return S_OK;
+  return rc == SQLITE_DONE ? HRESULT_FROM_WIN32(ERROR_NOT_FOUND) : HresultFromSqlite(rc);
+}
+
+}  // namespace
+
+struct SyncState::Statements {
+  Statement getAccount, listAccounts, saveAccount, forgetAccount, forgetAccountItems, buryAccount;
+  Statement getItem, listItems, saveItem, forgetItem, pruneTombstone;
+  Statement created, changed, deleted, liveTask;
+};
+
+SyncState::SyncState(std::shared_ptr<Store> store) : store_(std::move(store)) {
+  std::lock_guard guard(store_->lock_);
+  sqlite3* db = store_->db_.get();
+  sql_ = std::make_unique<Statements>(Statements{
+      Statement(db, "SELECT name, collection, token, last_sync, last_result FROM sync_accounts WHERE name = ?1"),
+      Statement(db, "SELECT name, collection, token, last_sync, last_result FROM sync_accounts ORDER BY name"),
+      Statement(db, "INSERT INTO sync_accounts VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(name) DO UPDATE SET"
+                    " collection = excluded.collection, token = excluded.token, last_sync = excluded.last_sync,"
+                    " last_result = excluded.last_result"),
+      Statement(db, "DELETE FROM sync_accounts WHERE name = ?1"),
+      Statement(db, "DELETE FROM sync_items WHERE account = ?1"),
+      // The tombstones only this account still had to push.
+      Statement(db, "DELETE FROM tombstones WHERE uid IN (SELECT uid FROM sync_items WHERE account = ?1)"
+                    " AND uid NOT IN (SELECT uid FROM sync_items WHERE account != ?1)"),
+      Statement(db, "SELECT " ITEM_COLUMNS " FROM sync_items WHERE account = ?1 AND uid = ?2"),
+      Statement(db, "SELECT " ITEM_COLUMNS " FROM sync_items WHERE account = ?1 ORDER BY uid"),
+      Statement(db, "INSERT OR REPLACE INTO sync_items(account, " ITEM_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
+      Statement(db, "DELETE FROM sync_items WHERE account = ?1 AND uid = ?2"),
+      Statement(db, "DELETE FROM tombstones WHERE uid = ?1 AND NOT EXISTS (SELECT 1 FROM sync_items WHERE uid = ?1)"),
+      Statement(db, "SELECT oid FROM tasks t WHERE NOT EXISTS"
+                    " (SELECT 1 FROM sync_items s WHERE s.account = ?1 AND s.uid = t.uid) ORDER BY oid"),
+      Statement(db, "SELECT t.oid, s.uid, s.href, s.etag, s.base, s.base_sequence FROM tasks t JOIN sync_items s"
+                    " ON s.account = ?1 AND s.uid = t.uid WHERE t.sequence != s.base_sequence ORDER BY t.oid"),
+      Statement(db, "SELECT " ITEM_COLUMNS " FROM sync_items s WHERE account = ?1 AND NOT EXISTS"
+                    " (SELECT 1 FROM tasks t WHERE t.uid = s.uid) ORDER BY uid"),
+      Statement(db, "SELECT oid, sequence FROM tasks WHERE uid = ?1"),
+  });
+  Statements& q = *sql_;
+  for (const Statement* s : {&q.getAccount, &q.listAccounts, &q.saveAccount, &q.forgetAccount, &q.forgetAccountItems,
+                             &q.buryAccount, &q.getItem, &q.listItems, &q.saveItem, &q.forgetItem, &q.pruneTombstone,
+                             &q.created, &q.changed, &q.deleted, &q.liveTask})
+    ok_ = ok_ && s->ok();
+}
+
+SyncState::~SyncState() {
+  std::lock_guard guard(store_->lock_);
+  sql_.reset();
+}
+
+HRESULT SyncState::GetAccount(const std::string& name, SyncAccountState* account) {
+  std::lock_guard guard(store_->lock_);
+  if (!ok_) return E_FAIL;
+  Use get(sql_->getAccount);
+  get.s.Bind(1, std::string_view(name));
+  int rc = get.s.Step();
+  if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
+  *account = ReadAccount(get.s);
+  return S_OK;
+}
+
+HRESULT SyncState::ListAccounts(std::vector<SyncAccountState>* accounts) {
+  std::lock_guard guard(store_->lock_);
+  if (!ok_) return E_FAIL;
+  Use list(sql_->listAccounts);
+  accounts->clear();
+  int rc;
+  while ((rc = list.s.Step()) == SQLITE_ROW) accounts->push_back(ReadAccount(list.s));
+  return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+}
+
+HRESULT SyncState::SaveAccount(const SyncAccountState& account) {
+  if (account.name.empty()) return E_INVALIDARG;
+  if (!ok_) return E_FAIL;
+  return store_->Write([&] {
+    Use save(sql_->saveAccount);
+    save.s.Bind(1, std::string_view(account.name));
+    save.s.Bind(2, std::string_view(account.collection));
+    save.s.Bind(3, std::string_view(account.token));
+    save.s.Bind(4, account.lastSync);
+    save.s.Bind(5, std::string_view(account.lastResult));
+    return HresultFromSqlite(save.s.Step());
+  });
+}
+
+HRESULT SyncState::ForgetAccount(const std::string& name) {
+  if (!ok_) return E_FAIL;
+  return store_->Write([&] {
+    for (Statement* step : {&sql_->buryAccount, &sql_->forgetAccountItems, &sql_->forgetAccount}) {
+      Use use(*step);
+      use.s.Bind(1, std::string_view(name));
+      if (int rc = use.s.Step(); rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    }
+    return S_OK;
+  });
+}
+
+HRESULT SyncState::GetItem(const std::string& account, const std::string& uid, SyncItemState* item) {
+  std::lock_guard guard(store_->lock_);
+  if (!ok_) return E_FAIL;
+  Use get(sql_->getItem);
+  get.s.Bind(1, std::string_view(account));
+  get.s.Bind(2, std::string_view(uid));
+  int rc = get.s.Step();
+  if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
+  *item = ReadItem(get.s, 0);
+  return S_OK;
+}
+
+HRESULT SyncState::ListItems(const std::string& account, std::vector<SyncItemState>* items) {
+  std::lock_guard guard(store_->lock_);
+  if (!ok_) return E_FAIL;
+  Use list(sql_->listItems);
+  list.s.Bind(1, std::string_view(account));
+  items->clear();
+  int rc;
+  while ((rc = list.s.Step()) == SQLITE_ROW) items->push_back(ReadItem(list.s, 0));
+  return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+}
+
+HRESULT SyncState::LocalChanges(const std::string& account, std::vector<LocalChange>* changes) {
+  if (!ok_) return E_FAIL;
+  changes->clear();
+  // One read transaction: the three lists are of one moment.
+  return store_->Write([&] {
+    std::vector<std::pair<LONG, LocalChange>> found;
+    int rc;
+    {
+      Use created(sql_->created);
+      created.s.Bind(1, std::string_view(account));
+      while ((rc = created.s.Step()) == SQLITE_ROW)
+        found.push_back({static_cast<LONG>(created.s.Int(0)), LocalChange{LocalChange::Kind::kCreated, {}, {}}});
+      if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    }
+    {
+      Use changed(sql_->changed);
+      changed.s.Bind(1, std::string_view(account));
+      while ((rc = changed.s.Step()) == SQLITE_ROW)
+        found.push_back({static_cast<LONG>(changed.s.Int(0)),
+                         LocalChange{LocalChange::Kind::kChanged, {}, ReadItem(changed.s, 1)}});
+      if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    }
+    for (auto& [oid, change] : found) {
+      HRESULT hr = store_->GetTask(oid, &change.task.record, &change.task.interchange);
+      if (FAILED(hr)) return hr;
+      changes->push_back(std::move(change));
+    }
+    Use deleted(sql_->deleted);
+    deleted.s.Bind(1, std::string_view(account));
+    while ((rc = deleted.s.Step()) == SQLITE_ROW)
+      changes->push_back(LocalChange{LocalChange::Kind::kDeleted, {}, ReadItem(deleted.s, 0)});
+    return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+  });
+}
+
+HRESULT SyncState::SaveItem(const std::string& account, const SyncItemState& item) {
+  if (item.uid.empty() || item.href.empty()) return E_INVALIDARG;
+  if (!ok_) return E_FAIL;
+  return store_->Write([&] {
+    HRESULT hr = AccountExists(sql_->getAccount, account);
+    if (FAILED(hr)) return hr;
+    Use save(sql_->saveItem);
+    save.s.Bind(1, std::string_view(account));
+    save.s.Bind(2, std::string_view(item.uid));
+    save.s.Bind(3, std::string_view(item.href));
+    save.s.Bind(4, std::string_view(item.etag));
+    save.s.Bind(5, std::string_view(item.base));
+    save.s.Bind(6, item.baseSequence);
+    return HresultFromSqlite(save.s.Step());
+  });
+}
+
+HRESULT SyncState::ForgetItem(const std::string& account, const std::string& uid) {
+  if (!ok_) return E_FAIL;
+  return store_->Write([&] {
+    {
+      Use forget(sql_->forgetItem);
+      forget.s.Bind(1, std::string_view(account));
+      forget.s.Bind(2, std::string_view(uid));
+      if (int rc = forget.s.Step(); rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    }
+    Use prune(sql_->pruneTombstone);
+    prune.s.Bind(1, std::string_view(uid));
+    return HresultFromSqlite(prune.s.Step());
+  });
+}
+
+HRESULT SyncState::Apply(const std::string& account, const SyncApply& apply, SyncApplied* applied) {
+  if (apply.uid.empty() || (apply.state && (apply.state->uid != apply.uid || apply.state->href.empty())) ||
+      (apply.task && !apply.task->interchange.uid.empty() && apply.task->interchange.uid != apply.uid))
+    return E_INVALIDARG;
+  if (!ok_) return E_FAIL;
+  SyncApplied result;
+  // The live task of the UID: its oid and sequence, 0 and kNoLocalTask when none.
+  auto live = [&](LONG* oid, int64_t* sequence) {
+    Use find(sql_->liveTask);
+    find.s.Bind(1, std::string_view(apply.uid));
+    int rc = find.s.Step();
+    *oid = rc == SQLITE_ROW ? static_cast<LONG>(find.s.Int(0)) : 0;
+    *sequence = rc == SQLITE_ROW ? find.s.Int(1) : kNoLocalTask;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+  };
+  HRESULT hr = store_->Write([&] {
+    HRESULT step = AccountExists(sql_->getAccount, account);
+    if (FAILED(step)) return step;
+    LONG oid;
+    int64_t sequence;
+    if (FAILED(step = live(&oid, &sequence))) return step;
+    if (sequence != apply.expectedSequence) return kChangedMeanwhile;
+    if (apply.task) {
+      TaskInterchange interchange = apply.task->interchange;
+      interchange.uid = apply.uid;
+      step = store_->ImportTask(apply.task->record, interchange, &result.oid, &result.outcome);
+    } else if (oid) {
+      step = store_->DeleteTask(oid);
+      result.deleted = SUCCEEDED(step);
+    }
+    if (FAILED(step)) return step;
+    if (apply.state) {
+      SyncItemState state = *apply.state;
+      if (FAILED(step = live(&oid, &sequence))) return step;
+      state.baseSequence = apply.agreed && oid ? sequence : kNotAgreed;
+      step = SaveItem(account, state);
+    } else {
+      step = ForgetItem(account, apply.uid);
+    }
+    for (const FullTask& copy : apply.conflictCopies) {
+      if (FAILED(step)) break;
+      LONG copyOid = 0;
+      step = store_->TrashCopy(copy, account, apply.uid, &copyOid);
+      result.conflictOids.push_back(copyOid);
+    }
+    return step;
+  });
+  if (SUCCEEDED(hr) && applied) *applied = std::move(result);
+  return hr;
+}
+
+}  // namespace pim
