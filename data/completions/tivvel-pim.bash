@@ -78,6 +78,8 @@ _tivvel_pim() {
     "backup "*) options="--force" ;;
     "trash list" | "sync list") options="--json" ;;
     "sync add") options="--user --password-file --password-command --ca-file" ;;
+    "sync remove") options="" ;;
+    "sync "*) options="--force-delete --json" ;;
     *) options="" ;;
   esac
   if [[ $cur == -* ]]; then
@@ -86,8 +88,8 @@ _tivvel_pim() {
   fi
   case ${#operands[@]}:${operands[0]-} in
     0:) mapfile -t COMPREPLY < <(compgen -W "tasks export import db demo backup restore trash sync" -- "$cur") ;;
-    1:sync) mapfile -t COMPREPLY < <(compgen -W "add remove list" -- "$cur") ;;
-    2:sync) [[ ${operands[1]} == remove ]] &&
+    1:sync) mapfile -t COMPREPLY < <(compgen -W "add remove list $(_tivvel_pim_accounts "${COMP_WORDS[0]}")" -- "$cur") ;;
+    *:sync) [[ ${operands[1]} != add && ${operands[1]} != list ]] &&
               mapfile -t COMPREPLY < <(compgen -W "$(_tivvel_pim_accounts "${COMP_WORDS[0]}")" -- "$cur") ;;
     1:tasks) mapfile -t COMPREPLY < <(compgen -W "list show add set complete delete" -- "$cur") ;;
     1:db) mapfile -t COMPREPLY < <(compgen -W "list write" -- "$cur") ;;

@@ -45,7 +45,9 @@ complete -c tivvel-pim -n "__fish_seen_subcommand_from tasks; and not __fish_see
 complete -c tivvel-pim -n "__fish_seen_subcommand_from db; and not __fish_seen_subcommand_from list write" -a 'list write'
 complete -c tivvel-pim -n "__fish_seen_subcommand_from trash; and not __fish_seen_subcommand_from list restore empty" -a 'list restore empty'
 complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list" -a 'add remove list'
-complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and __fish_seen_subcommand_from remove" -a '(__tivvel_pim_accounts)'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add list" -a '(__tivvel_pim_accounts)'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list" -l force-delete -d 'let the pass empty a side'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove" -l json -d 'as JSON'
 set -l adding "__fish_seen_subcommand_from sync; and __fish_seen_subcommand_from add"
 complete -c tivvel-pim -n $adding -l user -x -d 'the user name'
 complete -c tivvel-pim -n $adding -l password-file -r -F -d 'a file holding the password'

@@ -34,13 +34,13 @@ class Pass {
   void Run() {
     report_.account = account_.name;
     if (!Prepare() || !LoadLocal()) return;
-    std::vector<pim::LocalChange> changes;
-    if (!StoreOk(state_.LocalChanges(account_.name, &changes))) return;
-    if (!GuardLocalDeletes(changes)) return;
-    std::string token;
-    if (!Pull(&token)) return;
+    if (!Pull()) return;
+    int pushed = report_.sent + report_.deletedThere;
     if (!Push()) return;
-    saved_.token = token;
+    // A server need not report, from a token older than our own writes, an
+    // item made and deleted since (Xandikos does not): pull once more, so
+    // that the token saved is one from after them.
+    if (report_.sent + report_.deletedThere != pushed && !saved_.token.empty() && !Pull()) return;
     saved_.lastSync = std::time(nullptr);
     StoreOk(state_.SaveAccount(saved_));
   }
@@ -88,9 +88,11 @@ class Pass {
                 " --force-delete\"; if not, bring them back with \"tivvel-pim trash restore\" (see trash list)");
   }
 
-  // Finds what changed on the server since the last pass and applies it.
-  bool Pull(std::string* token) {
-    std::string displayName;
+  // Finds what changed on the server since saved_.token and applies it;
+  // saved_.token becomes the server's new one (saved at the pass's end).
+  bool Pull() {
+    std::string serverToken, displayName;
+    std::string* token = &serverToken;
     DavOutcome outcome = collection_.Properties(token, &displayName);
     if (!outcome.Ok()) return Fail(outcome.error);
     std::vector<RemoteItem> changed;
@@ -145,6 +147,7 @@ class Pass {
       if (known != uidOfHref_.end() && !Removed(known->second)) return false;
       Progress();
     }
+    saved_.token = serverToken;
     return true;
   }
 
@@ -230,6 +233,7 @@ class Pass {
   bool Push() {
     std::vector<pim::LocalChange> changes;
     if (!StoreOk(state_.LocalChanges(account_.name, &changes))) return false;
+    if (!GuardLocalDeletes(changes)) return false;
     total_ += static_cast<long>(changes.size());
     for (const pim::LocalChange& change : changes) {
       if (!PushOne(change)) return false;

@@ -38,7 +38,8 @@ const std::set<std::string> kValueOptions = {"--store",    "--importance", "--ca
                                              "--due-before", "--category", "--text",       "--from",   "--to",
                                              "--user", "--password-file", "--password-command", "--ca-file"};
 const std::set<std::string> kFlags = {"--json",    "--complete",  "--incomplete", "--no-start", "--no-due",
-                                      "--help",    "--pending",   "--completed",  "--overdue",  "--force"};
+                                      "--help",    "--pending",   "--completed",  "--overdue",  "--force",
+                                      "--force-delete"};
 
 const std::set<std::string> kTaskFieldOptions = {"--importance", "--categories", "--start", "--due",
                                                  "--recurrence", "--note",       "--complete"};
@@ -426,7 +427,7 @@ int RunCommand(const Invocation& invocation) {
       {"db", "write", DbWrite},           {"demo", nullptr, Demo},          {"backup", nullptr, Backup},
       {"restore", nullptr, Restore},      {"trash", "list", TrashList},     {"trash", "restore", TrashRestore},
       {"trash", "empty", TrashEmpty},     {"sync", "add", SyncAdd},         {"sync", "remove", SyncRemove},
-      {"sync", "list", SyncList},
+      {"sync", "list", SyncList},         {"sync", nullptr, SyncRun},
   };
   const auto& words = invocation.words;
   if (words.empty()) return Report(kUsage, "no command given (see tivvel-pim --help)");

@@ -45,6 +45,10 @@ const char kHelp[] =
     "                                           or the server or principal it is found from\n"
     "  sync remove NAME                         removes the account\n"
     "  sync list [--json]                       the accounts: name, task list, user\n"
+    "  sync [NAME...] [--force-delete] [--json] syncs the accounts named (all when none):\n"
+    "                                           says what was received, sent, deleted,\n"
+    "                                           merged, in conflict and skipped, and why;\n"
+    "                                           --force-delete lets it empty a side\n"
     "\n"
     "SYNC: accounts are kept in $XDG_CONFIG_HOME/tivvel/sync.conf, never with their\n"
     "  password: --password-file FILE (its first line; the file must be mode 0600\n"
@@ -69,8 +73,8 @@ const char kHelp[] =
     "Long imports, exports and backups show a progress line on standard error when\n"
     "it is a terminal.\n"
     "\n"
-    "Exit status: 0 done, 1 failed (no such oid, bad value, store busy or unusable),\n"
-    "2 usage error.\n";
+    "Exit status: 0 done, 1 failed (no such oid, bad value, store busy or unusable;\n"
+    "for sync: an item or an account did not sync), 2 usage error.\n";
 
 // --version, as the first argument: the build's version.
 bool PrintedVersion(int argc, char** argv) {

@@ -3,12 +3,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
 #include "sync/accounts.h"
 #include "sync/credentials.h"
+#include "pim/sync_state.h"
+#include "progress.h"
 #include "sync/discovery.h"
+#include "sync/engine.h"
 #include "sync/http.h"
 
 namespace tool {
@@ -55,7 +59,7 @@ int SyncAdd(Command& c) {
   account.name = c.Operand(0);
   account.url = c.Operand(1);
   if (!sync::ValidAccountName(account.name))
-    return c.Usage("an account name has 1 to 64 letters, digits, '.', '_' or '-', not \"" + account.name + "\""), kUsage;
+    return c.Usage("an account name has 1 to 64 letters, digits, '.', '_' or '-' and is not add, remove, list or status, not \"" + account.name + "\""), kUsage;
   if (!HttpUrl(account.url)) return c.Usage("the URL is http://... or https://..., not \"" + account.url + "\""), kUsage;
   if (HasUserInfo(account.url))
     return c.Usage("the URL carries a user name: give it with --user, and the password with --password-file or "
@@ -128,6 +132,86 @@ int SyncList(Command& c) {
       std::cout << a.name << "\t" << a.collection << "\t" << (a.user.empty() ? "-" : a.user) << "\n";
   }
   return kDone;
+}
+
+namespace {
+
+std::string Plural(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+void PrintText(const sync::SyncReport& r) {
+  if (!r.failure.empty()) {
+    std::cout << r.account << ": not synced: " << r.failure << "\n";
+    return;
+  }
+  std::cout << r.account << ": received " << r.received << ", sent " << r.sent << ", deleted " << r.deletedHere
+            << " here and " << r.deletedThere << " there, merged " << r.merged << ", conflicts " << r.conflicts
+            << ", skipped " << r.skipped.size() << "\n";
+  for (const auto& s : r.skipped) std::cout << "  skipped " << s.item << ": " << s.what << "\n";
+  for (const auto& n : r.notes) std::cout << "  " << n.item << ": " << n.what << "\n";
+}
+
+std::string ItemsJson(const std::vector<sync::SyncItemReport>& items) {
+  std::string json = "[";
+  for (size_t i = 0; i < items.size(); ++i)
+    json += std::string(i ? ", " : "") + "{\"item\": " + JsonString(items[i].item) + ", \"what\": " +
+            JsonString(items[i].what) + "}";
+  return json + "]";
+}
+
+std::string ReportJson(const sync::SyncReport& r) {
+  return "{\"account\": " + JsonString(r.account) + ", \"received\": " + std::to_string(r.received) +
+         ", \"sent\": " + std::to_string(r.sent) + ", \"deleted_here\": " + std::to_string(r.deletedHere) +
+         ", \"deleted_there\": " + std::to_string(r.deletedThere) + ", \"merged\": " + std::to_string(r.merged) +
+         ", \"conflicts\": " + std::to_string(r.conflicts) + ", \"skipped\": " + ItemsJson(r.skipped) +
+         ", \"notes\": " + ItemsJson(r.notes) + ", \"failure\": " +
+         (r.failure.empty() ? std::string("null") : JsonString(r.failure)) + "}";
+}
+
+}  // namespace
+
+int SyncRun(Command& c) {
+  if (!c.Allow({"--force-delete", "--json"})) return c.Exit();
+  std::vector<sync::Account> accounts, chosen;
+  if (!Load(&accounts)) return kFailed;
+  if (accounts.empty()) return Report(kFailed, "there is no sync account: add one with \"tivvel-pim sync add NAME URL\"");
+  for (size_t i = 0; i < c.OperandCount(); ++i) {
+    auto found = std::find_if(accounts.begin(), accounts.end(), [&](const auto& a) { return a.name == c.Operand(i); });
+    if (found == accounts.end()) return Report(kFailed, "there is no account " + c.Operand(i) + " (see sync list)");
+    chosen.push_back(*found);
+  }
+  if (chosen.empty()) chosen = accounts;
+  auto store = c.Open();
+  if (!store) return kFailed;
+  pim::SyncState state(store);
+  std::vector<sync::SyncReport> reports;
+  bool clean = true;
+  for (const sync::Account& account : chosen) {
+    sync::SyncReport report;
+    sync::HttpCredentials credentials;
+    std::string error;
+    if (!sync::AccountCredentials(account, &credentials, &error)) {
+      report.account = account.name;
+      report.failure = error;
+    } else {
+      sync::HttpClient http(credentials);
+      ProgressLine progress("syncing " + account.name);
+      sync::SyncOptions options;
+      options.forceDelete = c.Flag("--force-delete");
+      options.progress = [&](long done, long total) { progress.Show(done, total, "tasks"); };
+      sync::SyncAccount(state, http, account, options, &report);
+    }
+    clean = clean && report.Clean();
+    if (!c.Flag("--json")) PrintText(report);
+    reports.push_back(std::move(report));
+  }
+  if (c.Flag("--json")) {
+    std::cout << "[";
+    for (size_t i = 0; i < reports.size(); ++i) std::cout << (i ? ",\n " : "") << ReportJson(reports[i]);
+    std::cout << "]\n";
+  }
+  return clean ? kDone : kFailed;
 }
 
 }  // namespace tool

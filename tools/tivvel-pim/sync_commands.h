@@ -1,4 +1,5 @@
-// tivvel-pim's sync commands: the accounts (sync add, remove, list).
+// tivvel-pim's sync commands: the accounts (sync add, remove, list) and a
+// pass of the accounts (sync [NAME...]).
 #pragma once
 #include "command.h"
 
@@ -7,5 +8,6 @@ namespace tool {
 int SyncAdd(Command& c);
 int SyncRemove(Command& c);
 int SyncList(Command& c);
+int SyncRun(Command& c);
 
 }  // namespace tool

@@ -1,0 +1,232 @@
+// Two stores (two devices) syncing through one server, each run of
+// tivvel-pim as a user runs it; what the server ends up holding is judged by
+// python3-icalendar, and by the servers taking it.
+#include <algorithm>
+#include <regex>
+#include <sstream>
+#include "sync/sync_tool_fixture.h"
+
+namespace {
+
+class TwoDevicesTest : public SyncToolTest, public ::testing::WithParamInterface<ServerKind> {
+ protected:
+  void SetUp() override {
+    SyncToolTest::SetUp();
+    At("2026-12-24T10:00");
+    server_ = &Serve(GetParam());
+    list_ = GetParam() == ServerKind::kRadicale ? server_->MakeCalendar("tasks") : server_->Home() + "calendar/";
+    ToolResult added = Add("home", list_, *server_);
+    ASSERT_EQ(added.exit, 0) << added.err;
+  }
+
+  // The device clock of the runs that follow (the tasks' times come from it).
+  static void At(const char* moment) { setenv("TIVVEL_CLOCK", moment, 1); }
+
+  std::string Store(char device) const { return folder_.Path() + "/device-" + device + ".sqlite"; }
+  ToolResult On(char device, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--store", Store(device)});
+    return Run(args);
+  }
+  std::string OkOn(char device, std::vector<std::string> args) {
+    ToolResult r = On(device, args);
+    EXPECT_EQ(r.exit, 0) << device << ": " << r.err << r.out;
+    return r.out;
+  }
+  std::string Sync(char device, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"sync"};
+    args.insert(args.end(), more.begin(), more.end());
+    return OkOn(device, args);
+  }
+  // The oid of the task of that subject on device (the open one first).
+  std::string Oid(char device, const std::string& subject) {
+    std::istringstream lines(OkOn(device, {"tasks", "list"}));
+    std::string line, done;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> cells;
+      std::stringstream cut(line);
+      for (std::string cell; std::getline(cut, cell, '\t');) cells.push_back(cell);
+      if (cells.size() < 7 || cells[6] != subject) continue;
+      if (cells[1] == "open") return cells[0];
+      done = cells[0];
+    }
+    EXPECT_FALSE(done.empty()) << "no task \"" << subject << "\" on " << device;
+    return done;
+  }
+  // The device's tasks as JSON lines without their oids, sorted: what two
+  // devices that agree both show. Without sequence, when a store counted
+  // its own write of what the other sent.
+  std::vector<std::string> Tasks(char device, bool withSequence = true) {
+    std::string json = OkOn(device, {"tasks", "list", "--json"});
+    std::vector<std::string> tasks;
+    std::regex oid("\"oid\": -?\\d+, "), object("\\{[^{}]*\\}"), sequence(", \"sequence\": \\d+");
+    for (std::sregex_iterator it(json.begin(), json.end(), object), end; it != end; ++it)
+      tasks.push_back(std::regex_replace(std::regex_replace(it->str(), oid, ""), sequence, withSequence ? "$&" : ""));
+    std::sort(tasks.begin(), tasks.end());
+    return tasks;
+  }
+  // python3-icalendar reads every item on the server against device's tasks.
+  void JudgeServer(char device, const char* completedDay = "2026-12-24") {
+    std::string listing = folder_.Path() + "/listing.json";
+    std::ofstream(listing) << OkOn(device, {"tasks", "list", "--json"});
+    bool login = server_->NeedsLogin();
+    ToolResult judged = RunProgram("/usr/bin/python3",
+                                   {TIVVEL_SERVER_JUDGE, list_, login ? DavServer::kUser : "",
+                                    login ? PasswordFile(0600) : "", listing, completedDay},
+                                   folder_.Path());
+    EXPECT_EQ(judged.exit, 0) << judged.out << judged.err;
+  }
+
+  DavServer* server_ = nullptr;
+  std::string list_;
+};
+
+TEST_P(TwoDevicesTest, AddsEditsCompletionsAndDeletesOnEitherSideReachTheOther) {
+  OkOn('A', {"tasks", "add", "Buy milk", "--due", "2026-12-30"});
+  OkOn('A', {"tasks", "add", "Water plants", "--due", "2026-12-24", "--recurrence", "weekly"});
+  OkOn('A', {"tasks", "add", "Call mum", "--importance", "high"});
+  OkOn('A', {"tasks", "add", "Old plan", "--categories", "Home, Work", "--note", "line one\nline two"});
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 4, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  JudgeServer('A');
+  EXPECT_EQ(Sync('B'), "home: received 4, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Tasks('B'), Tasks('A'));
+
+  // On B: an edit, a completion, a recurring completion and a delete.
+  At("2026-12-24T11:00");
+  OkOn('B', {"tasks", "set", Oid('B', "Buy milk"), "--subject", "Buy oat milk"});
+  OkOn('B', {"tasks", "complete", Oid('B', "Call mum")});
+  OkOn('B', {"tasks", "complete", Oid('B', "Water plants")});
+  OkOn('B', {"tasks", "delete", Oid('B', "Old plan")});
+  // Three changed, the done occurrence new, one deleted.
+  EXPECT_EQ(Sync('B'), "home: received 0, sent 4, deleted 0 here and 1 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Sync('A'), "home: received 4, sent 0, deleted 1 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Tasks('A'), Tasks('B'));
+  std::string onA = OkOn('A', {"tasks", "list"});
+  EXPECT_NE(onA.find("\topen\tnormal\t-\t2026-12-31\tweekly\tWater plants"), std::string::npos) << onA;
+  EXPECT_NE(onA.find("\tdone\tnormal\t-\t2026-12-24\tonce\tWater plants"), std::string::npos) << onA;
+  EXPECT_NE(onA.find("\tdone\thigh\t-\t-\tonce\tCall mum"), std::string::npos) << onA;
+  EXPECT_EQ(onA.find("Old plan"), std::string::npos) << onA;
+  EXPECT_NE(OkOn('A', {"trash", "list"}).find("Old plan"), std::string::npos);   // restorable
+  JudgeServer('A');
+
+  // And back from A.
+  At("2026-12-24T12:00");
+  OkOn('A', {"tasks", "add", "Book flights", "--start", "2026-12-27"});
+  OkOn('A', {"tasks", "set", Oid('A', "Buy oat milk"), "--note", "two litres"});
+  OkOn('A', {"tasks", "delete", Oid('A', "Call mum")});
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 2, deleted 0 here and 1 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Sync('B'), "home: received 2, sent 0, deleted 1 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Tasks('B'), Tasks('A'));
+  JudgeServer('B');
+  // Nothing changed: nothing moves.
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+}
+
+// The conflicts of two devices, each case from a first sync of both.
+TEST_P(TwoDevicesTest, ChangesOfDifferentFieldsAreBothKept) {
+  OkOn('A', {"tasks", "add", "Plan trip", "--due", "2026-12-30"});
+  Sync('A');
+  Sync('B');
+  At("2026-12-24T11:00");
+  OkOn('A', {"tasks", "set", Oid('A', "Plan trip"), "--subject", "Plan the trip"});
+  At("2026-12-24T11:05");
+  OkOn('B', {"tasks", "set", Oid('B', "Plan trip"), "--due", "2027-01-02", "--importance", "high"});
+  Sync('A');
+  EXPECT_EQ(Sync('B'), "home: received 1, sent 1, deleted 0 here and 0 there, merged 1, conflicts 0, skipped 0\n");
+  Sync('A');
+  EXPECT_EQ(Tasks('A'), Tasks('B'));
+  std::string shown = OkOn('A', {"tasks", "list"});
+  EXPECT_NE(shown.find("\topen\thigh\t-\t2027-01-02\tonce\tPlan the trip"), std::string::npos) << shown;
+  JudgeServer('A');
+}
+
+TEST_P(TwoDevicesTest, TheLaterChangeOfOneFieldWinsAndTheOtherIsInTheTrash) {
+  OkOn('A', {"tasks", "add", "Gift for Sam"});
+  Sync('A');
+  Sync('B');
+  At("2026-12-24T11:00");
+  OkOn('A', {"tasks", "set", Oid('A', "Gift for Sam"), "--subject", "Gift for Sam: a book"});
+  At("2026-12-24T11:30");
+  OkOn('B', {"tasks", "set", Oid('B', "Gift for Sam"), "--subject", "Gift for Sam: a scarf"});
+  Sync('A');
+  std::string report = Sync('B');   // B's change is the later: it wins, A's goes to B's trash
+  EXPECT_NE(report.find("conflicts 1"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"Gift for Sam: a scarf\": changed on both sides (subject)"), std::string::npos) << report;
+  Sync('A');
+  // A stored B's winning version as a change of its own: one sequence more.
+  EXPECT_EQ(Tasks('A', false), Tasks('B', false));
+  EXPECT_NE(OkOn('A', {"tasks", "list"}).find("\tGift for Sam: a scarf"), std::string::npos);
+  std::string trash = OkOn('B', {"trash", "list"});
+  EXPECT_NE(trash.find("Gift for Sam: a book"), std::string::npos) << trash;
+  // Restored, the losing version is a task of its own beside the winner.
+  OkOn('B', {"trash", "restore", trash.substr(0, trash.find('\t'))});
+  std::string both = OkOn('B', {"tasks", "list"});
+  EXPECT_NE(both.find("\tGift for Sam: a book"), std::string::npos) << both;
+  EXPECT_NE(both.find("\tGift for Sam: a scarf"), std::string::npos) << both;
+  Sync('B');
+  JudgeServer('B');
+}
+
+TEST_P(TwoDevicesTest, AChangeWinsOverADelete) {
+  OkOn('A', {"tasks", "add", "Fix the bike"});
+  Sync('A');
+  Sync('B');
+  At("2026-12-24T11:00");
+  OkOn('A', {"tasks", "delete", Oid('A', "Fix the bike")});
+  OkOn('B', {"tasks", "set", Oid('B', "Fix the bike"), "--note", "the back tyre"});
+  Sync('B');
+  std::string report = Sync('A');
+  EXPECT_NE(report.find("deleted on one side and changed on the other: kept"), std::string::npos) << report;
+  EXPECT_EQ(Tasks('A'), Tasks('B'));
+  EXPECT_NE(OkOn('A', {"tasks", "list", "--json"}).find("\"note\": \"the back tyre\""), std::string::npos);
+  JudgeServer('A');
+}
+
+TEST_P(TwoDevicesTest, OneUidOnBothSidesIsOneTaskAndOneSubjectOfTwoUidsIsTwo) {
+  std::string calendar = folder_.Path() + "/shared.ics";
+  std::ofstream(calendar) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//elsewhere//EN\r\nBEGIN:VTODO\r\n"
+                             "UID:shared-1@example.org\r\nDTSTAMP:20261201T090000Z\r\nSUMMARY:Shared task\r\n"
+                             "END:VTODO\r\nEND:VCALENDAR\r\n";
+  OkOn('A', {"import", calendar});
+  OkOn('B', {"import", calendar});
+  OkOn('A', {"tasks", "add", "Same words"});
+  OkOn('B', {"tasks", "add", "Same words"});
+  Sync('A');
+  Sync('B');
+  Sync('A');
+  EXPECT_EQ(Tasks('A'), Tasks('B'));
+  std::vector<std::string> tasks = Tasks('A');
+  ASSERT_EQ(tasks.size(), 3u);
+  EXPECT_EQ(std::count_if(tasks.begin(), tasks.end(), [](const std::string& t) {
+              return t.find("\"subject\": \"Same words\"") != std::string::npos;
+            }),
+            2);
+  JudgeServer('A');
+}
+
+TEST_P(TwoDevicesTest, EmptyingASideIsRefusedUnlessForced) {
+  for (const char* subject : {"One", "Two", "Three"}) OkOn('A', {"tasks", "add", subject});
+  Sync('A');
+  Sync('B');
+  for (const char* subject : {"One", "Two", "Three"}) OkOn('A', {"tasks", "delete", Oid('A', subject)});
+  ToolResult refused = On('A', {"sync"});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_NE(refused.out.find("every task this account synced (3) is gone from this store"), std::string::npos)
+      << refused.out;
+  EXPECT_NE(refused.out.find("--force-delete"), std::string::npos) << refused.out;
+  EXPECT_EQ(Sync('B'), "home: received 0, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Tasks('B').size(), 3u);   // nothing left the server
+  EXPECT_EQ(Sync('A', {"--force-delete"}),
+            "home: received 0, sent 0, deleted 0 here and 3 there, merged 0, conflicts 0, skipped 0\n");
+  // Now the server is empty and B still has all three: B refuses too.
+  ToolResult fromServer = On('B', {"sync", "--json"});
+  EXPECT_EQ(fromServer.exit, 1);
+  EXPECT_NE(fromServer.out.find("has none of the 3 tasks this account synced"), std::string::npos) << fromServer.out;
+  EXPECT_EQ(Tasks('B').size(), 3u);
+  Sync('B', {"--force-delete"});
+  EXPECT_TRUE(Tasks('B').empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TwoDevicesTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
+                         [](const auto& info) { return std::string(ServerName(info.param)); });
+
+}  // namespace
