@@ -1,5 +1,6 @@
 #include "sync/engine.h"
 
+#include <cctype>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -23,6 +24,21 @@ std::string StoreFailure(HRESULT hr) {
   if (hr == HRESULT_FROM_WIN32(ERROR_BUSY)) return "the store is busy: another program kept it locked too long";
   if (hr == STG_E_MEDIUMFULL) return "the store is full (no disk space left)";
   return text;
+}
+
+bool HoldsTodo(const std::string& calendarData) {
+  for (size_t at = calendarData.find(':'); at != std::string::npos; at = calendarData.find(':', at + 1)) {
+    size_t line = calendarData.rfind('\n', at);
+    line = line == std::string::npos ? 0 : line + 1;
+    auto upper = [](std::string text) {
+      for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      return text;
+    };
+    if (upper(calendarData.substr(line, at - line)) == "BEGIN" &&
+        upper(calendarData.substr(at + 1, 5)) == "VTODO")
+      return true;
+  }
+  return false;
 }
 
 class Pass {
@@ -154,6 +170,8 @@ class Pass {
   // An item fetched from the server: merged with the store's task, both
   // written with the item's state in one transaction.
   bool Received(const RemoteItem& item) {
+    // A calendar may hold events beside its tasks: they are not ours to sync.
+    if (!HoldsTodo(item.calendarData)) return true;
     pim::FullTask remote;
     std::string error;
     if (!pim::ReadItem(item.calendarData, &remote, &error)) {

@@ -51,8 +51,10 @@ class DavServer {
   static constexpr const char* kUser = "alice";
   static constexpr const char* kPassword = "wonderland-7";
 
-  // folder: a temporary folder the server may fill.
-  DavServer(ServerKind kind, std::string folder, bool tls = false) : kind_(kind), folder_(std::move(folder)), tls_(tls) {}
+  // folder: a temporary folder the server may fill. largestBody: the
+  // largest request Radicale takes (0: its default).
+  DavServer(ServerKind kind, std::string folder, bool tls = false, size_t largestBody = 0)
+      : kind_(kind), folder_(std::move(folder)), tls_(tls), largestBody_(largestBody) {}
   ~DavServer() { Stop(); }
   DavServer(const DavServer&) = delete;
   DavServer& operator=(const DavServer&) = delete;
@@ -108,6 +110,12 @@ class DavServer {
     return url;
   }
 
+  // The folder of a Xandikos collection (a git working tree), where a test
+  // may put what no client could.
+  std::string XandikosFolder(const std::string& collection) const {
+    return folder_ + "/storage-" + std::to_string(port_) + "/user/calendars/" + collection;
+  }
+
  private:
   static int FreePort() {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -130,6 +138,7 @@ class DavServer {
       std::ofstream(folder_ + "/users") << kUser << ":" << kPassword << "\n";
       std::ofstream config(folder_ + "/radicale.conf");
       config << "[server]\nhosts = 127.0.0.1:" << port_ << "\n";
+      if (largestBody_) config << "max_content_length = " << largestBody_ << "\n";
       if (tls_) {
         if (!MadeCertificate()) return false;
         config << "ssl = True\ncertificate = " << Certificate() << "\nkey = " << folder_ << "/server.key\n";
@@ -190,6 +199,7 @@ class DavServer {
   ServerKind kind_;
   std::string folder_;
   bool tls_;
+  size_t largestBody_;
   int port_ = 0;
   pid_t pid_ = -1;
 };

@@ -21,8 +21,8 @@ class SyncToolTest : public ::testing::Test {
     unsetenv("TIVVEL_SYNC_TIMEOUT_MS");
   }
 
-  DavServer& Serve(ServerKind kind, bool tls = false) {
-    servers_.push_back(std::make_unique<DavServer>(kind, folder_.Path(), tls));
+  DavServer& Serve(ServerKind kind, bool tls = false, size_t largestBody = 0) {
+    servers_.push_back(std::make_unique<DavServer>(kind, folder_.Path(), tls, largestBody));
     servers_.back()->Start();
     return *servers_.back();
   }

@@ -8,13 +8,13 @@
 
 namespace {
 
-class TwoDevicesTest : public SyncToolTest, public ::testing::WithParamInterface<ServerKind> {
+class DevicesTest : public SyncToolTest {
  protected:
-  void SetUp() override {
-    SyncToolTest::SetUp();
+  // A server with a task list and the account "home" of it.
+  void Begin(ServerKind kind, size_t largestBody = 0) {
     At("2026-12-24T10:00");
-    server_ = &Serve(GetParam());
-    list_ = GetParam() == ServerKind::kRadicale ? server_->MakeCalendar("tasks") : server_->Home() + "calendar/";
+    server_ = &Serve(kind, false, largestBody);
+    list_ = kind == ServerKind::kRadicale ? server_->MakeCalendar("tasks") : server_->Home() + "calendar/";
     ToolResult added = Add("home", list_, *server_);
     ASSERT_EQ(added.exit, 0) << added.err;
   }
@@ -78,6 +78,14 @@ class TwoDevicesTest : public SyncToolTest, public ::testing::WithParamInterface
 
   DavServer* server_ = nullptr;
   std::string list_;
+};
+
+class TwoDevicesTest : public DevicesTest, public ::testing::WithParamInterface<ServerKind> {
+ protected:
+  void SetUp() override {
+    SyncToolTest::SetUp();
+    Begin(GetParam());
+  }
 };
 
 TEST_P(TwoDevicesTest, AddsEditsCompletionsAndDeletesOnEitherSideReachTheOther) {
@@ -224,6 +232,54 @@ TEST_P(TwoDevicesTest, EmptyingASideIsRefusedUnlessForced) {
   EXPECT_EQ(Tasks('B').size(), 3u);
   Sync('B', {"--force-delete"});
   EXPECT_TRUE(Tasks('B').empty());
+}
+
+// An item the server will not take is reported and skipped; the rest syncs,
+// and the item is tried again next time.
+TEST_F(DevicesTest, AnItemTheServerRefusesIsSkippedWithItsReason) {
+  Begin(ServerKind::kRadicale, /*largestBody=*/2000);
+  OkOn('A', {"tasks", "add", "Short one"});
+  OkOn('A', {"tasks", "add", "Long one", "--note", std::string(3000, 'x')});
+  ToolResult r = On('A', {"sync"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.out.find("sent 1,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("skipped \"Long one\": the server answered 413"), std::string::npos) << r.out;
+  EXPECT_EQ(Sync('B'), "home: received 1, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  ToolResult again = On('A', {"sync", "--json"});
+  EXPECT_EQ(again.exit, 1);
+  EXPECT_NE(again.out.find("\"skipped\": [{\"item\": \"\\\"Long one\\\"\""), std::string::npos) << again.out;
+}
+
+// Xandikos keeps its collections in git, where an item no client would send
+// can be put; it serves it as it is.
+TEST_F(DevicesTest, AnItemThatIsNotICalendarIsSkippedWithItsReason) {
+  Begin(ServerKind::kXandikos);
+  std::string folder = server_->XandikosFolder("calendar");
+  std::ofstream(folder + "/broken.ics") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:broken\r\n"
+                                           "this is no content line\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+  std::ofstream(folder + "/meeting.ics") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nBEGIN:VEVENT\r\n"
+                                            "UID:meeting\r\nDTSTAMP:20261201T090000Z\r\nDTSTART:20261228T090000Z\r\n"
+                                            "SUMMARY:An event\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  ASSERT_EQ(RunQuietly({"/usr/bin/git", "-C", folder, "add", "broken.ics", "meeting.ics"}, folder_.Path() + "/git.log"), 0);
+  ASSERT_EQ(RunQuietly({"/usr/bin/git", "-C", folder, "-c", "user.name=test", "-c", "user.email=test@example.org",
+                        "commit", "-qm", "items"},
+                       folder_.Path() + "/git.log"),
+            0);
+  OkOn('A', {"tasks", "add", "Fine one"});
+  ToolResult r = On('A', {"sync"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.out.find("home: received 0, sent 1,"), std::string::npos) << r.out;
+  // The event is not a task and is left alone; the broken item is named.
+  EXPECT_NE(r.out.find("skipped 1\n  skipped /user/calendars/calendar/broken.ics: not a task this sync reads"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("meeting"), std::string::npos) << r.out;
+  ToolResult b = On('B', {"sync"});
+  EXPECT_EQ(b.exit, 1);
+  EXPECT_NE(b.out.find("home: received 1, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 1\n"),
+            std::string::npos)
+      << b.out;
+  EXPECT_NE(OkOn('B', {"tasks", "list"}).find("\tFine one"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TwoDevicesTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
