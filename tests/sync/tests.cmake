@@ -8,3 +8,4 @@ tivvel_add_test(sync-two-devices SOURCES ${CMAKE_CURRENT_LIST_DIR}/two_devices_t
 target_compile_definitions(sync-two-devices PRIVATE TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>"
                            TIVVEL_SERVER_JUDGE="${CMAKE_CURRENT_LIST_DIR}/server_judge.py")
 add_dependencies(sync-two-devices tivvel-pim)
+tivvel_add_test(sync-engine SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_test.cpp LIBS sync)
