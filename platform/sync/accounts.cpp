@@ -69,6 +69,21 @@ bool ValidAccountName(const std::string& name) {
   return true;
 }
 
+bool UsableUrl(const std::string& url, std::string* why) {
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
+    *why = "the URL is http://... or https://..., not \"" + url + "\"";
+    return false;
+  }
+  size_t start = url.find("://") + 3;
+  size_t end = url.find_first_of("/?#", start);
+  if (url.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') != std::string::npos) {
+    *why = "the URL carries a user name: give it with --user, and the password with --password-file or "
+           "--password-command";
+    return false;
+  }
+  return true;
+}
+
 bool LoadAccounts(const std::string& path, std::vector<Account>* accounts, std::string* error) {
   accounts->clear();
   struct stat st {};
@@ -99,6 +114,13 @@ bool LoadAccounts(const std::string& path, std::vector<Account>* accounts, std::
     for (const Field& f : kFields)
       if (key == f.key) accounts->back().*f.member = value, known = true;
     if (!known) return bad();
+  }
+  for (const Account& a : *accounts) {
+    std::string why;
+    if (!UsableUrl(a.url, &why) || !UsableUrl(a.collection.empty() ? a.url : a.collection, &why)) {
+      *error = path + ", account " + a.name + ": " + why;
+      return false;
+    }
   }
   return true;
 }

@@ -26,8 +26,12 @@ struct Account {
 std::string AccountsPath();
 
 bool ValidAccountName(const std::string& name);
+// Whether url is an http or https URL without a user name or password in
+// it (those have places of their own); else *why says what is wrong.
+bool UsableUrl(const std::string& url, std::string* why);
 
-// The accounts in path, in the file's order; a missing file holds none.
+// The accounts in path, in the file's order; a missing file holds none, and
+// an account whose URL is not usable is refused.
 bool LoadAccounts(const std::string& path, std::vector<Account>* accounts, std::string* error);
 // Replaces path's accounts; a value with a line break is refused.
 bool SaveAccounts(const std::string& path, const std::vector<Account>& accounts, std::string* error);

@@ -1,5 +1,6 @@
 // Sync accounts: finding the task list from the URL a user gives, keeping
 // the account without its password, and refusing what is unsafe or unclear.
+#include <filesystem>
 #include <regex>
 #include "sync/sync_tool_fixture.h"
 
@@ -143,6 +144,15 @@ TEST_F(SyncToolTest, UsageErrorsOfTheAccountCommands) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_EQ(Mode(ConfigFile()), 0u);
+}
+
+TEST_F(SyncToolTest, AnAccountsFileWithAPasswordInAUrlIsRefused) {
+  std::filesystem::create_directories(folder_.Path() + "/config/tivvel");
+  std::ofstream(ConfigFile()) << "[home]\nurl = https://alice:secret@127.0.0.1:1/\n";
+  ToolResult r = Run({"sync", "list"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("account home: the URL carries a user name"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("secret"), std::string::npos) << r.err;
 }
 
 TEST_F(SyncToolTest, AServerThatCannotBeReachedIsNamed) {

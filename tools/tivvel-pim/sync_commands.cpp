@@ -42,15 +42,6 @@ std::string Absolute(const std::string& path) {
   return resolved ? std::string(resolved.get()) : std::string();
 }
 
-bool HttpUrl(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
-
-// Whether url carries a user name or password before its host.
-bool HasUserInfo(const std::string& url) {
-  size_t start = url.find("://") + 3;
-  size_t end = url.find_first_of("/?#", start);
-  return url.substr(start, end == std::string::npos ? std::string::npos : end - start).find('@') != std::string::npos;
-}
-
 }  // namespace
 
 int SyncAdd(Command& c) {
@@ -60,10 +51,7 @@ int SyncAdd(Command& c) {
   account.url = c.Operand(1);
   if (!sync::ValidAccountName(account.name))
     return c.Usage("an account name has 1 to 64 letters, digits, '.', '_' or '-' and is not add, remove, list or status, not \"" + account.name + "\""), kUsage;
-  if (!HttpUrl(account.url)) return c.Usage("the URL is http://... or https://..., not \"" + account.url + "\""), kUsage;
-  if (HasUserInfo(account.url))
-    return c.Usage("the URL carries a user name: give it with --user, and the password with --password-file or "
-                   "--password-command"), kUsage;
+  if (std::string why; !sync::UsableUrl(account.url, &why)) return c.Usage(why), kUsage;
   if (c.Value("--password-file") && c.Value("--password-command"))
     return c.Usage("--password-file and --password-command together"), kUsage;
   if ((c.Value("--password-file") || c.Value("--password-command")) && !c.Value("--user"))
@@ -106,6 +94,15 @@ int SyncRemove(Command& c) {
   size_t before = accounts.size();
   std::erase_if(accounts, [&](const sync::Account& a) { return a.name == c.Operand(0); });
   if (accounts.size() == before) return Report(kFailed, "there is no account " + c.Operand(0) + " (see sync list)");
+  // What the store keeps for the account goes first: its deletes waiting to
+  // be sent no longer wait for it.
+  if (access(c.StorePath().c_str(), F_OK) == 0) {
+    auto store = c.Open();
+    if (!store) return kFailed;
+    pim::SyncState state(store);
+    HRESULT hr = state.ForgetAccount(c.Operand(0));
+    if (FAILED(hr) && hr != HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) return c.Failed(hr);
+  }
   if (!Save(accounts)) return kFailed;
   std::cout << "removed account " << c.Operand(0) << "\n";
   return kDone;
