@@ -146,6 +146,69 @@ TEST_F(SyncToolTest, UsageErrorsOfTheAccountCommands) {
   EXPECT_EQ(Mode(ConfigFile()), 0u);
 }
 
+// Xandikos and Radicale send /.well-known/caldav on to their root.
+TEST_P(AccountTest, RedirectsWithinTheServerAreFollowed) {
+  DavServer& server = Serve(GetParam());
+  std::string list = GetParam() == ServerKind::kRadicale ? server.MakeCalendar("tasks") : server.Home() + "calendar/";
+  ToolResult added = Add("home", server.Root() + ".well-known/caldav", server);
+  EXPECT_EQ(added.exit, 0) << added.err;
+  EXPECT_NE(added.out.find(list), std::string::npos) << added.out;
+}
+
+// A server that sends every request to another port of the same host.
+class Redirector {
+ public:
+  Redirector(const std::string& folder, int target) {
+    std::string script =
+        "import http.server, os, socketserver, sys\n"
+        "class H(http.server.BaseHTTPRequestHandler):\n"
+        "  def answer(self):\n"
+        "    self.send_response(301)\n"
+        "    self.send_header('Location', 'http://127.0.0.1:%s/elsewhere/' % sys.argv[2])\n"
+        "    self.send_header('Content-Length', '0')\n"
+        "    self.end_headers()\n"
+        "  do_GET = do_PROPFIND = answer\n"
+        "  def log_message(self, *args): pass\n"
+        "s = socketserver.TCPServer(('127.0.0.1', 0), H)\n"
+        "open(sys.argv[1] + '.part', 'w').write(str(s.server_address[1]))\n"
+        "os.replace(sys.argv[1] + '.part', sys.argv[1])\n"
+        "s.serve_forever()\n";
+    portFile_ = folder + "/redirector.port";
+    std::string path = folder + "/redirector.py";
+    std::ofstream(path) << script;
+    pid_ = SpawnProgram("/usr/bin/python3", {path, portFile_, std::to_string(target)}, "/dev/null",
+                        folder + "/redirector.log");
+  }
+  ~Redirector() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  // Its URL once it listens (it writes its port when it does).
+  std::string Url() {
+    static const auto patience =
+        tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
+    auto deadline = std::chrono::steady_clock::now() + patience;
+    std::string port;
+    while (port.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::ifstream(portFile_) >> port;
+      if (port.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return "http://127.0.0.1:" + port + "/";
+  }
+
+ private:
+  std::string portFile_;
+  pid_t pid_ = -1;
+};
+
+TEST_F(SyncToolTest, ARedirectToAnotherServerIsNotFollowed) {
+  Redirector redirector(folder_.Path(), 1);
+  ToolResult r = Run({"sync", "add", "home", redirector.Url()});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.err.find("the server sends the request elsewhere (http://127.0.0.1:1/elsewhere/)"), std::string::npos)
+      << r.err;
+}
+
 TEST_F(SyncToolTest, AnAccountsFileWithAPasswordInAUrlIsRefused) {
   std::filesystem::create_directories(folder_.Path() + "/config/tivvel");
   std::ofstream(ConfigFile()) << "[home]\nurl = https://alice:secret@127.0.0.1:1/\n";
