@@ -1,7 +1,12 @@
 // Two stores (two devices) syncing through one server, each run of
 // tivvel-pim as a user runs it; what the server ends up holding is judged by
 // python3-icalendar, and by the servers taking it.
+#include <signal.h>
+#include <sys/wait.h>
 #include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
 #include <regex>
 #include <sstream>
 #include "sync/sync_tool_fixture.h"
@@ -232,6 +237,36 @@ TEST_P(TwoDevicesTest, EmptyingASideIsRefusedUnlessForced) {
   EXPECT_EQ(Tasks('B').size(), 3u);
   Sync('B', {"--force-delete"});
   EXPECT_TRUE(Tasks('B').empty());
+}
+
+// A sync killed at any moment, while the store and the server change, is
+// taken up by the next: nothing lost, nothing doubled.
+TEST_P(TwoDevicesTest, ASyncKilledAnywhereResumesWithNothingLostOrDoubled) {
+  for (int i = 0; i < 40; ++i) OkOn('A', {"tasks", "add", "Task " + std::to_string(i), "--note", "first"});
+  std::mt19937 random(14);
+  std::uniform_int_distribution<int> moment(0, 400);
+  for (int round = 0; round < 10; ++round) {
+    pid_t pid = SpawnProgram(TIVVEL_PIM_PATH, {"--store", Store('A'), "sync"}, "/dev/null", "/dev/null");
+    ASSERT_GT(pid, 0);
+    // A moment picked at random, not a wait for something to happen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    OkOn('A', {"tasks", "set", Oid('A', "Task " + std::to_string(round)), "--note", "changed on A"});
+    OkOn('B', {"tasks", "add", "From B " + std::to_string(round)});
+    Sync('B');
+  }
+  Sync('A');
+  Sync('B');
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  std::vector<std::string> a = Tasks('A', false), b = Tasks('B', false);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.size(), 50u);
+  EXPECT_EQ(std::count_if(a.begin(), a.end(), [](const std::string& t) {
+              return t.find("\"note\": \"changed on A\"") != std::string::npos;
+            }),
+            10);
+  JudgeServer('B');
 }
 
 // An item the server will not take is reported and skipped; the rest syncs,
