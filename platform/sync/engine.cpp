@@ -107,10 +107,15 @@ class Pass {
   // Finds what changed on the server since saved_.token and applies it;
   // saved_.token becomes the server's new one (saved at the pass's end).
   bool Pull() {
-    std::string serverToken, displayName;
+    // With a token from the last pass the collection is known to take
+    // sync-collection, which gives the next token too: one request.
+    std::string serverToken = saved_.token, displayName;
     std::string* token = &serverToken;
-    DavOutcome outcome = collection_.Properties(token, &displayName);
-    if (!outcome.Ok()) return Fail(outcome.error);
+    DavOutcome outcome;
+    if (serverToken.empty()) {
+      outcome = collection_.Properties(token, &displayName);
+      if (!outcome.Ok()) return Fail(outcome.error);
+    }
     std::vector<RemoteItem> changed;
     std::vector<std::string> removed;
     bool full = true;

@@ -26,13 +26,14 @@ class EngineTest : public ::testing::TestWithParam<ServerKind> {
     state_ = std::make_unique<pim::SyncState>(store_);
   }
 
-  SyncReport Pass(std::function<void(long, long)> progress = nullptr) {
+  SyncReport Pass(std::function<void(long, long)> progress = nullptr, int* requests = nullptr) {
     HttpClient http(credentials_);
     SyncOptions options;
     options.progress = std::move(progress);
     SyncReport report;
     SyncAccount(*state_, http, account_, options, &report);
     EXPECT_TRUE(report.failure.empty()) << report.failure;
+    if (requests) *requests = http.RequestsSent();
     return report;
   }
 
@@ -114,8 +115,12 @@ TEST_P(EngineTest, AnItemChangedOnTheServerDuringThePassIsMergedAndSentAgain) {
   std::string stored = Get(item.href);
   EXPECT_NE(stored.find("SUMMARY:Second\\, renamed elsewhere"), std::string::npos) << stored;
   EXPECT_NE(stored.find("DUE;VALUE=DATE:20270103"), std::string::npos) << stored;
-  SyncReport after = Pass();
+  // Nothing changed: one sync-collection (after the round that finds how
+  // Radicale wants the password).
+  int requests = 0;
+  SyncReport after = Pass(nullptr, &requests);
   EXPECT_EQ(after.received + after.sent, 0);
+  EXPECT_EQ(requests, server_.NeedsLogin() ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, EngineTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
