@@ -30,7 +30,7 @@ _tivvel_pim() {
     prev=${COMP_WORDS[COMP_CWORD - 2]}
   fi
   local valued="--store --importance --categories --start --due --recurrence --note --subject --output
-                --due-before --category --text --from --to --user --password-file --password-command --ca-file"
+                --due-before --category --text --from --to --user --password-file --password-command --ca-file --interval"
   local -a operands=()
   local i word store=
   for ((i = 1; i < COMP_CWORD; i++)); do
@@ -63,7 +63,7 @@ _tivvel_pim() {
         COMPREPLY+=("$quoted")
       done < <(_tivvel_pim_categories "${COMP_WORDS[0]}" "$store")
       return ;;
-    --note | --subject | --text | --user | --password-command) return ;;
+    --note | --subject | --text | --user | --password-command | --interval) return ;;
   esac
 
   local command="${operands[0]-} ${operands[1]-}" options
@@ -77,9 +77,9 @@ _tivvel_pim() {
     "import "*) options="--from" ;;
     "backup "*) options="--force" ;;
     "trash list" | "sync list") options="--json" ;;
-    "sync add") options="--user --password-file --password-command --ca-file" ;;
+    "sync add") options="--user --password-file --password-command --ca-file --interval" ;;
     "sync remove") options="" ;;
-    "sync "*) options="--force-delete --json" ;;
+    "sync "*) options="--force-delete --json --watch --interval" ;;
     *) options="" ;;
   esac
   if [[ $cur == -* ]]; then

@@ -54,7 +54,7 @@ expect "--user --password-file --password-command --ca-file" sync add home https
 mkdir -p "$tmp/config/tivvel" && printf '[home]\nurl = http://127.0.0.1:1/\n\n[work-list]\nurl = http://127.0.0.1:1/w/\n' >"$tmp/config/tivvel/sync.conf"
 XDG_CONFIG_HOME=$tmp/config expect "home work-list" sync remove ""
 XDG_CONFIG_HOME=$tmp/config expect "home work-list" sync ""
-XDG_CONFIG_HOME=$tmp/config expect "--force-delete --json" sync home --
+XDG_CONFIG_HOME=$tmp/config expect "--force-delete --json --watch --interval" sync home --
 # bash hands "--name=value" over as three words.
 # The default store, when it exists; one that does not is not made by a Tab.
 TIVVEL_STORE=$store expect "Home Finance Work" tasks add Subject --categories ""

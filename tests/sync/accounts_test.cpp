@@ -137,6 +137,9 @@ TEST_F(SyncToolTest, UsageErrorsOfTheAccountCommands) {
       {{"sync", "add", "home", "http://127.0.0.1:1/", "--password-file", password}, "a password needs --user"},
       {{"sync", "list", "extra"}, "too many operands"},
       {{"sync", "remove"}, "operand is missing"},
+      {{"sync", "--interval", "5"}, "--interval goes with --watch"},
+      {{"sync", "--watch", "--interval", "0"}, "--interval takes a number of seconds"},
+      {{"sync", "--user", "a"}, "--user does not apply here"},
   };
   for (const Case& c : cases) {
     ToolResult r = Run(c.args);

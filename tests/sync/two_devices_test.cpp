@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <random>
 #include <thread>
 #include <regex>
 #include <sstream>
+#include "kernel/settings.h"
 #include "sync/sync_tool_fixture.h"
 
 namespace {
@@ -267,6 +269,40 @@ TEST_P(TwoDevicesTest, ASyncKilledAnywhereResumesWithNothingLostOrDoubled) {
             }),
             10);
   JudgeServer('B');
+}
+
+// sync --watch sends what another process commits, takes what another device
+// sent at each interval, and ends on SIGTERM.
+TEST_P(TwoDevicesTest, WatchingSendsLocalChangesAndPullsAtEachInterval) {
+  setenv("TIVVEL_SYNC_WATCH_POLL_MS", "50", 1);
+  std::string out = folder_.Path() + "/watch.out";
+  pid_t watcher = SpawnProgram(TIVVEL_PIM_PATH, {"--store", Store('A'), "sync", "--watch", "--interval", "1"}, out,
+                               folder_.Path() + "/watch.err");
+  ASSERT_GT(watcher, 0);
+  static const auto patience =
+      tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
+  // Looks again and again, for at most the patience, until seen() holds.
+  auto eventually = [&](const std::function<bool()>& seen) {
+    for (auto deadline = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < deadline;) {
+      if (seen()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  EXPECT_TRUE(eventually([&] { return Read(out).find("home: received") != std::string::npos; })) << Read(out);
+  OkOn('A', {"tasks", "add", "Added while watching"});
+  EXPECT_TRUE(eventually([&] {
+    Sync('B');
+    return OkOn('B', {"tasks", "list"}).find("Added while watching") != std::string::npos;
+  }));
+  OkOn('B', {"tasks", "add", "Added on B"});
+  Sync('B');
+  EXPECT_TRUE(eventually([&] { return OkOn('A', {"tasks", "list"}).find("Added on B") != std::string::npos; }));
+  kill(watcher, SIGTERM);
+  int status = 0;
+  waitpid(watcher, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Read(folder_.Path() + "/watch.err");
+  EXPECT_EQ(Tasks('A'), Tasks('B'));
 }
 
 // An item the server will not take is reported and skipped; the rest syncs,

@@ -36,10 +36,11 @@ namespace {
 const std::set<std::string> kValueOptions = {"--store",    "--importance", "--categories", "--start",  "--due",
                                              "--recurrence", "--note",     "--subject",    "--output",
                                              "--due-before", "--category", "--text",       "--from",   "--to",
-                                             "--user", "--password-file", "--password-command", "--ca-file"};
+                                             "--user", "--password-file", "--password-command", "--ca-file",
+                                             "--interval"};
 const std::set<std::string> kFlags = {"--json",    "--complete",  "--incomplete", "--no-start", "--no-due",
                                       "--help",    "--pending",   "--completed",  "--overdue",  "--force",
-                                      "--force-delete"};
+                                      "--force-delete", "--watch"};
 
 const std::set<std::string> kTaskFieldOptions = {"--importance", "--categories", "--start", "--due",
                                                  "--recurrence", "--note",       "--complete"};

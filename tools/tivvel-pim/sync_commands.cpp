@@ -1,14 +1,18 @@
 #include "sync_commands.h"
 
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <thread>
 #include <memory>
 
 #include "sync/accounts.h"
 #include "sync/credentials.h"
+#include "kernel/settings.h"
 #include "pim/sync_state.h"
 #include "progress.h"
 #include "sync/discovery.h"
@@ -168,20 +172,14 @@ std::string ReportJson(const sync::SyncReport& r) {
 
 }  // namespace
 
-int SyncRun(Command& c) {
-  if (!c.Allow({"--force-delete", "--json"})) return c.Exit();
-  std::vector<sync::Account> accounts, chosen;
-  if (!Load(&accounts)) return kFailed;
-  if (accounts.empty()) return Report(kFailed, "there is no sync account: add one with \"tivvel-pim sync add NAME URL\"");
-  for (size_t i = 0; i < c.OperandCount(); ++i) {
-    auto found = std::find_if(accounts.begin(), accounts.end(), [&](const auto& a) { return a.name == c.Operand(i); });
-    if (found == accounts.end()) return Report(kFailed, "there is no account " + c.Operand(i) + " (see sync list)");
-    chosen.push_back(*found);
-  }
-  if (chosen.empty()) chosen = accounts;
-  auto store = c.Open();
-  if (!store) return kFailed;
-  pim::SyncState state(store);
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+// One pass of each account, its report printed; whether every item synced.
+bool SyncOnce(Command& c, pim::SyncState& state, const std::vector<sync::Account>& chosen) {
   std::vector<sync::SyncReport> reports;
   bool clean = true;
   for (const sync::Account& account : chosen) {
@@ -208,7 +206,58 @@ int SyncRun(Command& c) {
     for (size_t i = 0; i < reports.size(); ++i) std::cout << (i ? ",\n " : "") << ReportJson(reports[i]);
     std::cout << "]\n";
   }
-  return clean ? kDone : kFailed;
+  std::cout.flush();
+  return clean;
+}
+
+// Waits until another process commits to the store, interval has passed,
+// or a stop is asked for (SIGTERM, SIGINT).
+void WaitForWork(pim::Store& store, std::chrono::seconds interval) {
+  static const auto poll = tivvel::kernel::MillisecondsSetting("TIVVEL_SYNC_WATCH_POLL_MS", std::chrono::milliseconds(250));
+  auto until = std::chrono::steady_clock::now() + interval;
+  int64_t seen = 0, now = 0;
+  store.DataVersion(&seen);
+  while (!stopRequested && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(poll);
+    if (SUCCEEDED(store.DataVersion(&now)) && now != seen) return;
+  }
+}
+
+}  // namespace
+
+int SyncRun(Command& c) {
+  if (!c.Allow({"--force-delete", "--json", "--watch", "--interval"})) return c.Exit();
+  long interval = 60;
+  if (const std::string* v = c.Value("--interval")) {
+    char* end = nullptr;
+    interval = std::strtol(v->c_str(), &end, 10);
+    if (v->empty() || *end || interval < 1 || interval > 86400)
+      return c.Usage("--interval takes a number of seconds from 1 to 86400, not \"" + *v + "\""), kUsage;
+    if (!c.Flag("--watch")) return c.Usage("--interval goes with --watch"), kUsage;
+  }
+  std::vector<sync::Account> accounts, chosen;
+  if (!Load(&accounts)) return kFailed;
+  if (accounts.empty()) return Report(kFailed, "there is no sync account: add one with \"tivvel-pim sync add NAME URL\"");
+  for (size_t i = 0; i < c.OperandCount(); ++i) {
+    auto found = std::find_if(accounts.begin(), accounts.end(), [&](const auto& a) { return a.name == c.Operand(i); });
+    if (found == accounts.end()) return Report(kFailed, "there is no account " + c.Operand(i) + " (see sync list)");
+    chosen.push_back(*found);
+  }
+  if (chosen.empty()) chosen = accounts;
+  auto store = c.Open();
+  if (!store) return kFailed;
+  pim::SyncState state(store);
+  if (!c.Flag("--watch")) return SyncOnce(c, state, chosen) ? kDone : kFailed;
+  // Keeps syncing; a stop asked for ends it once the pass in progress is done.
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  while (!stopRequested) {
+    SyncOnce(c, state, chosen);
+    WaitForWork(*store, std::chrono::seconds(interval));
+  }
+  return kDone;
 }
 
 }  // namespace tool
