@@ -165,7 +165,9 @@ class Pass {
     }
     for (const std::string& href : removed) {
       auto known = uidOfHref_.find(href);
-      if (known != uidOfHref_.end() && !Removed(known->second)) return false;
+      if (known == uidOfHref_.end()) continue;
+      std::string uid = known->second;   // a copy: Removed forgets the entry
+      if (!Removed(uid)) return false;
       Progress();
     }
     saved_.token = serverToken;
