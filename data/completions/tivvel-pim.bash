@@ -76,7 +76,7 @@ _tivvel_pim() {
     "export "*) options="--output --to" ;;
     "import "*) options="--from" ;;
     "backup "*) options="--force" ;;
-    "trash list" | "sync list") options="--json" ;;
+    "trash list" | "sync list" | "sync status") options="--json" ;;
     "sync add") options="--user --password-file --password-command --ca-file --interval" ;;
     "sync remove") options="" ;;
     "sync "*) options="--force-delete --json --watch --interval" ;;
@@ -88,8 +88,8 @@ _tivvel_pim() {
   fi
   case ${#operands[@]}:${operands[0]-} in
     0:) mapfile -t COMPREPLY < <(compgen -W "tasks export import db demo backup restore trash sync" -- "$cur") ;;
-    1:sync) mapfile -t COMPREPLY < <(compgen -W "add remove list $(_tivvel_pim_accounts "${COMP_WORDS[0]}")" -- "$cur") ;;
-    *:sync) [[ ${operands[1]} != add && ${operands[1]} != list ]] &&
+    1:sync) mapfile -t COMPREPLY < <(compgen -W "add remove list status $(_tivvel_pim_accounts "${COMP_WORDS[0]}")" -- "$cur") ;;
+    *:sync) [[ ${operands[1]} != add && ${operands[1]} != list && ${operands[1]} != status ]] &&
               mapfile -t COMPREPLY < <(compgen -W "$(_tivvel_pim_accounts "${COMP_WORDS[0]}")" -- "$cur") ;;
     1:tasks) mapfile -t COMPREPLY < <(compgen -W "list show add set complete delete" -- "$cur") ;;
     1:db) mapfile -t COMPREPLY < <(compgen -W "list write" -- "$cur") ;;

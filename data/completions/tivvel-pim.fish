@@ -44,11 +44,11 @@ set -l task_commands list show add set complete delete
 complete -c tivvel-pim -n "__fish_seen_subcommand_from tasks; and not __fish_seen_subcommand_from $task_commands" -a "$task_commands"
 complete -c tivvel-pim -n "__fish_seen_subcommand_from db; and not __fish_seen_subcommand_from list write" -a 'list write'
 complete -c tivvel-pim -n "__fish_seen_subcommand_from trash; and not __fish_seen_subcommand_from list restore empty" -a 'list restore empty'
-complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list" -a 'add remove list'
-complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add list" -a '(__tivvel_pim_accounts)'
-complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list" -l force-delete -d 'let the pass empty a side'
-complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list" -l watch -d 'keep syncing'
-complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list" -l interval -x -d 'seconds between asking the server'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list status" -a 'add remove list status'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add list status" -a '(__tivvel_pim_accounts)'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list status" -l force-delete -d 'let the pass empty a side'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list status" -l watch -d 'keep syncing'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list status" -l interval -x -d 'seconds between asking the server'
 complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove" -l json -d 'as JSON'
 set -l adding "__fish_seen_subcommand_from sync; and __fish_seen_subcommand_from add"
 complete -c tivvel-pim -n $adding -l user -x -d 'the user name'

@@ -49,16 +49,23 @@ class Pass {
 
   void Run() {
     report_.account = account_.name;
-    if (!Prepare() || !LoadLocal()) return;
-    if (!Pull()) return;
+    if (!Prepare()) return;
+    Steps();
+    // The pass's end and its outcome, for sync status; the token is the one
+    // of the last pull that was applied whole.
+    saved_.lastSync = std::time(nullptr);
+    saved_.lastResult = report_.failure.empty() ? Summary(report_) : "failed: " + report_.failure;
+    StoreOk(state_.SaveAccount(saved_));
+  }
+
+  void Steps() {
+    if (!LoadLocal() || !Pull()) return;
     int pushed = report_.sent + report_.deletedThere;
     if (!Push()) return;
     // A server need not report, from a token older than our own writes, an
     // item made and deleted since (Xandikos does not): pull once more, so
     // that the token saved is one from after them.
-    if (report_.sent + report_.deletedThere != pushed && !saved_.token.empty() && !Pull()) return;
-    saved_.lastSync = std::time(nullptr);
-    StoreOk(state_.SaveAccount(saved_));
+    if (report_.sent + report_.deletedThere != pushed && !saved_.token.empty()) Pull();
   }
 
  private:
@@ -414,6 +421,13 @@ class Pass {
 };
 
 }  // namespace
+
+std::string Summary(const SyncReport& r) {
+  return "received " + std::to_string(r.received) + ", sent " + std::to_string(r.sent) + ", deleted " +
+         std::to_string(r.deletedHere) + " here and " + std::to_string(r.deletedThere) + " there, merged " +
+         std::to_string(r.merged) + ", conflicts " + std::to_string(r.conflicts) + ", skipped " +
+         std::to_string(r.skipped.size());
+}
 
 void SyncAccount(pim::SyncState& state, HttpClient& http, const Account& account, const SyncOptions& options,
                  SyncReport* report) {

@@ -14,6 +14,7 @@
 //
 // A pass that would delete every item of one side (the server's collection
 // emptied, or every synced task deleted here) is refused unless forceDelete.
+// Every pass, done or not, leaves its time and outcome in the account's state.
 #pragma once
 #include <functional>
 #include <string>
@@ -49,6 +50,10 @@ struct SyncReport {
   std::string failure;
   bool Clean() const { return failure.empty() && skipped.empty(); }
 };
+
+// "received 1, sent 2, deleted 0 here and 1 there, merged 0, conflicts 0,
+// skipped 0": what a pass did, in one line.
+std::string Summary(const SyncReport& report);
 
 // One pass of account against state's store, through http (which carries
 // the account's credentials). *report says what it did.

@@ -48,7 +48,7 @@ expect "Home Finance Work" --store "$store" tasks list --category ""
 expect "taskwarrior todo.txt" import --from ""
 expect "tomorrow eom" tasks add Subject --due ""
 expect "sync" ""
-expect "add remove list" sync ""
+expect "add remove list status" sync ""
 expect "--user --password-file --password-command --ca-file" sync add home https://example.org/ --
 # Account names from the accounts file, made here as tivvel-pim writes it.
 mkdir -p "$tmp/config/tivvel" && printf '[home]\nurl = http://127.0.0.1:1/\n\n[work-list]\nurl = http://127.0.0.1:1/w/\n' >"$tmp/config/tivvel/sync.conf"

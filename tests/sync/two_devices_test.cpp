@@ -305,6 +305,25 @@ TEST_P(TwoDevicesTest, WatchingSendsLocalChangesAndPullsAtEachInterval) {
   EXPECT_EQ(Tasks('A'), Tasks('B'));
 }
 
+TEST_F(DevicesTest, StatusShowsEachAccountsLastPassAndWhatWaits) {
+  Begin(ServerKind::kXandikos);
+  OkOn('A', {"tasks", "add", "One"});
+  OkOn('A', {"tasks", "add", "Two"});
+  EXPECT_EQ(OkOn('A', {"sync", "status"}), "home\tnever\t-\t2 to send\n");
+  Sync('A');
+  OkOn('A', {"tasks", "add", "Three"});
+  std::string status = OkOn('A', {"sync", "status", "--json"});
+  EXPECT_TRUE(std::regex_search(status, std::regex("^\\[\\{\"name\": \"home\", \"last_sync\": \"2\\d{3}-\\d\\d-\\d\\dT[0-9:]{8}Z\", "
+                                                   "\"result\": \"received 0, sent 2, deleted 0 here and 0 there, merged 0, "
+                                                   "conflicts 0, skipped 0\", \"waiting\": 1\\}\\]\n$")))
+      << status;
+  server_->Stop();
+  EXPECT_EQ(On('A', {"sync"}).exit, 1);
+  status = OkOn('A', {"sync", "status"});
+  EXPECT_NE(status.find("\tfailed: cannot connect to the server"), std::string::npos) << status;
+  EXPECT_NE(status.find("\t1 to send\n"), std::string::npos) << status;
+}
+
 // An item the server will not take is reported and skipped; the rest syncs,
 // and the item is tried again next time.
 TEST_F(DevicesTest, AnItemTheServerRefusesIsSkippedWithItsReason) {

@@ -428,7 +428,7 @@ int RunCommand(const Invocation& invocation) {
       {"db", "write", DbWrite},           {"demo", nullptr, Demo},          {"backup", nullptr, Backup},
       {"restore", nullptr, Restore},      {"trash", "list", TrashList},     {"trash", "restore", TrashRestore},
       {"trash", "empty", TrashEmpty},     {"sync", "add", SyncAdd},         {"sync", "remove", SyncRemove},
-      {"sync", "list", SyncList},         {"sync", nullptr, SyncRun},
+      {"sync", "list", SyncList},         {"sync", "status", SyncStatus},   {"sync", nullptr, SyncRun},
   };
   const auto& words = invocation.words;
   if (words.empty()) return Report(kUsage, "no command given (see tivvel-pim --help)");

@@ -45,6 +45,8 @@ const char kHelp[] =
     "                                           or the server or principal it is found from\n"
     "  sync remove NAME                         removes the account\n"
     "  sync list [--json]                       the accounts: name, task list, user\n"
+    "  sync status [--json]                     each account's last sync (UTC), its result and\n"
+    "                                           how many changes wait to be sent\n"
     "  sync [NAME...] [--force-delete] [--json] syncs the accounts named (all when none):\n"
     "                                           says what was received, sent, deleted,\n"
     "                                           merged, in conflict and skipped, and why;\n"

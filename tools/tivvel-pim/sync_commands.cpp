@@ -146,9 +146,7 @@ void PrintText(const sync::SyncReport& r) {
     std::cout << r.account << ": not synced: " << r.failure << "\n";
     return;
   }
-  std::cout << r.account << ": received " << r.received << ", sent " << r.sent << ", deleted " << r.deletedHere
-            << " here and " << r.deletedThere << " there, merged " << r.merged << ", conflicts " << r.conflicts
-            << ", skipped " << r.skipped.size() << "\n";
+  std::cout << r.account << ": " << sync::Summary(r) << "\n";
   for (const auto& s : r.skipped) std::cout << "  skipped " << s.item << ": " << s.what << "\n";
   for (const auto& n : r.notes) std::cout << "  " << n.item << ": " << n.what << "\n";
 }
@@ -171,6 +169,42 @@ std::string ReportJson(const sync::SyncReport& r) {
 }
 
 }  // namespace
+
+int SyncStatus(Command& c) {
+  if (!c.Allow({"--json"}) || !c.Operands(0)) return c.Exit();
+  std::vector<sync::Account> accounts;
+  if (!Load(&accounts)) return kFailed;
+  auto store = c.Open();
+  if (!store) return kFailed;
+  pim::SyncState state(store);
+  int tasks = 0;
+  if (HRESULT hr = store->ForEachTask([&](const pim::Store::TaskView&) { ++tasks; }); FAILED(hr)) return c.Failed(hr);
+  if (c.Flag("--json")) std::cout << "[";
+  for (size_t i = 0; i < accounts.size(); ++i) {
+    const std::string& name = accounts[i].name;
+    pim::SyncAccountState saved;
+    std::vector<pim::LocalChange> changes;
+    HRESULT hr = state.GetAccount(name, &saved);
+    bool never = hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND) || (SUCCEEDED(hr) && saved.lastSync == 0);
+    if (FAILED(hr) && !never) return c.Failed(hr);
+    // Never synced, every task waits to be sent.
+    size_t waiting = static_cast<size_t>(tasks);
+    if (!never) {
+      if (HRESULT listed = state.LocalChanges(name, &changes); FAILED(listed)) return c.Failed(listed);
+      waiting = changes.size();
+    }
+    std::string when = never ? "never" : FormatInstant(saved.lastSync);
+    std::string result = never ? "" : saved.lastResult;
+    if (c.Flag("--json"))
+      std::cout << (i ? ",\n " : "") << "{\"name\": " << JsonString(name) << ", \"last_sync\": "
+                << (never ? std::string("null") : JsonString(when)) << ", \"result\": "
+                << (never ? std::string("null") : JsonString(result)) << ", \"waiting\": " << waiting << "}";
+    else
+      std::cout << name << "\t" << when << "\t" << (never ? "-" : result) << "\t" << waiting << " to send\n";
+  }
+  if (c.Flag("--json")) std::cout << "]\n";
+  return kDone;
+}
 
 namespace {
 

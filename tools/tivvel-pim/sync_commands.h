@@ -1,5 +1,5 @@
-// tivvel-pim's sync commands: the accounts (sync add, remove, list) and a
-// pass of the accounts (sync [NAME...]).
+// tivvel-pim's sync commands: the accounts (sync add, remove, list), where
+// they stand (sync status) and a pass of the accounts (sync [NAME...]).
 #pragma once
 #include "command.h"
 
@@ -8,6 +8,7 @@ namespace tool {
 int SyncAdd(Command& c);
 int SyncRemove(Command& c);
 int SyncList(Command& c);
+int SyncStatus(Command& c);
 int SyncRun(Command& c);
 
 }  // namespace tool
