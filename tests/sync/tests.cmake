@@ -9,3 +9,7 @@ target_compile_definitions(sync-two-devices PRIVATE TIVVEL_PIM_PATH="$<TARGET_FI
                            TIVVEL_SERVER_JUDGE="${CMAKE_CURRENT_LIST_DIR}/server_judge.py")
 add_dependencies(sync-two-devices tivvel-pim)
 tivvel_add_test(sync-engine SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_test.cpp LIBS sync)
+tivvel_add_test(sync-third-client SOURCES ${CMAKE_CURRENT_LIST_DIR}/third_client_test.cpp)
+target_compile_definitions(sync-third-client PRIVATE TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>"
+                           TIVVEL_ICAL_JUDGE="${CMAKE_SOURCE_DIR}/tests/store/ical_judge.py")
+add_dependencies(sync-third-client tivvel-pim)
