@@ -241,20 +241,25 @@ TEST_P(TwoDevicesTest, EmptyingASideIsRefusedUnlessForced) {
   EXPECT_TRUE(Tasks('B').empty());
 }
 
-// A sync killed at any moment, while the store and the server change, is
-// taken up by the next: nothing lost, nothing doubled.
+// A sync killed at any moment (50 times), while the store and the server
+// both change, is taken up by the next: nothing lost, nothing doubled.
 TEST_P(TwoDevicesTest, ASyncKilledAnywhereResumesWithNothingLostOrDoubled) {
   for (int i = 0; i < 40; ++i) OkOn('A', {"tasks", "add", "Task " + std::to_string(i), "--note", "first"});
+  Sync('B');
   std::mt19937 random(14);
-  std::uniform_int_distribution<int> moment(0, 400);
-  for (int round = 0; round < 10; ++round) {
+  std::uniform_int_distribution<int> moment(0, 150);
+  for (int round = 0; round < 50; ++round) {
     pid_t pid = SpawnProgram(TIVVEL_PIM_PATH, {"--store", Store('A'), "sync"}, "/dev/null", "/dev/null");
     ASSERT_GT(pid, 0);
     // A moment picked at random, not a wait for something to happen.
     std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    OkOn('A', {"tasks", "set", Oid('A', "Task " + std::to_string(round)), "--note", "changed on A"});
+    OkOn('A', {"tasks", "set", Oid('A', "Task " + std::to_string(round % 40)), "--note",
+               "changed on A in round " + std::to_string(round)});
+    std::string other = "Task " + std::to_string(39 - round % 40);
+    if (OkOn('B', {"tasks", "list"}).find("\t" + other + "\t") != std::string::npos)
+      OkOn('B', {"tasks", "set", Oid('B', other), "--importance", round % 2 ? "high" : "low"});
     OkOn('B', {"tasks", "add", "From B " + std::to_string(round)});
     Sync('B');
   }
@@ -263,11 +268,13 @@ TEST_P(TwoDevicesTest, ASyncKilledAnywhereResumesWithNothingLostOrDoubled) {
   EXPECT_EQ(Sync('A'), "home: received 0, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
   std::vector<std::string> a = Tasks('A', false), b = Tasks('B', false);
   EXPECT_EQ(a, b);
-  EXPECT_EQ(a.size(), 50u);
-  EXPECT_EQ(std::count_if(a.begin(), a.end(), [](const std::string& t) {
-              return t.find("\"note\": \"changed on A\"") != std::string::npos;
-            }),
-            10);
+  EXPECT_EQ(a.size(), 90u);
+  for (int i = 10; i < 50; ++i)   // the last note each task was given
+    EXPECT_EQ(std::count_if(a.begin(), a.end(), [&](const std::string& t) {
+                return t.find("\"note\": \"changed on A in round " + std::to_string(i) + "\"") != std::string::npos;
+              }),
+              1)
+        << i;
   JudgeServer('B');
 }
 
