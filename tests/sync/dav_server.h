@@ -110,6 +110,11 @@ class DavServer {
     return url;
   }
 
+  // The folder of a Radicale collection of the user, where items may be
+  // put as files.
+  std::string RadicaleFolder(const std::string& collection) const {
+    return folder_ + "/storage-" + std::to_string(port_) + "/collection-root/" + kUser + "/" + collection;
+  }
   // The folder of a Xandikos collection (a git working tree), where a test
   // may put what no client could.
   std::string XandikosFolder(const std::string& collection) const {
