@@ -12,6 +12,7 @@
 #include <sstream>
 #include "kernel/settings.h"
 #include "sync/sync_tool_fixture.h"
+#include "trust/tivvel_rows.h"
 
 namespace {
 
@@ -329,6 +330,39 @@ TEST_F(DevicesTest, StatusShowsEachAccountsLastPassAndWhatWaits) {
   status = OkOn('A', {"sync", "status"});
   EXPECT_NE(status.find("\tfailed: cannot connect to the server"), std::string::npos) << status;
   EXPECT_NE(status.find("\t1 to send\n"), std::string::npos) << status;
+}
+
+// With Tivvel open on a store, what sync --watch brings from the server
+// shows in its list at once.
+TEST_P(TwoDevicesTest, TheOpenProgramShowsWhatTheWatchBrings) {
+  setenv("TIVVEL_SYNC_WATCH_POLL_MS", "50", 1);
+  setenv("TIVVEL_DISPLAY", "headless", 1);
+  setenv("TIVVEL_STORE", Store('A').c_str(), 1);
+  std::string runtime = folder_.Path() + "/run";
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  setenv("TIVVEL_RUNTIME", runtime.c_str(), 1);
+  OkOn('A', {"tasks", "add", "Already here"});
+  pid_t tivvel = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_.Path() + "/tivvel.err");
+  pid_t watcher = trust::Spawn({TIVVEL_PIM_PATH, "sync", "--watch", "--interval", "1"}, folder_.Path() + "/watch.out",
+                               folder_.Path() + "/watch.err");
+  static const auto patience =
+      tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
+  auto rows = [&](int wanted) {
+    for (auto deadline = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < deadline;) {
+      if (trust::TivvelRows(tivvel, folder_.Path()) == wanted) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  EXPECT_TRUE(rows(1)) << trust::ReadFile(folder_.Path() + "/tivvel.err");
+  OkOn('B', {"tasks", "add", "Sent from B"});
+  OkOn('B', {"tasks", "add", "Also from B"});
+  Sync('B');
+  EXPECT_TRUE(rows(3)) << Read(folder_.Path() + "/watch.out");
+  kill(watcher, SIGTERM);
+  EXPECT_EQ(trust::WaitAtMost(watcher, 60), 0);
+  kill(-tivvel, SIGKILL);
+  trust::Wait(tivvel);
 }
 
 // An item the server will not take is reported and skipped; the rest syncs,
