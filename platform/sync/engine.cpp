@@ -83,11 +83,11 @@ class Pass {
     return StoreOk(hr);
   }
 
+  // The account's item states now; the store's tasks when first needed
+  // (EnsureTasks), so that a pass with nothing to do reads none of them.
   bool LoadLocal() {
     tasks_.clear();
-    std::vector<pim::FullTask> all;
-    if (!StoreOk(state_.store().AllTasksInFull(&all))) return false;
-    for (pim::FullTask& task : all) tasks_[task.interchange.uid] = std::move(task);
+    tasksLoaded_ = false;
     items_.clear();
     uidOfHref_.clear();
     std::vector<pim::SyncItemState> items;
@@ -98,6 +98,15 @@ class Pass {
       uidOfHref_[item.href] = item.uid;
       items_[item.uid] = std::move(item);
     }
+    return true;
+  }
+
+  bool EnsureTasks() {
+    if (tasksLoaded_) return true;
+    std::vector<pim::FullTask> all;
+    if (!StoreOk(state_.store().AllTasksInFull(&all))) return false;
+    for (pim::FullTask& task : all) tasks_[task.interchange.uid] = std::move(task);
+    tasksLoaded_ = true;
     return true;
   }
 
@@ -200,6 +209,7 @@ class Pass {
   bool MergeIn(const pim::FullTask& remote, const std::string& href, const std::string& etag, const std::string& text) {
     const std::string& uid = remote.interchange.uid;
     for (int attempt = 0; attempt < kMostTries; ++attempt) {
+      if (!EnsureTasks()) return false;
       std::optional<pim::FullTask> base = Base(uid);
       const pim::FullTask* local = Local(uid);
       MergeResult result = Merge(base ? &*base : nullptr, local, &remote, std::time(nullptr));
@@ -242,6 +252,7 @@ class Pass {
   bool Removed(const std::string& uid) {
     auto item = items_.find(uid);
     if (item == items_.end()) return true;
+    if (!EnsureTasks()) return false;
     const pim::FullTask* local = Local(uid);
     if (local && local->interchange.sequence != item->second.baseSequence) {
       report_.notes.push_back({Name(*local), "deleted on the server and changed here: sent again"});
@@ -278,6 +289,7 @@ class Pass {
     using Kind = pim::LocalChange::Kind;
     std::string uid = change.kind == Kind::kDeleted ? change.state.uid : change.task.interchange.uid;
     for (int attempt = 0; attempt < kMostTries; ++attempt) {
+      if (!EnsureTasks()) return false;
       auto item = items_.find(uid);
       const pim::FullTask* local = Local(uid);
       if (!local && item == items_.end()) return true;   // nothing left to send
@@ -377,7 +389,7 @@ class Pass {
   // The store's task of uid after a write made it oid (0: none is live).
   bool RememberTask(const std::string& uid, LONG oid) {
     tasks_.erase(uid);
-    if (!oid) return true;
+    if (!oid || !tasksLoaded_) return true;
     pim::FullTask task;
     if (!StoreOk(state_.store().GetTask(oid, &task.record, &task.interchange))) return false;
     tasks_[uid] = std::move(task);
@@ -414,7 +426,8 @@ class Pass {
   const SyncOptions& options_;
   SyncReport& report_;
   pim::SyncAccountState saved_;
-  std::map<std::string, pim::FullTask> tasks_;          // live tasks by UID
+  std::map<std::string, pim::FullTask> tasks_;          // live tasks by UID, once tasksLoaded_
+  bool tasksLoaded_ = false;
   std::map<std::string, pim::SyncItemState> items_;     // the account's items by UID
   std::map<std::string, std::string> uidOfHref_;
   long done_ = 0, total_ = 0;
