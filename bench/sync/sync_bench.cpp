@@ -14,6 +14,7 @@
 #include "pim/store.h"
 #include "pim/sync_state.h"
 #include "sync/accounts.h"
+#include "sync/collection.h"
 #include "sync/dav_server.h"
 #include "sync/engine.h"
 
@@ -99,8 +100,23 @@ int main(int argc, char** argv) {
           ok = Pass(state, accounts[0], &requests, &ms);
           best = std::min(best, ms);
         }
-        std::printf("a pass with nothing changed: %d requests (goal: 2 or fewer), %.1f ms (goal: 50 or less)\n",
-                    requests, best);
+        // The server's part of it: the same requests, from the same token, alone.
+        pim::SyncAccountState saved;
+        double server = 1e300;
+        if (ok && SUCCEEDED(state.GetAccount(accounts[0].name, &saved))) {
+          for (int round = 0; round < 5; ++round) {
+            tivvel::sync::HttpClient http({DavServer::kUser, DavServer::kPassword, ""});
+            tivvel::sync::Collection collection(http, accounts[0].collection);
+            tivvel::sync::CollectionChanges changes;
+            auto start = std::chrono::steady_clock::now();
+            ok = ok && collection.SyncCollection(saved.token, &changes).Ok();
+            server = std::min(server,
+                              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+          }
+        }
+        std::printf("a pass with nothing changed: %d requests (goal: 2 or fewer), %.1f ms (goal: 50 or less); "
+                    "the server's answer to them alone %.1f ms, ratio %.2f\n",
+                    requests, best, server, best / server);
         pim::TaskFields fields;
         fields.subject = u"Changed once";
         LONG first = 0;
