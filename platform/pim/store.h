@@ -147,9 +147,10 @@ class Store {
   // any field counts in the task's sequence and last-modified time.
   HRESULT UpdateTask(LONG oid, unsigned mask, const TaskFields& fields, TaskRecord* stored, LONG* completedCopy);
   // Moves the task to the trash and leaves a tombstone of its UID; tasks
-  // deleted longer ago than kTrashSeconds leave the trash for good.
+  // deleted longer ago than kTrashSeconds leave the trash for good, and so
+  // do their tombstones once no sync account has to push them (sync_state.h).
   HRESULT DeleteTask(LONG oid);
-  // The tasks in the trash, the latest deleted first.
+  // The tasks in the trash (conflict copies among them), the latest deleted first.
   HRESULT ListTrash(std::vector<TrashedTask>* tasks);
   // Brings a task back from the trash with its oid and UID, its tombstone
   // gone. HRESULT_FROM_WIN32(ERROR_ALREADY_EXISTS) when a task of that UID

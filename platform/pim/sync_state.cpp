@@ -74,6 +74,19 @@ SyncState::~SyncState() {
   sql_.reset();
 }
 
+HRESULT SyncState::Read(const std::function<HRESULT()>& body) {
+  std::lock_guard guard(store_->lock_);
+  if (store_->transactionDepth_ > 0) return body();
+  sqlite3* db = store_->db_.get();
+  if (int rc = Execute(db, "BEGIN"); rc != SQLITE_OK) return HresultFromSqlite(rc);
+  HRESULT hr = body();
+  if (int rc = Execute(db, "COMMIT"); rc != SQLITE_OK) {
+    Execute(db, "ROLLBACK");
+    if (SUCCEEDED(hr)) hr = HresultFromSqlite(rc);
+  }
+  return hr;
+}
+
 HRESULT SyncState::GetAccount(const std::string& name, SyncAccountState* account) {
   std::lock_guard guard(store_->lock_);
   if (!ok_) return E_FAIL;
@@ -150,7 +163,7 @@ HRESULT SyncState::LocalChanges(const std::string& account, std::vector<LocalCha
   if (!ok_) return E_FAIL;
   changes->clear();
   // One read transaction: the three lists are of one moment.
-  return store_->Write([&] {
+  return Read([&] {
     std::vector<std::pair<LONG, LocalChange>> found;
     int rc;
     {
@@ -244,9 +257,10 @@ HRESULT SyncState::Apply(const std::string& account, const SyncApply& apply, Syn
       result.deleted = SUCCEEDED(step);
     }
     if (FAILED(step)) return step;
+    if (FAILED(step = live(&oid, &result.sequence))) return step;
     if (apply.state) {
       SyncItemState state = *apply.state;
-      if (FAILED(step = live(&oid, &sequence))) return step;
+      sequence = result.sequence;
       state.baseSequence = apply.agreed && oid ? sequence : kNotAgreed;
       step = SaveItem(account, state);
     } else {

@@ -13,6 +13,7 @@
 // a field or kept line makes the sequence grow.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,7 @@ struct SyncApply {
 
 struct SyncApplied {
   LONG oid = 0;   // the task written, 0 when none is live
+  int64_t sequence = kNoLocalTask;   // its sequence now (for SaveItem after a push of it)
   Store::Imported outcome = Store::Imported::kUnchanged;
   bool deleted = false;            // a live task went to the trash
   std::vector<LONG> conflictOids;  // the trash oids of the conflict copies
@@ -110,12 +112,16 @@ class SyncState {
   // other account still has to push go too. Its tasks stay.
   HRESULT ForgetAccount(const std::string& name);
 
-  // Items (an account without state: HRESULT_FROM_WIN32(ERROR_NOT_FOUND)).
+  // Items: GetItem fails HRESULT_FROM_WIN32(ERROR_NOT_FOUND) when the
+  // account has no state of that UID; ListItems lists none for an account
+  // without state.
   HRESULT GetItem(const std::string& account, const std::string& uid, SyncItemState* item);
   HRESULT ListItems(const std::string& account, std::vector<SyncItemState>* items);   // by uid
   // Every change here since the account's bases: created, changed, deleted.
   HRESULT LocalChanges(const std::string& account, std::vector<LocalChange>* changes);
 
+  // SaveItem and Apply fail HRESULT_FROM_WIN32(ERROR_NOT_FOUND) for an
+  // account without state (SaveAccount first).
   // After a push: the item's state as the server now holds it (base the
   // text pushed, baseSequence the sequence of the task that text was made
   // of, so a change made during the push is still to push).
@@ -132,6 +138,9 @@ class SyncState {
   HRESULT Apply(const std::string& account, const SyncApply& apply, SyncApplied* applied);
 
  private:
+  // Runs body in one read transaction (or in the caller's transaction).
+  HRESULT Read(const std::function<HRESULT()>& body);
+
   struct Statements;
   std::shared_ptr<Store> store_;
   std::unique_ptr<Statements> sql_;

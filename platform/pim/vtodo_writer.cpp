@@ -2,6 +2,7 @@
 #include <sstream>
 #include "pim/content_lines.h"
 #include "pim/task_properties.h"
+#include "pim/uid.h"
 #include "pim/vtodo.h"
 
 namespace pim {
@@ -49,10 +50,12 @@ std::string ExportTask(const FullTask& full, Zones* zones) {
   }
   std::string text = "BEGIN:VTODO\r\n";
   Append(&text, icalproperty_new_uid(interchange.uid.c_str()));
-  // Without a METHOD, DTSTAMP is when the task last changed in the store.
-  Append(&text, icalproperty_new_dtstamp(utc(interchange.modified)));
-  Append(&text, icalproperty_new_created(utc(interchange.created)));
-  Append(&text, icalproperty_new_lastmodified(utc(interchange.modified)));
+  // Without a METHOD, DTSTAMP is when the task last changed in the store;
+  // a task read from elsewhere that never said so has no such time (and
+  // is written now).
+  Append(&text, icalproperty_new_dtstamp(utc(interchange.modified ? interchange.modified : NowUtc())));
+  if (interchange.created) Append(&text, icalproperty_new_created(utc(interchange.created)));
+  if (interchange.modified) Append(&text, icalproperty_new_lastmodified(utc(interchange.modified)));
   Append(&text, icalproperty_new_sequence(static_cast<int>(interchange.sequence)));
   for (const char* name : kOwned) {
     auto kept = ownedLines.find(name);

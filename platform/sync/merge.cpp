@@ -197,11 +197,14 @@ MergeResult MergeBoth(const Version& base, const Version& local, const Version& 
   Version made = Prepared(merged);
   result.localDiffers = !SameContent(made, local);
   result.remoteDiffers = !SameContent(made, remote);
-  // A version one side has already is that side's, as it is.
+  // A version one side has already is that side's, as it is (but for the
+  // day of a completion that side did not say).
   if (!result.localDiffers) {
-    merged = local.task;
+    merged = local.task;   // (Merge hands back the store's task itself)
   } else if (!result.remoteDiffers) {
+    DATE completed = merged.record.completed;
     merged = remote.task;
+    if (merged.record.completed == NO_DATE) merged.record.completed = completed;
   } else {
     // A version neither side had: a change of its own.
     const pim::TaskInterchange &l = local.task.interchange, &r = remote.task.interchange;
@@ -240,6 +243,8 @@ MergeResult Merge(const FullTask* base, const FullTask* local, const FullTask* r
   FullTask uid;   // without a base, an empty task of that UID
   uid.interchange.uid = local->interchange.uid;
   result = MergeBoth(Prepared(base ? *base : uid), Prepared(*local), Prepared(*remote), now);
+  // The store's own task, to the letter, when nothing here is to change.
+  if (!result.localDiffers) result.merged = *local;
   result.merged->record.oid = local->record.oid;
   result.merged->interchange.uid = local->interchange.uid;
   return result;

@@ -13,7 +13,8 @@ field; otherwise each difference is printed and the exit status is 1.
 The second form checks that the VTODO of UID in EXPORT still holds, property
 by property (value and parameters) and component by component, everything
 the one in ORIGINAL held, besides the stamps and the CHANGED properties, and
-nothing more.
+nothing more; and so does each VTODO of a changed occurrence of it (matched
+by RECURRENCE-ID), stamps aside.
 """
 import datetime
 import json
@@ -110,11 +111,16 @@ def judge_task(todo, task, completed_day, problems, where):
 STAMPS = {"DTSTAMP", "LAST-MODIFIED", "SEQUENCE"}
 
 
-def todo_of(path, uid):
+def todos_of(path, uid):
+    """The VTODOs of uid in the file, by RECURRENCE-ID ("" for the task itself)."""
     with open(path, "rb") as file:
         calendar = icalendar.Calendar.from_ical(file.read())
-    found = [todo for todo in calendar.walk("VTODO") if str(todo.get("UID")) == uid]
-    return found[0] if len(found) == 1 else None
+    found = {}
+    for todo in calendar.walk("VTODO"):
+        if str(todo.get("UID")) == uid:
+            key = todo["RECURRENCE-ID"].to_ical().decode() if "RECURRENCE-ID" in todo else ""
+            found.setdefault(key, []).append(todo)
+    return found
 
 
 def properties(component, leave_out):
@@ -129,22 +135,27 @@ def properties(component, leave_out):
 
 
 def judge_kept(original_path, export_path, uid, changed):
-    original, exported = todo_of(original_path, uid), todo_of(export_path, uid)
-    if original is None or exported is None:
-        print(f"the VTODO {uid} is not once in each file", file=sys.stderr)
+    originals, exports = todos_of(original_path, uid), todos_of(export_path, uid)
+    if "" not in originals or sorted(originals) != sorted(exports) or \
+            any(len(todos) != 1 for todos in list(originals.values()) + list(exports.values())):
+        print(f"the VTODO {uid} (and each of its changed occurrences) is not once in each file", file=sys.stderr)
         return 1
     problems = []
-    leave_out = STAMPS | set(changed)
-    before, after = properties(original, leave_out), properties(exported, leave_out)
-    for line in before:
-        if line not in after:
-            problems.append(f"{uid}: {line} is lost or changed")
-    for line in after:
-        if line not in before:
-            problems.append(f"{uid}: {line} was not in the original")
-    subs = lambda todo: sorted(sub.to_ical() for sub in todo.subcomponents)
-    if subs(original) != subs(exported):
-        problems.append(f"{uid}: its components differ: {subs(original)} against {subs(exported)}")
+    for key in sorted(originals):
+        original, exported = originals[key][0], exports[key][0]
+        where = uid + (f" at {key}" if key else "")
+        # The store's own lines stand only in the task itself.
+        leave_out = STAMPS | (set(changed) if not key else set())
+        before, after = properties(original, leave_out), properties(exported, leave_out)
+        for line in before:
+            if line not in after:
+                problems.append(f"{where}: {line} is lost or changed")
+        for line in after:
+            if line not in before:
+                problems.append(f"{where}: {line} was not in the original")
+        subs = lambda todo: sorted(sub.to_ical() for sub in todo.subcomponents)
+        if subs(original) != subs(exported):
+            problems.append(f"{where}: its components differ: {subs(original)} against {subs(exported)}")
     for problem in problems:
         print(problem, file=sys.stderr)
     return 1 if problems else 0

@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <filesystem>
 #include <set>
+#include "pim/sync_state.h"
+#include "pim/vtodo.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -78,7 +80,7 @@ TEST_F(InterchangeTest, AVersion1StoreMigratesKeepingEveryTaskAndFieldAndGainsUi
   // never handed out again; that record is still there.
   EXPECT_EQ(added, "11");
   EXPECT_NE(Ok({"db", "list"}).find("\tNotes Database\t1\n"), std::string::npos);
-  // Opened again, it is a version 2 store like any other.
+  // Opened again, it is a store of this version like any other.
   EXPECT_EQ(WithoutIdentity(Ok({"tasks", "list", "--json"})).substr(0, 200), WithoutIdentity(json).substr(0, 200));
 }
 
@@ -334,6 +336,56 @@ int64_t QueryStore(const std::string& path, const std::string& sql) {
 
 }  // namespace
 
+// The VTODO that the version 2 fixture imported, as the other client wrote it.
+constexpr const char* kStandupTodo =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Example//Other client//EN\r\nBEGIN:VTODO\r\n"
+    "UID:standup-notes@example.com\r\nDTSTAMP:20261201T080000Z\r\nCREATED:20261201T080000Z\r\n"
+    "LAST-MODIFIED:20261215T100000Z\r\nSEQUENCE:4\r\nSUMMARY;LANGUAGE=en:Write stand-up notes\r\n"
+    "DTSTART;VALUE=DATE:20261207\r\nDUE;VALUE=DATE:20261207\r\nRRULE:FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10\r\n"
+    "STATUS:IN-PROCESS\r\nPERCENT-COMPLETE:40\r\nLOCATION:Room 4\r\nX-OTHER-CLIENT-COLOR:teal\r\n"
+    "BEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Stand-up\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\n"
+    "END:VTODO\r\nEND:VCALENDAR\r\n";
+
+TEST_F(InterchangeTest, AVersion2StoreMigratesKeepingTasksKeptLinesTrashAndTombstones) {
+  std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v2.sqlite", path_);
+  ASSERT_EQ(UserVersion(path_), 2);
+  std::string json = Ok({"tasks", "list", "--json"});
+  EXPECT_EQ(UserVersion(path_), 3);
+  EXPECT_EQ(json,
+            "[{\"oid\": 4, \"uid\": \"58d5fb2b-7233-4f16-9a82-1e1f652040ee\", \"subject\": \"Pay rent\", \"categories\": "
+            "\"Home, Finance\", \"importance\": \"high\", \"start\": \"2026-12-01\", \"due\": \"2026-12-05\", "
+            "\"complete\": false, \"recurring\": true, \"recurrence\": \"monthly\", \"rule\": null, \"note\": "
+            "\"Transfer to \\\"landlord\\\"\\nsecond line\", \"created\": \"2026-12-20T09:30:00Z\", \"modified\": "
+            "\"2026-12-20T09:30:00Z\", \"sequence\": 0},\n"
+            " {\"oid\": 6, \"uid\": \"858fbbcb-1621-4032-9028-f9ba952106af\", \"subject\": \"Send invoices\", "
+            "\"categories\": \"Work\", \"importance\": \"normal\", \"start\": null, \"due\": \"2026-12-12\", "
+            "\"complete\": true, \"recurring\": false, \"recurrence\": null, \"rule\": null, \"note\": \"done early\", "
+            "\"created\": \"2026-12-20T09:30:00Z\", \"modified\": \"2026-12-20T09:30:00Z\", \"sequence\": 0},\n"
+            " {\"oid\": 5, \"uid\": \"standup-notes@example.com\", \"subject\": \"Write stand-up notes\", "
+            "\"categories\": \"\", \"importance\": \"normal\", \"start\": \"2026-12-07\", \"due\": \"2026-12-07\", "
+            "\"complete\": false, \"recurring\": true, \"recurrence\": \"weekly\", \"rule\": "
+            "\"FREQ=WEEKLY;BYDAY=MO,WE;COUNT=10\", \"note\": \"\", \"created\": \"2026-12-01T08:00:00Z\", "
+            "\"modified\": \"2026-12-15T10:00:00Z\", \"sequence\": 4}]\n");
+  EXPECT_NE(Ok({"tasks", "show", "6"}).find("\ncompleted: 2026-12-20\n"), std::string::npos);
+  // What the other client wrote is all still there, judged by a reader no
+  // one here wrote.
+  Write("standup.ics", kStandupTodo);
+  Ok({"export", "--output", folder_ + "/out.ics"});
+  ToolResult kept = RunProgram("/usr/bin/python3", {TIVVEL_ICAL_JUDGE, "kept", folder_ + "/standup.ics",
+                                                    folder_ + "/out.ics", "standup-notes@example.com", "PRIORITY"},
+                                 folder_);   // the store always says the importance
+  EXPECT_EQ(kept.exit, 0) << kept.out << kept.err;
+  // The trash and its tombstone, the other database's record.
+  std::string trash = Ok({"trash", "list", "--json"});
+  EXPECT_EQ(JsonField(trash, "uid"), "0bc7d54a-f50a-4f24-b3e7-223b08960d38");
+  EXPECT_EQ(JsonField(trash, "deleted"), "2026-12-20T09:30:00Z");
+  EXPECT_EQ(QueryStore(path_, "SELECT count(*) FROM tombstones WHERE uid = '0bc7d54a-f50a-4f24-b3e7-223b08960d38'"), 1);
+  EXPECT_NE(Ok({"db", "list"}).find("8\tNotes Database\t1\n"), std::string::npos);
+  Ok({"trash", "restore", "7"});
+  EXPECT_EQ(JsonField(Ok({"tasks", "show", "7", "--json"}), "subject"), "Old draft");
+  EXPECT_EQ(Add({"after the migration"}), "10");   // oids are never handed out twice
+}
+
 TEST_F(InterchangeTest, ADeleteGoesToTheTrashLeavesATombstoneAndARestoreBringsTheSameTaskBack) {
   Write("foreign.ics", kForeignTodo);
   Ok({"import", folder_ + "/foreign.ics"});
@@ -385,6 +437,52 @@ TEST_F(InterchangeTest, ADeleteGoesToTheTrashLeavesATombstoneAndARestoreBringsTh
   EXPECT_NE(taken.err.find("made again"), std::string::npos) << taken.err;
   EXPECT_EQ(Ok({"trash", "empty"}), "removed 1 task from the trash\n");
   EXPECT_EQ(Ok({"trash", "list"}), "");
+}
+
+// A version that lost a sync conflict waits in the trash, says so, and
+// comes back as a task of its own beside the one it lost to.
+TEST_F(InterchangeTest, AConflictCopyIsListedAsSuchAndRestoresBesideTheTaskItLostTo) {
+  std::string oid = Add({"Plan trip", "--note", "typed here"});
+  std::string uid = JsonField(Ok({"tasks", "show", oid, "--json"}), "uid");
+  {
+    HRESULT hr;
+    auto store = pim::Store::Open(path_, &hr, nullptr);
+    ASSERT_TRUE(store);
+    pim::SyncState state(store);
+    ASSERT_EQ(state.SaveAccount({"home", "https://dav.example.com/home/tasks/", "", 0, ""}), S_OK);
+    pim::FullTask local;
+    ASSERT_EQ(store->GetTask(std::stol(oid), &local.record, &local.interchange), S_OK);
+    pim::FullTask remote = local;
+    remote.record.fields.subject = u"Plan a trip";
+    remote.record.fields.note = u"typed there";
+    pim::SyncApply apply{uid, local.interchange.sequence, remote,
+                         pim::SyncItemState{uid, "/home/" + uid + ".ics", "\"e\"", pim::WriteItem(remote), 0}};
+    apply.conflictCopies = {local};
+    ASSERT_EQ(state.Apply("home", apply, nullptr), S_OK);
+  }
+  std::vector<std::string> trash = Lines(Ok({"trash", "list"}));
+  ASSERT_EQ(trash.size(), 1u);
+  std::string copy = trash[0].substr(0, trash[0].find('\t'));
+  EXPECT_NE(copy, oid);
+  EXPECT_EQ(trash[0], copy + "\t2026-12-24T23:30:00Z\tPlan trip\tconflict copy (home)");
+  Write("trash.json", Ok({"trash", "list", "--json"}));
+  ToolResult read = RunProgram("/usr/bin/python3",
+                               {"-c", "import json, sys; t = json.load(open(sys.argv[1]))[0]; "
+                                      "print(t['subject'], t['conflict']['account'], t['conflict']['of'] == sys.argv[2], "
+                                      "t['uid'] != sys.argv[2])",
+                                folder_ + "/trash.json", uid},
+                               folder_);
+  EXPECT_EQ(read.out, "Plan trip home True True\n") << read.err;
+
+  Ok({"trash", "restore", copy});
+  std::string restored = Ok({"tasks", "show", copy, "--json"});
+  EXPECT_EQ(JsonField(restored, "note"), "typed here");
+  EXPECT_NE(JsonField(restored, "uid"), uid);
+  EXPECT_EQ(JsonField(Ok({"tasks", "show", oid, "--json"}), "note"), "typed there");
+  EXPECT_EQ(Lines(Ok({"tasks", "list"})).size(), 2u);
+  // A task deleted by hand is no conflict copy.
+  Ok({"tasks", "delete", oid});
+  EXPECT_NE(Ok({"trash", "list", "--json"}).find("\"conflict\": null}"), std::string::npos);
 }
 
 TEST_F(InterchangeTest, TheTrashKeepsATaskThirtyDays) {

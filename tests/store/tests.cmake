@@ -17,3 +17,7 @@ target_compile_definitions(store-interchange PRIVATE TIVVEL_PIM_PATH="$<TARGET_F
   TIVVEL_ICAL_JUDGE="${CMAKE_CURRENT_LIST_DIR}/ical_judge.py" TIVVEL_STORE_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 add_dependencies(store-interchange tivvel-pim)
 target_compile_definitions(store-file PRIVATE TIVVEL_STORE_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
+tivvel_add_test(store-sync-state SOURCES ${CMAKE_CURRENT_LIST_DIR}/sync_state_test.cpp)
+tivvel_add_test(store-vtodo-item SOURCES ${CMAKE_CURRENT_LIST_DIR}/vtodo_item_test.cpp)
+target_compile_definitions(store-vtodo-item PRIVATE TIVVEL_ICAL_JUDGE="${CMAKE_CURRENT_LIST_DIR}/ical_judge.py"
+  TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>")

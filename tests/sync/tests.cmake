@@ -14,3 +14,4 @@ tivvel_add_test(sync-third-client SOURCES ${CMAKE_CURRENT_LIST_DIR}/third_client
 target_compile_definitions(sync-third-client PRIVATE TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>"
                            TIVVEL_ICAL_JUDGE="${CMAKE_SOURCE_DIR}/tests/store/ical_judge.py")
 add_dependencies(sync-third-client tivvel-pim)
+tivvel_add_test(sync-merge SOURCES ${CMAKE_CURRENT_LIST_DIR}/merge_test.cpp LIBS sync)

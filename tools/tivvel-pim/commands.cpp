@@ -299,13 +299,21 @@ int TrashList(Command& c) {
     for (size_t i = 0; i < trash.size(); ++i) {
       std::string task = TaskJson(trash[i].task);
       task.pop_back();   // its closing brace: "deleted" goes in
-      std::cout << (i ? ",\n " : "") << task << ", \"deleted\": \"" << FormatInstant(trash[i].deleted) << "\"}";
+      // A version that lost a sync's conflict: whose sync, and the task it lost to.
+      std::string conflict = trash[i].conflictAccount.empty()
+                                 ? "null"
+                                 : "{\"account\": " + JsonString(trash[i].conflictAccount) +
+                                       ", \"of\": " + JsonString(trash[i].conflictOf) + "}";
+      std::cout << (i ? ",\n " : "") << task << ", \"deleted\": \"" << FormatInstant(trash[i].deleted)
+                << "\", \"conflict\": " << conflict << "}";
     }
     std::cout << "]\n";
   } else {
-    for (const auto& t : trash)
-      std::cout << t.task.record.oid << "\t" << FormatInstant(t.deleted) << "\t" << ToUtf8(t.task.record.fields.subject)
-                << "\n";
+    for (const auto& t : trash) {
+      std::cout << t.task.record.oid << "\t" << FormatInstant(t.deleted) << "\t" << ToUtf8(t.task.record.fields.subject);
+      if (!t.conflictAccount.empty()) std::cout << "\tconflict copy (" << t.conflictAccount << ")";
+      std::cout << "\n";
+    }
   }
   return kDone;
 }
