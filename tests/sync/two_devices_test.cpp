@@ -378,7 +378,18 @@ TEST_F(DevicesTest, AnItemTheServerRefusesIsSkippedWithItsReason) {
   EXPECT_EQ(Sync('B'), "home: received 1, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
   ToolResult again = On('A', {"sync", "--json"});
   EXPECT_EQ(again.exit, 1);
-  EXPECT_NE(again.out.find("\"skipped\": [{\"item\": \"\\\"Long one\\\"\""), std::string::npos) << again.out;
+  // Python's JSON reader takes the report and finds the item skipped, and why.
+  std::string json = folder_.Path() + "/report.json";
+  std::ofstream(json) << again.out;
+  ToolResult read = RunProgram(
+      "/usr/bin/python3",
+      {"-c", "import json, sys; r = json.load(open(sys.argv[1]))[0]; "
+             "assert r['account'] == 'home' and r['sent'] == 0 and r['failure'] is None, r; "
+             "assert [s['item'] for s in r['skipped']] == ['\"Long one\"'], r; "
+             "assert '413' in r['skipped'][0]['what'], r",
+       json},
+      folder_.Path());
+  EXPECT_EQ(read.exit, 0) << read.err << again.out;
 }
 
 // Xandikos keeps its collections in git, where an item no client would send
