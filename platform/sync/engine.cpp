@@ -59,7 +59,8 @@ class Pass {
   }
 
   void Steps() {
-    if (!LoadLocal() || !Pull()) return;
+    Forget();
+    if (!Pull()) return;
     int pushed = report_.sent + report_.deletedThere;
     if (!Push()) return;
     // A server need not report, from a token older than our own writes, an
@@ -83,11 +84,18 @@ class Pass {
     return StoreOk(hr);
   }
 
-  // The account's item states now; the store's tasks when first needed
-  // (EnsureTasks), so that a pass with nothing to do reads none of them.
-  bool LoadLocal() {
+  // What this pass knows of the store is read when first needed
+  // (EnsureItems, EnsureTasks), so that a pass with nothing to do reads
+  // neither the items' states nor the tasks; Forget makes it read again.
+  void Forget() {
     tasks_.clear();
-    tasksLoaded_ = false;
+    items_.clear();
+    uidOfHref_.clear();
+    tasksLoaded_ = itemsLoaded_ = false;
+  }
+
+  bool EnsureItems() {
+    if (itemsLoaded_) return true;
     items_.clear();
     uidOfHref_.clear();
     std::vector<pim::SyncItemState> items;
@@ -98,11 +106,13 @@ class Pass {
       uidOfHref_[item.href] = item.uid;
       items_[item.uid] = std::move(item);
     }
+    itemsLoaded_ = true;
     return true;
   }
 
   bool EnsureTasks() {
     if (tasksLoaded_) return true;
+    tasks_.clear();
     std::vector<pim::FullTask> all;
     if (!StoreOk(state_.store().AllTasksInFull(&all))) return false;
     for (pim::FullTask& task : all) tasks_[task.interchange.uid] = std::move(task);
@@ -147,6 +157,7 @@ class Pass {
       outcome = collection_.ListItems(&changed);
       if (!outcome.Ok()) return Fail(outcome.error);
     }
+    if ((full || !changed.empty() || !removed.empty()) && !EnsureItems()) return false;
     if (full) {
       // Every item is listed: the state's items not among them are gone.
       std::set<std::string> listed;
@@ -180,6 +191,7 @@ class Pass {
       Progress();
     }
     for (const std::string& href : removed) {
+      if (!EnsureItems()) return false;   // read again after a merge that met a change
       auto known = uidOfHref_.find(href);
       if (known == uidOfHref_.end()) continue;
       std::string uid = known->second;   // a copy: Removed forgets the entry
@@ -209,7 +221,7 @@ class Pass {
   bool MergeIn(const pim::FullTask& remote, const std::string& href, const std::string& etag, const std::string& text) {
     const std::string& uid = remote.interchange.uid;
     for (int attempt = 0; attempt < kMostTries; ++attempt) {
-      if (!EnsureTasks()) return false;
+      if (!EnsureItems() || !EnsureTasks()) return false;
       std::optional<pim::FullTask> base = Base(uid);
       const pim::FullTask* local = Local(uid);
       MergeResult result = Merge(base ? &*base : nullptr, local, &remote, std::time(nullptr));
@@ -225,7 +237,7 @@ class Pass {
       pim::SyncApplied applied;
       HRESULT hr = state_.Apply(account_.name, apply, &applied);
       if (hr == pim::kChangedMeanwhile) {
-        if (!LoadLocal()) return false;
+        Forget();
         continue;
       }
       if (!StoreOk(hr)) return false;
@@ -250,9 +262,9 @@ class Pass {
   // An item gone from the server: the task goes here too unless it changed
   // here since the base, in which case the change wins and is sent again.
   bool Removed(const std::string& uid) {
+    if (!EnsureItems() || !EnsureTasks()) return false;
     auto item = items_.find(uid);
     if (item == items_.end()) return true;
-    if (!EnsureTasks()) return false;
     const pim::FullTask* local = Local(uid);
     if (local && local->interchange.sequence != item->second.baseSequence) {
       report_.notes.push_back({Name(*local), "deleted on the server and changed here: sent again"});
@@ -265,7 +277,7 @@ class Pass {
     pim::SyncApplied applied;
     HRESULT hr = state_.Apply(account_.name, apply, &applied);
     if (hr == pim::kChangedMeanwhile) {   // changed just now: it stays, and is sent
-      if (!LoadLocal()) return false;
+      Forget();
       return Removed(uid);
     }
     if (!StoreOk(hr)) return false;
@@ -276,7 +288,8 @@ class Pass {
   bool Push() {
     std::vector<pim::LocalChange> changes;
     if (!StoreOk(state_.LocalChanges(account_.name, &changes))) return false;
-    if (!GuardLocalDeletes(changes)) return false;
+    if (changes.empty()) return true;
+    if (!EnsureItems() || !GuardLocalDeletes(changes)) return false;
     total_ += static_cast<long>(changes.size());
     for (const pim::LocalChange& change : changes) {
       if (!PushOne(change)) return false;
@@ -289,7 +302,7 @@ class Pass {
     using Kind = pim::LocalChange::Kind;
     std::string uid = change.kind == Kind::kDeleted ? change.state.uid : change.task.interchange.uid;
     for (int attempt = 0; attempt < kMostTries; ++attempt) {
-      if (!EnsureTasks()) return false;
+      if (!EnsureItems() || !EnsureTasks()) return false;
       auto item = items_.find(uid);
       const pim::FullTask* local = Local(uid);
       if (!local && item == items_.end()) return true;   // nothing left to send
@@ -338,6 +351,7 @@ class Pass {
   // The server's current copy of href, merged into the store (or, when it
   // is gone, the state forgotten so that the task is created anew).
   bool Refetch(const std::string& href) {
+    if (!EnsureItems()) return false;
     std::vector<RemoteItem> fetched;
     DavOutcome outcome = collection_.Fetch({href}, &fetched);
     if (!outcome.Ok()) return Fail(outcome.error);
@@ -428,6 +442,7 @@ class Pass {
   pim::SyncAccountState saved_;
   std::map<std::string, pim::FullTask> tasks_;          // live tasks by UID, once tasksLoaded_
   bool tasksLoaded_ = false;
+  bool itemsLoaded_ = false;
   std::map<std::string, pim::SyncItemState> items_;     // the account's items by UID
   std::map<std::string, std::string> uidOfHref_;
   long done_ = 0, total_ = 0;
