@@ -256,6 +256,12 @@ TEST_P(TwoDevicesTest, ASyncKilledAnywhereResumesWithNothingLostOrDoubled) {
     std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    // Each round's changes a minute after the last: a push cut off before
+    // its state was saved comes back as the server's copy, older than the
+    // change made since, and the later change wins.
+    char moment[32];
+    std::snprintf(moment, sizeof moment, "2026-12-24T%02d:%02d", 11 + round / 60, round % 60);
+    At(moment);
     OkOn('A', {"tasks", "set", Oid('A', "Task " + std::to_string(round % 40)), "--note",
                "changed on A in round " + std::to_string(round)});
     std::string other = "Task " + std::to_string(39 - round % 40);
@@ -269,7 +275,7 @@ TEST_P(TwoDevicesTest, ASyncKilledAnywhereResumesWithNothingLostOrDoubled) {
   EXPECT_EQ(Sync('A'), "home: received 0, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
   std::vector<std::string> a = Tasks('A', false), b = Tasks('B', false);
   EXPECT_EQ(a, b);
-  EXPECT_EQ(a.size(), 90u);
+  EXPECT_EQ(a.size(), 90u);   // conflict copies, if any, are in the trash
   for (int i = 10; i < 50; ++i)   // the last note each task was given
     EXPECT_EQ(std::count_if(a.begin(), a.end(), [&](const std::string& t) {
                 return t.find("\"note\": \"changed on A in round " + std::to_string(i) + "\"") != std::string::npos;
