@@ -58,8 +58,8 @@ FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DTIVVEL_FUZZ=ON "-DCMAKE_C_FLAGS=$(FUZZ_FLAGS)" \
 	  "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined $(CMAKE_FLAGS)
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-query fuzz-frames fuzz-resources fuzz-text fuzz-icalendar fuzz-merge
-	@set -e; for t in query frames resources text icalendar merge; do \
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-query fuzz-frames fuzz-resources fuzz-text fuzz-icalendar fuzz-merge fuzz-multistatus
+	@set -e; for t in query frames resources text icalendar merge multistatus; do \
 	  mkdir -p $(FUZZ_BUILD)/fuzz-corpus/$$t; \
 	  echo "fuzz-$$t: $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_BUILD)/bin/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -rss_limit_mb=4096 -print_final_stats=1 \

@@ -43,3 +43,4 @@ tivvel_add_fuzzer(imports MUTATIONS 50000 SOURCES ${TIVVEL_FUZZ_DIR}/imports_fuz
                   ${CMAKE_SOURCE_DIR}/tools/tivvel-pim/imported_tasks.cpp ${CMAKE_SOURCE_DIR}/tools/tivvel-pim/task_text.cpp
                   INCLUDES ${CMAKE_SOURCE_DIR}/tools/tivvel-pim)
 tivvel_add_fuzzer(merge MUTATIONS 100000 SOURCES ${TIVVEL_FUZZ_DIR}/merge_fuzzer.cpp LIBS sync)
+tivvel_add_fuzzer(multistatus MUTATIONS 400000 SOURCES ${TIVVEL_FUZZ_DIR}/multistatus_fuzzer.cpp LIBS sync)

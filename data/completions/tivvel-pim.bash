@@ -15,6 +15,11 @@ _tivvel_pim_categories() {
     sort -u
 }
 
+# PROGRAM: the names of the sync accounts (the first column of `sync list`).
+_tivvel_pim_accounts() {
+  "$1" sync list 2>/dev/null | cut -f1
+}
+
 _tivvel_pim() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=
   ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
@@ -25,7 +30,7 @@ _tivvel_pim() {
     prev=${COMP_WORDS[COMP_CWORD - 2]}
   fi
   local valued="--store --importance --categories --start --due --recurrence --note --subject --output
-                --due-before --category --text --from --to"
+                --due-before --category --text --from --to --user --password-file --password-command --ca-file --interval"
   local -a operands=()
   local i word store=
   for ((i = 1; i < COMP_CWORD; i++)); do
@@ -49,7 +54,7 @@ _tivvel_pim() {
       mapfile -t COMPREPLY < <(compgen -W "today tomorrow yesterday monday tuesday wednesday thursday friday
                                           saturday sunday eom" -- "$cur")
       return ;;
-    --store | --output) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); compopt -o filenames 2>/dev/null; return ;;
+    --store | --output | --password-file | --ca-file) mapfile -t COMPREPLY < <(compgen -f -- "$cur"); compopt -o filenames 2>/dev/null; return ;;
     --categories | --category)
       local name quoted
       while IFS= read -r name; do
@@ -58,7 +63,7 @@ _tivvel_pim() {
         COMPREPLY+=("$quoted")
       done < <(_tivvel_pim_categories "${COMP_WORDS[0]}" "$store")
       return ;;
-    --note | --subject | --text) return ;;
+    --note | --subject | --text | --user | --password-command | --interval) return ;;
   esac
 
   local command="${operands[0]-} ${operands[1]-}" options
@@ -71,7 +76,10 @@ _tivvel_pim() {
     "export "*) options="--output --to" ;;
     "import "*) options="--from" ;;
     "backup "*) options="--force" ;;
-    "trash list") options="--json" ;;
+    "trash list" | "sync list" | "sync status") options="--json" ;;
+    "sync add") options="--user --password-file --password-command --ca-file --interval" ;;
+    "sync remove") options="" ;;
+    "sync "*) options="--force-delete --json --watch --interval" ;;
     *) options="" ;;
   esac
   if [[ $cur == -* ]]; then
@@ -79,7 +87,10 @@ _tivvel_pim() {
     return
   fi
   case ${#operands[@]}:${operands[0]-} in
-    0:) mapfile -t COMPREPLY < <(compgen -W "tasks export import db demo backup restore trash" -- "$cur") ;;
+    0:) mapfile -t COMPREPLY < <(compgen -W "tasks export import db demo backup restore trash sync" -- "$cur") ;;
+    1:sync) mapfile -t COMPREPLY < <(compgen -W "add remove list status $(_tivvel_pim_accounts "${COMP_WORDS[0]}")" -- "$cur") ;;
+    *:sync) [[ ${operands[1]} != add && ${operands[1]} != list && ${operands[1]} != status ]] &&
+              mapfile -t COMPREPLY < <(compgen -W "$(_tivvel_pim_accounts "${COMP_WORDS[0]}")" -- "$cur") ;;
     1:tasks) mapfile -t COMPREPLY < <(compgen -W "list show add set complete delete" -- "$cur") ;;
     1:db) mapfile -t COMPREPLY < <(compgen -W "list write" -- "$cur") ;;
     1:trash) mapfile -t COMPREPLY < <(compgen -W "list restore empty" -- "$cur") ;;

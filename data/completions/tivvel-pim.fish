@@ -19,7 +19,13 @@ function __tivvel_pim_categories
     $words[1] --store $store tasks list 2>/dev/null | string replace -r '.*\t' '' | string split , | string trim | string match -rv '^$' | sort -u
 end
 
-set -l commands tasks export import db demo backup restore trash
+# The names of the sync accounts (the first column of `sync list`).
+function __tivvel_pim_accounts
+    set -l words (commandline -opc)
+    $words[1] sync list 2>/dev/null | string replace -r '\t.*' ''
+end
+
+set -l commands tasks export import db demo backup restore trash sync
 complete -c tivvel-pim -f
 complete -c tivvel-pim -l store -r -F -d 'the task store'
 complete -c tivvel-pim -s h -l help -d 'show the help'
@@ -32,11 +38,23 @@ complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a demo -d
 complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a backup -d 'a copy of the store, also while Tivvel runs'
 complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a restore -d 'the store gets the content of a backup'
 complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a trash -d 'the deleted tasks'
+complete -c tivvel-pim -n "not __fish_seen_subcommand_from $commands" -a sync -d 'the CalDAV sync accounts'
 
 set -l task_commands list show add set complete delete
 complete -c tivvel-pim -n "__fish_seen_subcommand_from tasks; and not __fish_seen_subcommand_from $task_commands" -a "$task_commands"
 complete -c tivvel-pim -n "__fish_seen_subcommand_from db; and not __fish_seen_subcommand_from list write" -a 'list write'
 complete -c tivvel-pim -n "__fish_seen_subcommand_from trash; and not __fish_seen_subcommand_from list restore empty" -a 'list restore empty'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list status" -a 'add remove list status'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add list status" -a '(__tivvel_pim_accounts)'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list status" -l force-delete -d 'let the pass empty a side'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list status" -l watch -d 'keep syncing'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove list status" -l interval -x -d 'seconds between asking the server'
+complete -c tivvel-pim -n "__fish_seen_subcommand_from sync; and not __fish_seen_subcommand_from add remove" -l json -d 'as JSON'
+set -l adding "__fish_seen_subcommand_from sync; and __fish_seen_subcommand_from add"
+complete -c tivvel-pim -n $adding -l user -x -d 'the user name'
+complete -c tivvel-pim -n $adding -l password-file -r -F -d 'a file holding the password'
+complete -c tivvel-pim -n $adding -l password-command -x -d 'a command printing the password'
+complete -c tivvel-pim -n $adding -l ca-file -r -F -d 'a CA to trust'
 complete -c tivvel-pim -n "__fish_seen_subcommand_from import backup restore" -F
 complete -c tivvel-pim -n "__fish_seen_subcommand_from import" -l from -x -a 'icalendar taskwarrior todo.txt' -d 'the format of the file'
 complete -c tivvel-pim -n "__fish_seen_subcommand_from export" -l to -x -a 'icalendar todo.txt' -d 'the format to write'

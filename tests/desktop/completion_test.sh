@@ -47,6 +47,14 @@ expect "--pending --completed --overdue --due-before --category --text" tasks li
 expect "Home Finance Work" --store "$store" tasks list --category ""
 expect "taskwarrior todo.txt" import --from ""
 expect "tomorrow eom" tasks add Subject --due ""
+expect "sync" ""
+expect "add remove list status" sync ""
+expect "--user --password-file --password-command --ca-file" sync add home https://example.org/ --
+# Account names from the accounts file, made here as tivvel-pim writes it.
+mkdir -p "$tmp/config/tivvel" && printf '[home]\nurl = http://127.0.0.1:1/\n\n[work-list]\nurl = http://127.0.0.1:1/w/\n' >"$tmp/config/tivvel/sync.conf"
+XDG_CONFIG_HOME=$tmp/config expect "home work-list" sync remove ""
+XDG_CONFIG_HOME=$tmp/config expect "home work-list" sync ""
+XDG_CONFIG_HOME=$tmp/config expect "--force-delete --json --watch --interval" sync home --
 # bash hands "--name=value" over as three words.
 # The default store, when it exists; one that does not is not made by a Tab.
 TIVVEL_STORE=$store expect "Home Finance Work" tasks add Subject --categories ""

@@ -75,7 +75,7 @@ LIBRARIES = [
     # Its character properties for the kernel's case mapping, its collator
     # for the store's order of texts.
     ("ICU", re.compile(r"^unicode/"), ["kernel", "pim"]),
-    ("libical", re.compile(r"^libical/"), ["pim", "sync", "tivvel-pim"]),
+    ("libical", re.compile(r"^libical/"), ["pim"]),
     ("libcurl", re.compile(r"^curl/"), ["sync"]),
     ("libxml2", re.compile(r"^libxml/"), ["sync"]),
     ("X11", re.compile(r"^X11/"), ["tests"]),

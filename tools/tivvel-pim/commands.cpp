@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "command.h"
 #include <unistd.h>
 #include <cstdio>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "kernel/utf.h"
 #include "pim/store_copy.h"
 #include "progress.h"
+#include "sync_commands.h"
 #include "task_filter.h"
 #include "task_text.h"
 #include "taskwarrior.h"
@@ -18,17 +20,6 @@ namespace tool {
 
 using tivvel::kernel::FromUtf8;
 using tivvel::kernel::ToUtf8;
-
-namespace {
-
-const std::set<std::string> kValueOptions = {"--store",    "--importance", "--categories", "--start",  "--due",
-                                             "--recurrence", "--note",     "--subject",    "--output",
-                                             "--due-before", "--category", "--text",       "--from",   "--to"};
-const std::set<std::string> kFlags = {"--json",    "--complete",  "--incomplete", "--no-start", "--no-due",
-                                      "--help",    "--pending",   "--completed",  "--overdue",  "--force"};
-
-const std::set<std::string> kTaskFieldOptions = {"--importance", "--categories", "--start", "--due",
-                                                 "--recurrence", "--note",       "--complete"};
 
 std::string Describe(HRESULT hr) {
   if (hr == HRESULT_FROM_WIN32(ERROR_BUSY)) return "the store is busy: another program kept it locked too long";
@@ -40,150 +31,19 @@ std::string Describe(HRESULT hr) {
   return text;
 }
 
-class Command {
- public:
-  explicit Command(const Invocation& invocation) : in_(invocation) {}
+namespace {
 
-  // Only these options may be given (besides --store).
-  bool Allow(const std::set<std::string>& allowed) const {
-    for (const auto& [name, value] : in_.values)
-      if (name != "--store" && !allowed.count(name)) return Usage(name + " does not apply here");
-    for (const std::string& flag : in_.flags)
-      if (!allowed.count(flag)) return Usage(flag + " does not apply here");
-    return true;
-  }
-  bool Operands(size_t count) const {
-    if (in_.words.size() - words_ == count) return true;
-    return Usage(in_.words.size() - words_ < count ? "an operand is missing" : "too many operands");
-  }
-  bool Usage(const std::string& message) const {
-    usage_ = true;
-    Report(kUsage, message + " (see tivvel-pim --help)");
-    return false;
-  }
-  int Exit() const { return usage_ ? kUsage : kFailed; }
+const std::set<std::string> kValueOptions = {"--store",    "--importance", "--categories", "--start",  "--due",
+                                             "--recurrence", "--note",     "--subject",    "--output",
+                                             "--due-before", "--category", "--text",       "--from",   "--to",
+                                             "--user", "--password-file", "--password-command", "--ca-file",
+                                             "--interval"};
+const std::set<std::string> kFlags = {"--json",    "--complete",  "--incomplete", "--no-start", "--no-due",
+                                      "--help",    "--pending",   "--completed",  "--overdue",  "--force",
+                                      "--force-delete", "--watch"};
 
-  const std::string& Operand(size_t index) const { return in_.words[words_ + index]; }
-  const std::string& StorePath() const { return in_.storePath; }
-  bool Flag(const char* name) const { return in_.flags.count(name) != 0; }
-  const std::string* Value(const char* name) const {
-    auto it = in_.values.find(name);
-    return it == in_.values.end() ? nullptr : &it->second;
-  }
-  void Consume(size_t words) { words_ = words; }
-
-  bool Oid(size_t index, LONG* oid) const {
-    const std::string& text = Operand(index);
-    char* end = nullptr;
-    long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end || value < INT32_MIN || value > INT32_MAX) return Usage("\"" + text + "\" is not an oid");
-    *oid = static_cast<LONG>(value);
-    return true;
-  }
-
-  // Reads the task options into fields, marking them in *mask. Bad values
-  // are errors of the input (exit 1), as a bad date is.
-  bool TaskOptions(pim::TaskFields* fields, unsigned* mask, bool* bad) const {
-    *bad = true;
-    if (const std::string* v = Value("--subject")) {
-      fields->subject = FromUtf8(*v);
-      *mask |= pim::kSubject;
-    }
-    if (const std::string* v = Value("--importance")) {
-      auto importance = ParseImportance(*v);
-      if (!importance) return Fail("importance is low, normal or high, not \"" + *v + "\"");
-      fields->importance = *importance;
-      *mask |= pim::kImportance;
-    }
-    if (const std::string* v = Value("--categories")) {
-      fields->categories = FromUtf8(*v);
-      *mask |= pim::kCategories;
-    }
-    if (const std::string* v = Value("--note")) {
-      fields->note = FromUtf8(*v);
-      *mask |= pim::kNote;
-    }
-    if (const std::string* v = Value("--recurrence")) {
-      auto recurrence = ParseRecurrence(*v);
-      if (!recurrence) return Fail("recurrence is once, daily, weekly, monthly or yearly, not \"" + *v + "\"");
-      fields->recurrence = *recurrence;
-      *mask |= pim::kRecurrence;
-    }
-    struct DateOption {
-      const char* set;
-      const char* clear;
-      DATE* field;
-      unsigned bit;
-    } dates[] = {{"--start", "--no-start", &fields->start, pim::kStart}, {"--due", "--no-due", &fields->due, pim::kDue}};
-    for (const DateOption& d : dates) {
-      if (Value(d.set) && Flag(d.clear)) {
-        *bad = false;
-        return Usage(std::string(d.set) + " and " + d.clear + " together");
-      }
-      if (Value(d.set)) {
-        auto day = Date(d.set, bad);
-        if (!day) return false;
-        *d.field = *day;
-        *mask |= d.bit;
-      }
-      if (Flag(d.clear)) {
-        *d.field = NO_DATE;
-        *mask |= d.bit;
-      }
-    }
-    if (Flag("--complete") && Flag("--incomplete")) {
-      *bad = false;
-      return Usage("--complete and --incomplete together");
-    }
-    if (Flag("--complete") || Flag("--incomplete")) {
-      fields->complete = Flag("--complete");
-      *mask |= pim::kComplete;
-    }
-    *bad = false;
-    return true;
-  }
-
-  // The date given to option: a date of no accepted form is a usage error
-  // (*bad false), one that names no day the store keeps a bad value.
-  std::optional<DATE> Date(const char* option, bool* bad) const {
-    const std::string& text = *Value(option);
-    bool wellFormed;
-    auto day = ParseDate(text, pim::Today(), &wellFormed);
-    if (day) return day;
-    if (wellFormed) {
-      *bad = true;
-      Fail("\"" + text + "\" is not a date the store keeps");
-    } else {
-      *bad = false;
-      Usage(std::string(option) + " takes " + kDateForms + ", not \"" + text + "\"");
-    }
-    return std::nullopt;
-  }
-
-  bool Fail(const std::string& message) const {
-    Report(kFailed, message);
-    return false;
-  }
-
-  std::shared_ptr<pim::Store> Open() const {
-    HRESULT hr = S_OK;
-    std::string message;
-    auto store = pim::Store::Open(in_.storePath, &hr, &message);
-    if (!store) Report(kFailed, message);
-    return store;
-  }
-
-  // Reports a failed store call about oid (0: none).
-  int Failed(HRESULT hr, LONG oid = 0) const {
-    if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND) && oid) return Report(kFailed, "no task with oid " + std::to_string(oid));
-    return Report(kFailed, Describe(hr));
-  }
-
- private:
-  const Invocation& in_;
-  size_t words_ = 0;
-  mutable bool usage_ = false;
-};
+const std::set<std::string> kTaskFieldOptions = {"--importance", "--categories", "--start", "--due",
+                                                 "--recurrence", "--note",       "--complete"};
 
 int TasksList(Command& c) {
   if (!c.Allow({"--json", "--pending", "--completed", "--overdue", "--due-before", "--category", "--text"}) ||
@@ -575,7 +435,8 @@ int RunCommand(const Invocation& invocation) {
       {"export", nullptr, Export},        {"import", nullptr, Import},      {"db", "list", DbList},
       {"db", "write", DbWrite},           {"demo", nullptr, Demo},          {"backup", nullptr, Backup},
       {"restore", nullptr, Restore},      {"trash", "list", TrashList},     {"trash", "restore", TrashRestore},
-      {"trash", "empty", TrashEmpty},
+      {"trash", "empty", TrashEmpty},     {"sync", "add", SyncAdd},         {"sync", "remove", SyncRemove},
+      {"sync", "list", SyncList},         {"sync", "status", SyncStatus},   {"sync", nullptr, SyncRun},
   };
   const auto& words = invocation.words;
   if (words.empty()) return Report(kUsage, "no command given (see tivvel-pim --help)");

@@ -8,7 +8,8 @@ add_executable(tivvel-pim
   ${CMAKE_CURRENT_LIST_DIR}/imported_tasks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/taskwarrior.cpp
   ${CMAKE_CURRENT_LIST_DIR}/todo_txt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sync_commands.cpp
 )
 target_include_directories(tivvel-pim PRIVATE ${CMAKE_SOURCE_DIR}/platform)
-target_link_libraries(tivvel-pim PRIVATE pim ipc)
+target_link_libraries(tivvel-pim PRIVATE sync pim ipc)
 target_compile_definitions(tivvel-pim PRIVATE TIVVEL_VERSION="${PROJECT_VERSION}")

@@ -1,0 +1,210 @@
+// A CalDAV server for a test: Radicale (with users and Basic auth, and TLS
+// when asked) or Xandikos (no auth), started on 127.0.0.1 on a free port
+// with its storage in a temporary folder, and stopped with the object.
+//
+// Start waits until the server takes connections, looking every few
+// milliseconds, for at most TIVVEL_TEST_SERVER_START_MS (default 30000).
+#pragma once
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/settings.h"
+
+extern char** environ;
+
+enum class ServerKind { kRadicale, kXandikos };
+
+inline const char* ServerName(ServerKind kind) { return kind == ServerKind::kRadicale ? "Radicale" : "Xandikos"; }
+
+// Runs program with args to its end, its output into log; the exit status.
+inline int RunQuietly(const std::vector<std::string>& args, const std::string& log) {
+  std::vector<char*> argv;
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = -1;
+  int status = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class DavServer {
+ public:
+  static constexpr const char* kUser = "alice";
+  static constexpr const char* kPassword = "wonderland-7";
+
+  // folder: a temporary folder the server may fill. largestBody: the
+  // largest request Radicale takes (0: its default).
+  DavServer(ServerKind kind, std::string folder, bool tls = false, size_t largestBody = 0)
+      : kind_(kind), folder_(std::move(folder)), tls_(tls), largestBody_(largestBody) {}
+  ~DavServer() { Stop(); }
+  DavServer(const DavServer&) = delete;
+  DavServer& operator=(const DavServer&) = delete;
+
+  // Starts the server; false (and a test failure naming its log) when it
+  // does not come up.
+  bool Start() {
+    for (int attempt = 0; attempt < 3; ++attempt) {   // another test may take the free port first
+      port_ = FreePort();
+      if (!port_) break;
+      if (Launch() && WaitReady()) return true;
+      Stop();
+    }
+    ADD_FAILURE() << ServerName(kind_) << " did not start; its log:\n" << Log();
+    return false;
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  ServerKind Kind() const { return kind_; }
+  bool NeedsLogin() const { return kind_ == ServerKind::kRadicale; }
+  std::string Root() const { return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + "/"; }
+  // Where the user's task lists are made.
+  std::string Home() const { return Root() + (kind_ == ServerKind::kRadicale ? "alice/" : "user/calendars/"); }
+  // The certificate a TLS server shows (its own CA), for --ca-file.
+  std::string Certificate() const { return folder_ + "/server.crt"; }
+  std::string Log() const {
+    std::ifstream file(folder_ + "/server.log");
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  }
+
+  // Makes a calendar collection named name in the user's home holding the
+  // given components ("VTODO", "VEVENT"), through curl and the server's
+  // MKCALENDAR; its URL.
+  std::string MakeCalendar(const std::string& name, const std::vector<std::string>& components = {"VTODO"}) {
+    std::string comps;
+    for (const auto& c : components) comps += "<C:comp name=\"" + c + "\"/>";
+    std::string body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><C:mkcalendar xmlns:D=\"DAV:\" "
+                       "xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:set><D:prop><D:displayname>" + name +
+                       "</D:displayname><C:supported-calendar-component-set>" + comps +
+                       "</C:supported-calendar-component-set></D:prop></D:set></C:mkcalendar>";
+    std::string url = Home() + name + "/";
+    std::vector<std::string> args = {"/usr/bin/curl", "-sf", "-X", "MKCALENDAR", "-H", "Content-Type: text/xml",
+                                     "--data", body, url};
+    if (NeedsLogin()) args.insert(args.end() - 1, {"-u", std::string(kUser) + ":" + kPassword});
+    if (tls_) args.insert(args.end() - 1, {"--cacert", Certificate()});
+    EXPECT_EQ(RunQuietly(args, folder_ + "/curl.log"), 0) << "MKCALENDAR " << url;
+    return url;
+  }
+
+  // The folder of a Radicale collection of the user, where items may be
+  // put as files.
+  std::string RadicaleFolder(const std::string& collection) const {
+    return folder_ + "/storage-" + std::to_string(port_) + "/collection-root/" + kUser + "/" + collection;
+  }
+  // The folder of a Xandikos collection (a git working tree), where a test
+  // may put what no client could.
+  std::string XandikosFolder(const std::string& collection) const {
+    return folder_ + "/storage-" + std::to_string(port_) + "/user/calendars/" + collection;
+  }
+
+ private:
+  static int FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+  }
+
+  bool Launch() {
+    std::string storage = folder_ + "/storage-" + std::to_string(port_);
+    std::vector<std::string> args;
+    if (kind_ == ServerKind::kRadicale) {
+      std::ofstream(folder_ + "/users") << kUser << ":" << kPassword << "\n";
+      std::ofstream config(folder_ + "/radicale.conf");
+      config << "[server]\nhosts = 127.0.0.1:" << port_ << "\n";
+      if (largestBody_) config << "max_content_length = " << largestBody_ << "\n";
+      if (tls_) {
+        if (!MadeCertificate()) return false;
+        config << "ssl = True\ncertificate = " << Certificate() << "\nkey = " << folder_ << "/server.key\n";
+      }
+      config << "[auth]\ntype = htpasswd\nhtpasswd_filename = " << folder_ << "/users\nhtpasswd_encryption = plain\n"
+             << "[storage]\nfilesystem_folder = " << storage << "\n[logging]\nlevel = warning\n";
+      config.close();
+      args = {"/usr/bin/radicale", "--config", folder_ + "/radicale.conf"};
+    } else {
+      args = {"/usr/bin/xandikos", "--defaults", "-d", storage, "-l", "127.0.0.1", "-p", std::to_string(port_)};
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::string log = folder_ + "/server.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    bool spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!spawned) pid_ = -1;
+    return spawned;
+  }
+
+  // A self-signed certificate for 127.0.0.1, made by openssl.
+  bool MadeCertificate() {
+    if (access(Certificate().c_str(), R_OK) == 0) return true;
+    return RunQuietly({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                       "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", folder_ + "/server.key",
+                       "-out", Certificate()},
+                      folder_ + "/openssl.log") == 0;
+  }
+
+  bool WaitReady() {
+    static const auto patience =
+        tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
+    auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;   // it ended: the port was taken, or it could not start
+      }
+      int fd = socket(AF_INET, SOCK_STREAM, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<uint16_t>(port_));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      close(fd);
+      if (up) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  ServerKind kind_;
+  std::string folder_;
+  bool tls_;
+  size_t largestBody_;
+  int port_ = 0;
+  pid_t pid_ = -1;
+};

@@ -1,0 +1,436 @@
+// Two stores (two devices) syncing through one server, each run of
+// tivvel-pim as a user runs it; what the server ends up holding is judged by
+// python3-icalendar, and by the servers taking it.
+#include <signal.h>
+#include <sys/wait.h>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+#include <regex>
+#include <sstream>
+#include "kernel/settings.h"
+#include "sync/sync_tool_fixture.h"
+#include "trust/tivvel_rows.h"
+
+namespace {
+
+class DevicesTest : public SyncToolTest {
+ protected:
+  // A server with a task list and the account "home" of it.
+  void Begin(ServerKind kind, size_t largestBody = 0) {
+    At("2026-12-24T10:00");
+    server_ = &Serve(kind, false, largestBody);
+    list_ = kind == ServerKind::kRadicale ? server_->MakeCalendar("tasks") : server_->Home() + "calendar/";
+    ToolResult added = Add("home", list_, *server_);
+    ASSERT_EQ(added.exit, 0) << added.err;
+  }
+
+  // The device clock of the runs that follow (the tasks' times come from it).
+  static void At(const char* moment) { setenv("TIVVEL_CLOCK", moment, 1); }
+
+  std::string Store(char device) const { return folder_.Path() + "/device-" + device + ".sqlite"; }
+  ToolResult On(char device, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--store", Store(device)});
+    return Run(args);
+  }
+  std::string OkOn(char device, std::vector<std::string> args) {
+    ToolResult r = On(device, args);
+    EXPECT_EQ(r.exit, 0) << device << ": " << r.err << r.out;
+    return r.out;
+  }
+  std::string Sync(char device, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"sync"};
+    args.insert(args.end(), more.begin(), more.end());
+    return OkOn(device, args);
+  }
+  // The oid of the task of that subject on device (the open one first).
+  std::string Oid(char device, const std::string& subject) {
+    std::istringstream lines(OkOn(device, {"tasks", "list"}));
+    std::string line, done;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> cells;
+      std::stringstream cut(line);
+      for (std::string cell; std::getline(cut, cell, '\t');) cells.push_back(cell);
+      if (cells.size() < 7 || cells[6] != subject) continue;
+      if (cells[1] == "open") return cells[0];
+      done = cells[0];
+    }
+    EXPECT_FALSE(done.empty()) << "no task \"" << subject << "\" on " << device;
+    return done;
+  }
+  // The device's tasks as JSON lines without their oids, sorted: what two
+  // devices that agree both show. Without sequence, when a store counted
+  // its own write of what the other sent.
+  std::vector<std::string> Tasks(char device, bool withSequence = true) {
+    std::string json = OkOn(device, {"tasks", "list", "--json"});
+    std::vector<std::string> tasks;
+    std::regex oid("\"oid\": -?\\d+, "), object("\\{[^{}]*\\}"), sequence(", \"sequence\": \\d+");
+    for (std::sregex_iterator it(json.begin(), json.end(), object), end; it != end; ++it)
+      tasks.push_back(std::regex_replace(std::regex_replace(it->str(), oid, ""), sequence, withSequence ? "$&" : ""));
+    std::sort(tasks.begin(), tasks.end());
+    return tasks;
+  }
+  // python3-icalendar reads every item on the server against device's tasks.
+  void JudgeServer(char device, const char* completedDay = "2026-12-24") {
+    std::string listing = folder_.Path() + "/listing.json";
+    std::ofstream(listing) << OkOn(device, {"tasks", "list", "--json"});
+    bool login = server_->NeedsLogin();
+    ToolResult judged = RunProgram("/usr/bin/python3",
+                                   {TIVVEL_SERVER_JUDGE, list_, login ? DavServer::kUser : "",
+                                    login ? PasswordFile(0600) : "", listing, completedDay},
+                                   folder_.Path());
+    EXPECT_EQ(judged.exit, 0) << judged.out << judged.err;
+  }
+
+  DavServer* server_ = nullptr;
+  std::string list_;
+};
+
+class TwoDevicesTest : public DevicesTest, public ::testing::WithParamInterface<ServerKind> {
+ protected:
+  void SetUp() override {
+    SyncToolTest::SetUp();
+    Begin(GetParam());
+  }
+};
+
+TEST_P(TwoDevicesTest, AddsEditsCompletionsAndDeletesOnEitherSideReachTheOther) {
+  OkOn('A', {"tasks", "add", "Buy milk", "--due", "2026-12-30"});
+  OkOn('A', {"tasks", "add", "Water plants", "--due", "2026-12-24", "--recurrence", "weekly"});
+  OkOn('A', {"tasks", "add", "Call mum", "--importance", "high"});
+  OkOn('A', {"tasks", "add", "Old plan", "--categories", "Home, Work", "--note", "line one\nline two"});
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 4, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  JudgeServer('A');
+  EXPECT_EQ(Sync('B'), "home: received 4, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Tasks('B'), Tasks('A'));
+
+  // On B: an edit, a completion, a recurring completion and a delete.
+  At("2026-12-24T11:00");
+  OkOn('B', {"tasks", "set", Oid('B', "Buy milk"), "--subject", "Buy oat milk"});
+  OkOn('B', {"tasks", "complete", Oid('B', "Call mum")});
+  OkOn('B', {"tasks", "complete", Oid('B', "Water plants")});
+  OkOn('B', {"tasks", "delete", Oid('B', "Old plan")});
+  // Three changed, the done occurrence new, one deleted.
+  EXPECT_EQ(Sync('B'), "home: received 0, sent 4, deleted 0 here and 1 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Sync('A'), "home: received 4, sent 0, deleted 1 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Tasks('A'), Tasks('B'));
+  std::string onA = OkOn('A', {"tasks", "list"});
+  EXPECT_NE(onA.find("\topen\tnormal\t-\t2026-12-31\tweekly\tWater plants"), std::string::npos) << onA;
+  EXPECT_NE(onA.find("\tdone\tnormal\t-\t2026-12-24\tonce\tWater plants"), std::string::npos) << onA;
+  EXPECT_NE(onA.find("\tdone\thigh\t-\t-\tonce\tCall mum"), std::string::npos) << onA;
+  EXPECT_EQ(onA.find("Old plan"), std::string::npos) << onA;
+  EXPECT_NE(OkOn('A', {"trash", "list"}).find("Old plan"), std::string::npos);   // restorable
+  JudgeServer('A');
+
+  // And back from A.
+  At("2026-12-24T12:00");
+  OkOn('A', {"tasks", "add", "Book flights", "--start", "2026-12-27"});
+  OkOn('A', {"tasks", "set", Oid('A', "Buy oat milk"), "--note", "two litres"});
+  OkOn('A', {"tasks", "delete", Oid('A', "Call mum")});
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 2, deleted 0 here and 1 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Sync('B'), "home: received 2, sent 0, deleted 1 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Tasks('B'), Tasks('A'));
+  JudgeServer('B');
+  // Nothing changed: nothing moves.
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+}
+
+// The conflicts of two devices, each case from a first sync of both.
+TEST_P(TwoDevicesTest, ChangesOfDifferentFieldsAreBothKept) {
+  OkOn('A', {"tasks", "add", "Plan trip", "--due", "2026-12-30"});
+  Sync('A');
+  Sync('B');
+  At("2026-12-24T11:00");
+  OkOn('A', {"tasks", "set", Oid('A', "Plan trip"), "--subject", "Plan the trip"});
+  At("2026-12-24T11:05");
+  OkOn('B', {"tasks", "set", Oid('B', "Plan trip"), "--due", "2027-01-02", "--importance", "high"});
+  Sync('A');
+  EXPECT_EQ(Sync('B'), "home: received 1, sent 1, deleted 0 here and 0 there, merged 1, conflicts 0, skipped 0\n");
+  Sync('A');
+  EXPECT_EQ(Tasks('A'), Tasks('B'));
+  std::string shown = OkOn('A', {"tasks", "list"});
+  EXPECT_NE(shown.find("\topen\thigh\t-\t2027-01-02\tonce\tPlan the trip"), std::string::npos) << shown;
+  JudgeServer('A');
+}
+
+TEST_P(TwoDevicesTest, TheLaterChangeOfOneFieldWinsAndTheOtherIsInTheTrash) {
+  OkOn('A', {"tasks", "add", "Gift for Sam"});
+  Sync('A');
+  Sync('B');
+  At("2026-12-24T11:00");
+  OkOn('A', {"tasks", "set", Oid('A', "Gift for Sam"), "--subject", "Gift for Sam: a book"});
+  At("2026-12-24T11:30");
+  OkOn('B', {"tasks", "set", Oid('B', "Gift for Sam"), "--subject", "Gift for Sam: a scarf"});
+  Sync('A');
+  std::string report = Sync('B');   // B's change is the later: it wins, A's goes to B's trash
+  EXPECT_NE(report.find("conflicts 1"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"Gift for Sam: a scarf\": changed on both sides (subject)"), std::string::npos) << report;
+  Sync('A');
+  // A stored B's winning version as a change of its own: one sequence more.
+  EXPECT_EQ(Tasks('A', false), Tasks('B', false));
+  EXPECT_NE(OkOn('A', {"tasks", "list"}).find("\tGift for Sam: a scarf"), std::string::npos);
+  std::string trash = OkOn('B', {"trash", "list"});
+  EXPECT_NE(trash.find("Gift for Sam: a book"), std::string::npos) << trash;
+  // Restored, the losing version is a task of its own beside the winner.
+  OkOn('B', {"trash", "restore", trash.substr(0, trash.find('\t'))});
+  std::string both = OkOn('B', {"tasks", "list"});
+  EXPECT_NE(both.find("\tGift for Sam: a book"), std::string::npos) << both;
+  EXPECT_NE(both.find("\tGift for Sam: a scarf"), std::string::npos) << both;
+  Sync('B');
+  JudgeServer('B');
+}
+
+TEST_P(TwoDevicesTest, AChangeWinsOverADelete) {
+  OkOn('A', {"tasks", "add", "Fix the bike"});
+  Sync('A');
+  Sync('B');
+  At("2026-12-24T11:00");
+  OkOn('A', {"tasks", "delete", Oid('A', "Fix the bike")});
+  OkOn('B', {"tasks", "set", Oid('B', "Fix the bike"), "--note", "the back tyre"});
+  Sync('B');
+  std::string report = Sync('A');
+  EXPECT_NE(report.find("deleted on one side and changed on the other: kept"), std::string::npos) << report;
+  EXPECT_EQ(Tasks('A'), Tasks('B'));
+  EXPECT_NE(OkOn('A', {"tasks", "list", "--json"}).find("\"note\": \"the back tyre\""), std::string::npos);
+  JudgeServer('A');
+}
+
+TEST_P(TwoDevicesTest, OneUidOnBothSidesIsOneTaskAndOneSubjectOfTwoUidsIsTwo) {
+  std::string calendar = folder_.Path() + "/shared.ics";
+  std::ofstream(calendar) << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//elsewhere//EN\r\nBEGIN:VTODO\r\n"
+                             "UID:shared-1@example.org\r\nDTSTAMP:20261201T090000Z\r\nSUMMARY:Shared task\r\n"
+                             "END:VTODO\r\nEND:VCALENDAR\r\n";
+  OkOn('A', {"import", calendar});
+  OkOn('B', {"import", calendar});
+  OkOn('A', {"tasks", "add", "Same words"});
+  OkOn('B', {"tasks", "add", "Same words"});
+  Sync('A');
+  Sync('B');
+  Sync('A');
+  EXPECT_EQ(Tasks('A'), Tasks('B'));
+  std::vector<std::string> tasks = Tasks('A');
+  ASSERT_EQ(tasks.size(), 3u);
+  EXPECT_EQ(std::count_if(tasks.begin(), tasks.end(), [](const std::string& t) {
+              return t.find("\"subject\": \"Same words\"") != std::string::npos;
+            }),
+            2);
+  JudgeServer('A');
+}
+
+TEST_P(TwoDevicesTest, EmptyingASideIsRefusedUnlessForced) {
+  for (const char* subject : {"One", "Two", "Three"}) OkOn('A', {"tasks", "add", subject});
+  Sync('A');
+  Sync('B');
+  for (const char* subject : {"One", "Two", "Three"}) OkOn('A', {"tasks", "delete", Oid('A', subject)});
+  ToolResult refused = On('A', {"sync"});
+  EXPECT_EQ(refused.exit, 1);
+  EXPECT_NE(refused.out.find("every task this account synced (3) is gone from this store"), std::string::npos)
+      << refused.out;
+  EXPECT_NE(refused.out.find("--force-delete"), std::string::npos) << refused.out;
+  EXPECT_EQ(Sync('B'), "home: received 0, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Tasks('B').size(), 3u);   // nothing left the server
+  EXPECT_EQ(Sync('A', {"--force-delete"}),
+            "home: received 0, sent 0, deleted 0 here and 3 there, merged 0, conflicts 0, skipped 0\n");
+  // Now the server is empty and B still has all three: B refuses too.
+  ToolResult fromServer = On('B', {"sync", "--json"});
+  EXPECT_EQ(fromServer.exit, 1);
+  EXPECT_NE(fromServer.out.find("has none of the 3 tasks this account synced"), std::string::npos) << fromServer.out;
+  EXPECT_EQ(Tasks('B').size(), 3u);
+  Sync('B', {"--force-delete"});
+  EXPECT_TRUE(Tasks('B').empty());
+}
+
+// A sync killed at any moment (50 times), while the store and the server
+// both change, is taken up by the next: nothing lost, nothing doubled.
+TEST_P(TwoDevicesTest, ASyncKilledAnywhereResumesWithNothingLostOrDoubled) {
+  for (int i = 0; i < 40; ++i) OkOn('A', {"tasks", "add", "Task " + std::to_string(i), "--note", "first"});
+  Sync('B');
+  std::mt19937 random(14);
+  std::uniform_int_distribution<int> moment(0, 150);
+  for (int round = 0; round < 50; ++round) {
+    pid_t pid = SpawnProgram(TIVVEL_PIM_PATH, {"--store", Store('A'), "sync"}, "/dev/null", "/dev/null");
+    ASSERT_GT(pid, 0);
+    // A moment picked at random, not a wait for something to happen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    // Each round's changes a minute after the last: a push cut off before
+    // its state was saved comes back as the server's copy, older than the
+    // change made since, and the later change wins.
+    char moment[32];
+    std::snprintf(moment, sizeof moment, "2026-12-24T%02d:%02d", 11 + round / 60, round % 60);
+    At(moment);
+    OkOn('A', {"tasks", "set", Oid('A', "Task " + std::to_string(round % 40)), "--note",
+               "changed on A in round " + std::to_string(round)});
+    std::string other = "Task " + std::to_string(39 - round % 40);
+    if (OkOn('B', {"tasks", "list"}).find("\t" + other + "\t") != std::string::npos)
+      OkOn('B', {"tasks", "set", Oid('B', other), "--importance", round % 2 ? "high" : "low"});
+    OkOn('B', {"tasks", "add", "From B " + std::to_string(round)});
+    Sync('B');
+  }
+  Sync('A');
+  Sync('B');
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  std::vector<std::string> a = Tasks('A', false), b = Tasks('B', false);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a.size(), 90u);   // conflict copies, if any, are in the trash
+  for (int i = 10; i < 50; ++i)   // the last note each task was given
+    EXPECT_EQ(std::count_if(a.begin(), a.end(), [&](const std::string& t) {
+                return t.find("\"note\": \"changed on A in round " + std::to_string(i) + "\"") != std::string::npos;
+              }),
+              1)
+        << i;
+  JudgeServer('B');
+}
+
+// sync --watch sends what another process commits, takes what another device
+// sent at each interval, and ends on SIGTERM.
+TEST_P(TwoDevicesTest, WatchingSendsLocalChangesAndPullsAtEachInterval) {
+  setenv("TIVVEL_SYNC_WATCH_POLL_MS", "50", 1);
+  std::string out = folder_.Path() + "/watch.out";
+  pid_t watcher = SpawnProgram(TIVVEL_PIM_PATH, {"--store", Store('A'), "sync", "--watch", "--interval", "1"}, out,
+                               folder_.Path() + "/watch.err");
+  ASSERT_GT(watcher, 0);
+  static const auto patience =
+      tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
+  // Looks again and again, for at most the patience, until seen() holds.
+  auto eventually = [&](const std::function<bool()>& seen) {
+    for (auto deadline = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < deadline;) {
+      if (seen()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  EXPECT_TRUE(eventually([&] { return Read(out).find("home: received") != std::string::npos; })) << Read(out);
+  OkOn('A', {"tasks", "add", "Added while watching"});
+  EXPECT_TRUE(eventually([&] {
+    Sync('B');
+    return OkOn('B', {"tasks", "list"}).find("Added while watching") != std::string::npos;
+  }));
+  OkOn('B', {"tasks", "add", "Added on B"});
+  Sync('B');
+  EXPECT_TRUE(eventually([&] { return OkOn('A', {"tasks", "list"}).find("Added on B") != std::string::npos; }));
+  kill(watcher, SIGTERM);
+  int status = 0;
+  waitpid(watcher, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Read(folder_.Path() + "/watch.err");
+  EXPECT_EQ(Tasks('A'), Tasks('B'));
+}
+
+TEST_F(DevicesTest, StatusShowsEachAccountsLastPassAndWhatWaits) {
+  Begin(ServerKind::kXandikos);
+  OkOn('A', {"tasks", "add", "One"});
+  OkOn('A', {"tasks", "add", "Two"});
+  EXPECT_EQ(OkOn('A', {"sync", "status"}), "home\tnever\t-\t2 to send\n");
+  Sync('A');
+  OkOn('A', {"tasks", "add", "Three"});
+  std::string status = OkOn('A', {"sync", "status", "--json"});
+  EXPECT_TRUE(std::regex_search(status, std::regex("^\\[\\{\"name\": \"home\", \"last_sync\": \"2\\d{3}-\\d\\d-\\d\\dT[0-9:]{8}Z\", "
+                                                   "\"result\": \"received 0, sent 2, deleted 0 here and 0 there, merged 0, "
+                                                   "conflicts 0, skipped 0\", \"waiting\": 1\\}\\]\n$")))
+      << status;
+  server_->Stop();
+  EXPECT_EQ(On('A', {"sync"}).exit, 1);
+  status = OkOn('A', {"sync", "status"});
+  EXPECT_NE(status.find("\tfailed: cannot connect to the server"), std::string::npos) << status;
+  EXPECT_NE(status.find("\t1 to send\n"), std::string::npos) << status;
+}
+
+// With Tivvel open on a store, what sync --watch brings from the server
+// shows in its list at once.
+TEST_P(TwoDevicesTest, TheOpenProgramShowsWhatTheWatchBrings) {
+  setenv("TIVVEL_SYNC_WATCH_POLL_MS", "50", 1);
+  setenv("TIVVEL_DISPLAY", "headless", 1);
+  setenv("TIVVEL_STORE", Store('A').c_str(), 1);
+  std::string runtime = folder_.Path() + "/run";
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  setenv("TIVVEL_RUNTIME", runtime.c_str(), 1);
+  OkOn('A', {"tasks", "add", "Already here"});
+  pid_t tivvel = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_.Path() + "/tivvel.err");
+  pid_t watcher = trust::Spawn({TIVVEL_PIM_PATH, "sync", "--watch", "--interval", "1"}, folder_.Path() + "/watch.out",
+                               folder_.Path() + "/watch.err");
+  static const auto patience =
+      tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
+  auto rows = [&](int wanted) {
+    for (auto deadline = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < deadline;) {
+      if (trust::TivvelRows(tivvel, folder_.Path()) == wanted) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  };
+  EXPECT_TRUE(rows(1)) << trust::ReadFile(folder_.Path() + "/tivvel.err");
+  OkOn('B', {"tasks", "add", "Sent from B"});
+  OkOn('B', {"tasks", "add", "Also from B"});
+  Sync('B');
+  EXPECT_TRUE(rows(3)) << Read(folder_.Path() + "/watch.out");
+  kill(watcher, SIGTERM);
+  EXPECT_EQ(trust::WaitAtMost(watcher, 60), 0);
+  kill(-tivvel, SIGKILL);
+  trust::Wait(tivvel);
+}
+
+// An item the server will not take is reported and skipped; the rest syncs,
+// and the item is tried again next time.
+TEST_F(DevicesTest, AnItemTheServerRefusesIsSkippedWithItsReason) {
+  Begin(ServerKind::kRadicale, /*largestBody=*/2000);
+  OkOn('A', {"tasks", "add", "Short one"});
+  OkOn('A', {"tasks", "add", "Long one", "--note", std::string(3000, 'x')});
+  ToolResult r = On('A', {"sync"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.out.find("sent 1,"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("skipped \"Long one\": the server answered 413"), std::string::npos) << r.out;
+  EXPECT_EQ(Sync('B'), "home: received 1, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  ToolResult again = On('A', {"sync", "--json"});
+  EXPECT_EQ(again.exit, 1);
+  // Python's JSON reader takes the report and finds the item skipped, and why.
+  std::string json = folder_.Path() + "/report.json";
+  std::ofstream(json) << again.out;
+  ToolResult read = RunProgram(
+      "/usr/bin/python3",
+      {"-c", "import json, sys; r = json.load(open(sys.argv[1]))[0]; "
+             "assert r['account'] == 'home' and r['sent'] == 0 and r['failure'] is None, r; "
+             "assert [s['item'] for s in r['skipped']] == ['\"Long one\"'], r; "
+             "assert '413' in r['skipped'][0]['what'], r",
+       json},
+      folder_.Path());
+  EXPECT_EQ(read.exit, 0) << read.err << again.out;
+}
+
+// Xandikos keeps its collections in git, where an item no client would send
+// can be put; it serves it as it is.
+TEST_F(DevicesTest, AnItemThatIsNotICalendarIsSkippedWithItsReason) {
+  Begin(ServerKind::kXandikos);
+  std::string folder = server_->XandikosFolder("calendar");
+  std::ofstream(folder + "/broken.ics") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTODO\r\nUID:broken\r\n"
+                                           "this is no content line\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+  std::ofstream(folder + "/meeting.ics") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\nBEGIN:VEVENT\r\n"
+                                            "UID:meeting\r\nDTSTAMP:20261201T090000Z\r\nDTSTART:20261228T090000Z\r\n"
+                                            "SUMMARY:An event\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  ASSERT_EQ(RunQuietly({"/usr/bin/git", "-C", folder, "add", "broken.ics", "meeting.ics"}, folder_.Path() + "/git.log"), 0);
+  ASSERT_EQ(RunQuietly({"/usr/bin/git", "-C", folder, "-c", "user.name=test", "-c", "user.email=test@example.org",
+                        "commit", "-qm", "items"},
+                       folder_.Path() + "/git.log"),
+            0);
+  OkOn('A', {"tasks", "add", "Fine one"});
+  ToolResult r = On('A', {"sync"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_NE(r.out.find("home: received 0, sent 1,"), std::string::npos) << r.out;
+  // The event is not a task and is left alone; the broken item is named.
+  EXPECT_NE(r.out.find("skipped 1\n  skipped /user/calendars/calendar/broken.ics: not a task this sync reads"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("meeting"), std::string::npos) << r.out;
+  ToolResult b = On('B', {"sync"});
+  EXPECT_EQ(b.exit, 1);
+  EXPECT_NE(b.out.find("home: received 1, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 1\n"),
+            std::string::npos)
+      << b.out;
+  EXPECT_NE(OkOn('B', {"tasks", "list"}).find("\tFine one"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TwoDevicesTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
+                         [](const auto& info) { return std::string(ServerName(info.param)); });
+
+}  // namespace
