@@ -21,12 +21,13 @@ bool ContentLines::Next(ContentLine* line) {
     // A line that is not a continuation ends the one read so far, and is read next time.
     if (begun && !physical.empty() && !continues) break;
     ++number_;
+    size_t at = start_;
     start_ = next;
     if (physical.empty()) continue;
     if (begun) {
       line->text.append(physical.substr(1));
     } else {
-      *line = {number_, std::string(physical)};
+      *line = {number_, std::string(physical), at};
       begun = true;
     }
   }

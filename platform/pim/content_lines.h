@@ -13,6 +13,7 @@ namespace pim {
 struct ContentLine {
   int number;         // the physical line it begins on, from 1
   std::string text;   // unfolded, without its line break
+  size_t offset;      // where in the text it begins
 };
 
 // The content lines of text, unfolded, read one at a time so that they are
@@ -20,6 +21,8 @@ struct ContentLine {
 class ContentLines {
  public:
   explicit ContentLines(std::string_view text) : text_(text) {}
+  // From a line begun earlier: offset where it begins in text, number its number.
+  ContentLines(std::string_view text, size_t offset, int number) : text_(text), start_(offset), number_(number - 1) {}
   // The next content line into *line; false after the last.
   bool Next(ContentLine* line);
 

@@ -8,9 +8,11 @@
 // still says what the field says.
 #pragma once
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 #include "pim/store.h"
 
@@ -29,6 +31,56 @@ HRESULT WriteTasks(const TaskVisitor& forEach, std::ostream& out, const std::fun
 // the VTODO gives them, or false with *error naming the line ("line 12: ...")
 // that is wrong. Nothing is stored here.
 bool ParseTasks(const std::string& text, std::vector<FullTask>* tasks, std::string* error);
+
+// A calendar file's tasks, read in two passes so that however many it holds
+// only one is held at a time: Check reads the whole text and learns what
+// depends on all of it (the zones, the changed occurrences of each UID, the
+// VTODO of each UID that comes last); ForEach then gives the tasks one by one,
+// each as ParseTasks gives it and in its order. text must outlive the reader.
+class TaskFile {
+ public:
+  // passed(offset), when given, is told how far into text a pass has come:
+  // what lies before it is read again only for the few VTODOs that change
+  // an occurrence.
+  explicit TaskFile(std::string_view text, std::function<void(size_t)> passed = nullptr);
+
+  // False with *error naming the line ("line 12: ...") that is wrong.
+  bool Check(std::string* error);
+  // How many tasks ForEach gives (after Check).
+  size_t Count() const { return count_; }
+  // Visits each task (after a Check that passed); stops at the first visit
+  // that fails, and gives what it gave.
+  HRESULT ForEach(const std::function<HRESULT(FullTask&&)>& visit) const;
+
+ private:
+  struct Place {   // of a VTODO's BEGIN line
+    size_t offset = 0;
+    int line = 0;
+  };
+  struct Todo;
+  struct Uid {
+    size_t first;   // the offset of its first VTODO that is no occurrence
+    Place last;     // and of its last, which says what the task is
+  };
+  struct Instance {
+    Place place;
+    std::string uid;
+  };
+  // Reads the calendar from its start, or only the VTODO at *from; false
+  // with *error at a wrong line, or with none when ended(todo) says stop.
+  bool Walk(const Place* from, std::map<std::string, std::string>* zones, const std::function<bool(Todo&)>& ended,
+            std::string* error) const;
+  Todo ReadAt(const Place& place) const;
+  HRESULT Give(FullTask&& task, const std::vector<Place>* instances, const std::function<HRESULT(FullTask&&)>& visit) const;
+
+  std::string_view body_;
+  std::function<void(size_t)> passed_;
+  std::map<std::string, std::string> zones_;                // the VTIMEZONEs, by TZID
+  std::unordered_map<std::string, Uid> uids_;               // of the VTODOs that are no occurrence
+  std::vector<Instance> instances_;                         // the VTODOs with a RECURRENCE-ID, in order
+  std::unordered_map<std::string, std::vector<Place>> occurrences_;   // those, by UID
+  size_t count_ = 0;
+};
 
 // One task as a calendar object of its own (a CalDAV item): a VCALENDAR
 // holding its VTODO, the VTODOs of changed occurrences it keeps, and the

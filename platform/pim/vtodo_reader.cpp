@@ -37,57 +37,61 @@ void DropStoreForms(FullTask* task) {
 }
 
 
-// Where each UID's task is in the tasks read, so that finding it takes the
-// same time however many came before.
-using UidIndex = std::unordered_map<std::string, size_t>;
-
-// Adds task, or replaces the one before it of the same UID: the later of
-// two VTODOs of one UID says what the task is.
-void AddOrReplace(std::vector<FullTask>* tasks, UidIndex* index, const FullTask& task) {
-  if (!task.interchange.uid.empty()) {
-    auto [at, added] = index->emplace(task.interchange.uid, tasks->size());
-    if (!added) {
-      (*tasks)[at->second] = task;
-      return;
-    }
-  }
-  tasks->push_back(task);
-}
-
 // The VTIMEZONEs of a calendar, by TZID: each task keeps those its lines name.
 using Zones = std::map<std::string, std::string>;
 
+// Adds to task's kept lines the zones they name.
+void KeepZonesNamed(const Zones& zones, FullTask* task) {
+  std::string& kept = task->interchange.kept;
+  std::string named = Upper(kept);
+  for (const auto& [id, text] : zones) {
+    std::string param = Upper(";TZID=" + id), quoted = Upper(";TZID=\"" + id + "\"");
+    bool uses = false;
+    for (size_t at = named.find(param); !uses && at != std::string::npos; at = named.find(param, at + 1)) {
+      char after = at + param.size() < named.size() ? named[at + param.size()] : '\0';
+      uses = after == ':' || after == ';';
+    }
+    if (uses || named.find(quoted) != std::string::npos) kept += text;
+  }
+}
+
 }  // namespace
 
-bool ParseTasks(const std::string& text, std::vector<FullTask>* tasks, std::string* error) {
-  std::string_view body = text;
-  if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);   // a UTF-8 byte-order mark, as some programs write
-  ContentLines lines(body);
+// A VTODO as read: its task, every line of it, and whether it changes one
+// occurrence of the task of its UID (a RECURRENCE-ID): such a VTODO is kept
+// whole with that task, or is a task when there is none.
+struct TaskFile::Todo {
+  FullTask task;
+  std::string whole;
+  bool instance = false;
+  Place place;
+};
+
+TaskFile::TaskFile(std::string_view text, std::function<void(size_t)> passed)
+    : body_(text), passed_(std::move(passed)) {
+  if (body_.starts_with("\xEF\xBB\xBF")) body_.remove_prefix(3);   // a UTF-8 byte-order mark, as some programs write
+}
+
+bool TaskFile::Walk(const Place* from, Zones* zones, const std::function<bool(Todo&)>& ended, std::string* error) const {
+  ContentLines lines = from ? ContentLines(body_, from->offset, from->line) : ContentLines(body_);
   auto fail = [&](int number, const std::string& why) {
     *error = "line " + std::to_string(number) + ": " + why;
     return false;
   };
   ContentLine line{};
-  if (!lines.Next(&line) || Upper(line.text) != "BEGIN:VCALENDAR")
-    return fail(line.text.empty() ? 1 : line.number, "an iCalendar file begins with BEGIN:VCALENDAR");
   std::vector<std::string> open;   // the components we are inside, outermost first
-  FullTask task;
+  if (from) {
+    open.push_back("VCALENDAR");
+    lines.Next(&line);
+  } else if (!lines.Next(&line) || Upper(line.text) != "BEGIN:VCALENDAR") {
+    return fail(line.text.empty() ? 1 : line.number, "an iCalendar file begins with BEGIN:VCALENDAR");
+  }
+  Todo todo;
   std::vector<std::string> categories;
-  Zones zones;                // the calendar's VTIMEZONEs, by TZID
-  std::string zone, zoneId;   // the one being read
-  // A VTODO with a RECURRENCE-ID changes one occurrence of the task of its
-  // UID: it is kept whole with that task (or, without one, is a task).
-  struct Instance {
-    std::string text;
-    FullTask task;
-  };
-  std::vector<Instance> instances;
-  UidIndex index;
-  std::string whole;          // the VTODO being read, every line of it
-  bool instance = false;
-  bool ended = false;
+  std::string zone, zoneId;   // the VTIMEZONE being read
+  bool closed = false;
   do {
-    if (ended) return fail(line.number, "text after END:VCALENDAR");
+    if (closed) return fail(line.number, "text after END:VCALENDAR");
     size_t colon = line.text.find(':');
     if (colon == std::string::npos || colon == 0) return fail(line.number, "not an iCalendar content line");
     std::string name = Upper(line.text.substr(0, colon));
@@ -96,17 +100,18 @@ bool ParseTasks(const std::string& text, std::vector<FullTask>* tasks, std::stri
     // the components in it (a VALARM) whole, and the properties, which the
     // store may model too (see kOwned).
     bool inTodo = open.size() >= 2 && open[1] == "VTODO";
-    if ((open.size() >= 2 && open[1] == "VTIMEZONE") || (open.size() == 1 && name == "BEGIN" && value == "VTIMEZONE")) {
+    if (zones && ((open.size() >= 2 && open[1] == "VTIMEZONE") || (open.size() == 1 && name == "BEGIN" && value == "VTIMEZONE"))) {
       zone += line.text + "\r\n";
       if (open.size() == 2 && name == "TZID") zoneId = std::string(RawValue(line.text));
       if (open.size() == 2 && name == "END" && value == "VTIMEZONE") {
-        zones.emplace(zoneId, zone);
+        zones->emplace(zoneId, zone);
         zone.clear();
         zoneId.clear();
       }
     }
-    if (inTodo || (open.size() == 1 && name == "BEGIN" && value == "VTODO")) whole += line.text + "\r\n";
-    if (open.size() == 2 && inTodo && NameOf(line.text) == "RECURRENCE-ID") instance = true;
+    FullTask& task = todo.task;
+    if (inTodo || (open.size() == 1 && name == "BEGIN" && value == "VTODO")) todo.whole += line.text + "\r\n";
+    if (open.size() == 2 && inTodo && NameOf(line.text) == "RECURRENCE-ID") todo.instance = true;
     bool nested = open.size() > 2 || (inTodo && name == "BEGIN");
     if (inTodo && (nested || (name != "END" && !IsOneOf(NameOf(line.text), kStamps)))) task.interchange.kept += line.text + "\r\n";
     if (name == "BEGIN") {
@@ -118,7 +123,8 @@ bool ParseTasks(const std::string& text, std::vector<FullTask>* tasks, std::stri
       if (value == "VTODO") {
         task = FullTask{};
         categories.clear();
-        instance = false;
+        todo.instance = false;
+        todo.place = {line.offset, line.number};
       }
       continue;
     }
@@ -128,12 +134,13 @@ bool ParseTasks(const std::string& text, std::vector<FullTask>* tasks, std::stri
       if (value == "VTODO") {
         task.record.fields.categories = FromUtf8(JoinNames(categories));
         DropStoreForms(&task);
-        if (instance) instances.push_back({whole, task});
-        else AddOrReplace(tasks, &index, task);
-        whole.clear();
+        bool goOn = ended(todo);
+        todo.whole.clear();
+        if (!goOn || from) return false;
+        if (passed_) passed_(line.offset);
       }
       open.pop_back();
-      ended = open.empty();
+      closed = open.empty();
       continue;
     }
     if (open.empty()) return fail(line.number, "a property outside the VCALENDAR");
@@ -142,27 +149,97 @@ bool ParseTasks(const std::string& text, std::vector<FullTask>* tasks, std::stri
       if (!ApplyProperty(line.text, &task, &categories, &why)) return fail(line.number, why);
     }
   } while (lines.Next(&line));
-  if (!ended) return fail(line.number, "END:" + open.back() + " is missing");
-  for (const Instance& each : instances) {
-    auto master = index.find(each.task.interchange.uid);
-    if (master == index.end() || each.task.interchange.uid.empty()) AddOrReplace(tasks, &index, each.task);
-    else (*tasks)[master->second].interchange.kept += each.text;
-  }
-  // Each task keeps the zones its lines name.
-  for (FullTask& each : *tasks) {
-    std::string& kept = each.interchange.kept;
-    std::string named = Upper(kept);
-    for (const auto& [id, text] : zones) {
-      std::string param = Upper(";TZID=" + id), quoted = Upper(";TZID=\"" + id + "\"");
-      bool uses = false;
-      for (size_t at = named.find(param); !uses && at != std::string::npos; at = named.find(param, at + 1)) {
-        char after = at + param.size() < named.size() ? named[at + param.size()] : '\0';
-        uses = after == ':' || after == ';';
-      }
-      if (uses || named.find(quoted) != std::string::npos) kept += text;
+  if (!closed) return fail(line.number, "END:" + open.back() + " is missing");
+  return true;
+}
+
+bool TaskFile::Check(std::string* error) {
+  zones_.clear();
+  uids_.clear();
+  instances_.clear();
+  occurrences_.clear();
+  count_ = 0;
+  auto ended = [&](Todo& todo) {
+    const std::string& uid = todo.task.interchange.uid;
+    if (todo.instance) {
+      instances_.push_back({todo.place, uid});
+      if (!uid.empty()) occurrences_[uid].push_back(todo.place);
+    } else if (uid.empty()) {
+      ++count_;
+    } else if (auto [at, added] = uids_.try_emplace(uid, Uid{todo.place.offset, todo.place}); !added) {
+      at->second.last = todo.place;   // the later of two VTODOs of one UID says what the task is
+    }
+    return true;
+  };
+  if (!Walk(nullptr, &zones_, ended, error)) return false;
+  count_ += uids_.size();
+  // A changed occurrence whose task is not here is a task: the first of its UID.
+  for (const Instance& each : instances_)
+    count_ += each.uid.empty() || (!uids_.count(each.uid) && occurrences_.at(each.uid).front().offset == each.place.offset);
+  return true;
+}
+
+TaskFile::Todo TaskFile::ReadAt(const Place& place) const {
+  Todo read;
+  std::string unused;
+  Walk(&place, nullptr, [&](Todo& todo) {
+    read = std::move(todo);
+    return false;
+  }, &unused);
+  return read;
+}
+
+HRESULT TaskFile::Give(FullTask&& task, const std::vector<Place>* instances,
+                       const std::function<HRESULT(FullTask&&)>& visit) const {
+  if (instances)
+    for (const Place& place : *instances) task.interchange.kept += ReadAt(place).whole;
+  KeepZonesNamed(zones_, &task);
+  return visit(std::move(task));
+}
+
+HRESULT TaskFile::ForEach(const std::function<HRESULT(FullTask&&)>& visit) const {
+  HRESULT hr = S_OK;
+  auto occurrencesOf = [&](const std::string& uid) {
+    auto found = occurrences_.find(uid);
+    return found == occurrences_.end() ? nullptr : &found->second;
+  };
+  // Each task where its UID's first VTODO is, as the last says it.
+  auto ended = [&](Todo& todo) {
+    const std::string& uid = todo.task.interchange.uid;
+    if (todo.instance) return true;
+    if (uid.empty()) {
+      hr = Give(std::move(todo.task), nullptr, visit);
+    } else if (const Uid& at = uids_.at(uid); at.first == todo.place.offset) {
+      const std::vector<Place>* occurrences = occurrencesOf(uid);   // before the task, and its UID, move on
+      FullTask task = at.last.offset == todo.place.offset ? std::move(todo.task) : ReadAt(at.last).task;
+      hr = Give(std::move(task), occurrences, visit);
+    }
+    return SUCCEEDED(hr);
+  };
+  std::string unused;
+  Walk(nullptr, nullptr, ended, &unused);
+  // Then the changed occurrences whose task is not here.
+  for (const Instance& each : instances_) {
+    if (FAILED(hr)) break;
+    if (each.uid.empty()) {
+      hr = Give(ReadAt(each.place).task, nullptr, visit);
+    } else if (!uids_.count(each.uid)) {
+      const std::vector<Place>& all = occurrences_.at(each.uid);
+      if (all.front().offset != each.place.offset) continue;
+      std::vector<Place> rest(all.begin() + 1, all.end());
+      hr = Give(ReadAt(each.place).task, &rest, visit);
     }
   }
-  return true;
+  return hr;
+}
+
+bool ParseTasks(const std::string& text, std::vector<FullTask>* tasks, std::string* error) {
+  TaskFile file(text);
+  if (!file.Check(error)) return false;
+  return SUCCEEDED(file.ForEach([&](FullTask&& task) {
+    tasks->push_back(std::move(task));
+    return S_OK;
+  }));
 }
 
 bool ReadItem(std::string_view text, FullTask* task, std::string* error) {

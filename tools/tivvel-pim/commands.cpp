@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 #include "date_words.h"
+#include "mapped_file.h"
 #include "pim/vtodo.h"
 #include "kernel/utf.h"
 #include "pim/store_copy.h"
@@ -192,9 +193,12 @@ std::string Reasons(const std::map<std::string, int>& counts) {
   return text;
 }
 
-// Stores every task read, all in one transaction or none; reports what was
-// read, skipped and kept with a loss.
-int StoreImported(Command& c, const ImportedTasks& imported, const std::string& source) {
+// Stores the tasks that each(store) hands store, all in one transaction or
+// none (each runs again if the transaction starts again), and reports what
+// was read, skipped and kept with a loss: count tasks in all.
+using TaskSource = std::function<HRESULT(const std::function<HRESULT(const pim::FullTask&)>&)>;
+int StoreImported(Command& c, const TaskSource& each, size_t count, const ImportedTasks& imported,
+                  const std::string& source) {
   auto store = c.Open();
   if (!store) return kFailed;
   ProgressLine progress("importing");
@@ -202,19 +206,18 @@ int StoreImported(Command& c, const ImportedTasks& imported, const std::string& 
   int updated = 0, unchanged = 0;
   HRESULT hr = store->InTransaction([&] {
     done = updated = unchanged = 0;
-    for (const pim::FullTask& task : imported.tasks) {
+    return each([&](const pim::FullTask& task) {
       LONG oid;
       pim::Store::Imported outcome;
       if (HRESULT step = store->ImportTask(task.record, task.interchange, &oid, &outcome); FAILED(step)) return step;
       updated += outcome == pim::Store::Imported::kUpdated;
       unchanged += outcome == pim::Store::Imported::kUnchanged;
-      progress.Show(static_cast<long>(++done), static_cast<long>(imported.tasks.size()), "tasks");
-    }
-    return S_OK;
+      progress.Show(static_cast<long>(++done), static_cast<long>(count), "tasks");
+      return S_OK;
+    });
   });
   progress.Clear();
   if (FAILED(hr)) return Report(kFailed, source + ": " + Describe(hr) + "; nothing imported");
-  size_t count = imported.tasks.size();
   std::cout << "imported " << count << (count == 1 ? " task" : " tasks");
   if (updated + unchanged)
     std::cout << " (" << updated + unchanged << " already here: " << updated << " updated, " << unchanged
@@ -238,31 +241,31 @@ int Import(Command& c) {
   if (format != "icalendar" && format != "taskwarrior" && format != "todo.txt")
     return c.Usage("--from is icalendar, taskwarrior or todo.txt"), kUsage;
   // "-" is standard input, as for other tools ("./-" names a file called "-").
-  bool piped = c.Operand(0) == "-";
-  std::string source = piped ? "standard input" : c.Operand(0);
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (!piped) {
-    file.open(c.Operand(0), std::ios::binary);
-    if (!file) return Report(kFailed, "cannot read " + source);
-    in = &file;
-  }
-  std::stringstream read;
-  read << in->rdbuf();
-  if (in->bad()) return Report(kFailed, "cannot read " + source);
-  std::string text = std::move(read).str();   // moved out, not copied: the file is held once
-  ImportedTasks imported;
+  std::string source = c.Operand(0) == "-" ? "standard input" : c.Operand(0);
+  MappedFile file;
   std::string error;
-  bool parsed;
+  if (!file.Open(c.Operand(0), &error)) return Report(kFailed, error);
+  ImportedTasks imported;
   if (format == "icalendar") {
-    parsed = pim::ParseTasks(text, &imported.tasks, &error);
-    imported.read = static_cast<int>(imported.tasks.size());
-  } else {
-    parsed = format == "taskwarrior" ? ParseTaskwarrior(text, &imported, &error)
-                                     : ParseTodoTxt(text, &imported, &error);
+    // Read twice: checked whole before anything is stored, then stored task
+    // by task, so that however large the file only one task is held.
+    pim::TaskFile tasks(file.Text(), [&](size_t offset) { file.Passed(offset); });
+    if (!tasks.Check(&error)) return Report(kFailed, source + ": " + error + "; nothing imported");
+    imported.read = static_cast<int>(tasks.Count());
+    auto each = [&](const std::function<HRESULT(const pim::FullTask&)>& store) {
+      return tasks.ForEach([&](pim::FullTask&& task) { return store(task); });
+    };
+    return StoreImported(c, each, tasks.Count(), imported, source);
   }
+  std::string text(file.Text());
+  bool parsed = format == "taskwarrior" ? ParseTaskwarrior(text, &imported, &error) : ParseTodoTxt(text, &imported, &error);
   if (!parsed) return Report(kFailed, source + ": " + error + "; nothing imported");
-  return StoreImported(c, imported, source);
+  auto each = [&](const std::function<HRESULT(const pim::FullTask&)>& store) {
+    for (const pim::FullTask& task : imported.tasks)
+      if (HRESULT hr = store(task); FAILED(hr)) return hr;
+    return S_OK;
+  };
+  return StoreImported(c, each, imported.tasks.size(), imported, source);
 }
 
 int Backup(Command& c) {

@@ -6,6 +6,7 @@ add_executable(tivvel-pim
   ${CMAKE_CURRENT_LIST_DIR}/date_words.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/imported_tasks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mapped_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/taskwarrior.cpp
   ${CMAKE_CURRENT_LIST_DIR}/todo_txt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sync_commands.cpp
