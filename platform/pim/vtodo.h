@@ -68,6 +68,8 @@ class TaskFile {
   };
   // Reads the calendar from its start, or only the VTODO at *from; false
   // with *error at a wrong line, or with none when ended(todo) says stop.
+  // Given zones, it checks: it collects the VTIMEZONEs, and what each task
+  // keeps is not worked out (the check needs only whether each line reads).
   bool Walk(const Place* from, std::map<std::string, std::string>* zones, const std::function<bool(Todo&)>& ended,
             std::string* error) const;
   Todo ReadAt(const Place& place) const;

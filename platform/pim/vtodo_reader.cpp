@@ -133,7 +133,7 @@ bool TaskFile::Walk(const Place* from, Zones* zones, const std::function<bool(To
         return fail(line.number, open.empty() ? "END without BEGIN" : "END:" + value + " where END:" + open.back() + " belongs");
       if (value == "VTODO") {
         task.record.fields.categories = FromUtf8(JoinNames(categories));
-        DropStoreForms(&task);
+        if (!zones) DropStoreForms(&task);   // what is kept matters only once the task is stored, not to the check
         bool goOn = ended(todo);
         todo.whole.clear();
         if (!goOn || from) return false;

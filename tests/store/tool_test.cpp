@@ -1,6 +1,7 @@
 // tivvel-pim, run as a user runs it: commands, output, errors, exit codes.
 #include <sqlite3.h>
 #include <algorithm>
+#include <filesystem>
 #include "tool_fixture.h"
 #include "windbase.h"
 
@@ -197,9 +198,22 @@ TEST_F(ToolTest, ImportTakesAByteOrderMarkAndStandardInput) {
   Write("bom.ics", "\xEF\xBB\xBF" + calendar);
   EXPECT_EQ(Ok({"import", folder_ + "/bom.ics"}), "imported 1 task\n");
   Write("plain.ics", calendar);
+  // Standard input is read through a temporary file in TMPDIR, gone after.
+  std::string scratch = folder_ + "/scratch";
+  std::filesystem::create_directory(scratch);
+  const char* given = std::getenv("TMPDIR");
+  std::string tmpdir = given ? given : "";
+  setenv("TMPDIR", scratch.c_str(), 1);
   ToolResult piped = Run({"import", "-"}, folder_ + "/plain.ics");
   EXPECT_EQ(piped.exit, 0) << piped.err;
   EXPECT_EQ(piped.out, "imported 1 task\n");
+  EXPECT_TRUE(std::filesystem::is_empty(scratch));
+  setenv("TMPDIR", (folder_ + "/missing").c_str(), 1);
+  ToolResult nowhere = Run({"import", "-"}, folder_ + "/plain.ics");
+  if (given) setenv("TMPDIR", tmpdir.c_str(), 1);
+  else unsetenv("TMPDIR");
+  EXPECT_EQ(nowhere.exit, 1);
+  EXPECT_EQ(nowhere.err.rfind("tivvel-pim: cannot make a temporary file in " + folder_ + "/missing: ", 0), 0u) << nowhere.err;
   Write("bad.ics", "BEGIN:VCALENDAR\r\nSUMMARY:x\r\n");
   ToolResult bad = Run({"import", "-"}, folder_ + "/bad.ics");
   EXPECT_EQ(bad.exit, 1);
