@@ -19,11 +19,13 @@ namespace {
 class DevicesTest : public SyncToolTest {
  protected:
   // A server with a task list and the account "home" of it.
-  void Begin(ServerKind kind, size_t largestBody = 0) {
+  // through: makes the account's URL of the list's (another way to it).
+  void Begin(ServerKind kind, size_t largestBody = 0,
+             const std::function<std::string(const std::string&)>& through = nullptr) {
     At("2026-12-24T10:00");
     server_ = &Serve(kind, false, largestBody);
     list_ = kind == ServerKind::kRadicale ? server_->MakeCalendar("tasks") : server_->Home() + "calendar/";
-    ToolResult added = Add("home", list_, *server_);
+    ToolResult added = Add("home", through ? through(list_) : list_, *server_);
     ASSERT_EQ(added.exit, 0) << added.err;
   }
 
@@ -284,6 +286,77 @@ TEST_P(TwoDevicesTest, ASyncKilledAnywhereResumesWithNothingLostOrDoubled) {
         << i;
   JudgeServer('B');
 }
+
+// The answer to a PUT lost after the server took it (the network gone, or
+// the process killed, before the pass saved what it sent): the next pass
+// finds its own write on the server and takes it as agreed. A change made
+// since is sent over it, with no conflict copy of the task against itself.
+class LostAnswerTest : public DevicesTest, public ::testing::WithParamInterface<ServerKind> {
+ protected:
+  void SetUp() override {
+    SyncToolTest::SetUp();
+    Begin(GetParam(), 0, [&](const std::string& list) { return ThroughDropper(list); });
+  }
+  ~LostAnswerTest() override {
+    if (dropper_ > 0) {
+      kill(dropper_, SIGKILL);
+      waitpid(dropper_, nullptr, 0);
+    }
+  }
+
+  // list's URL through a relay that loses the answers to the 1st and 3rd
+  // PUTs it relays, and is down after each until NetworkBack.
+  std::string ThroughDropper(const std::string& list) {
+    std::smatch url;
+    EXPECT_TRUE(std::regex_match(list, url, std::regex("http://127\\.0\\.0\\.1:(\\d+)(/.*)")));
+    std::string portFile = folder_.Path() + "/dropper.port";
+    dropper_ = SpawnProgram("/usr/bin/python3", {TIVVEL_ANSWER_DROPPER, url[1].str(), portFile, Down(), "1", "3"},
+                            "/dev/null", folder_.Path() + "/dropper.err");
+    static const auto patience =
+        tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
+    for (auto deadline = std::chrono::steady_clock::now() + patience;
+         access(portFile.c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < deadline;)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::string port = Read(portFile);
+    EXPECT_FALSE(port.empty()) << Read(folder_.Path() + "/dropper.err");
+    return "http://127.0.0.1:" + port + url[2].str();
+  }
+
+  std::string Down() const { return folder_.Path() + "/network.down"; }
+
+  // A pass whose PUT's answer the relay drops; then the network is back.
+  void SyncLosingTheAnswer() {
+    ToolResult lost = On('A', {"sync"});
+    EXPECT_EQ(lost.exit, 1) << lost.out << lost.err;
+    EXPECT_EQ(unlink(Down().c_str()), 0) << "no answer was dropped";
+  }
+
+  pid_t dropper_ = -1;
+};
+
+TEST_P(LostAnswerTest, APassFindsItsOwnWriteWhoseAnswerWasLost) {
+  for (const char* made : {"created", "changed"}) {
+    SCOPED_TRACE(made);
+    if (std::string(made) == "created") OkOn('A', {"tasks", "add", "Paint the fence", "--note", "first"});
+    else OkOn('A', {"tasks", "set", Oid('A', "Paint the fence"), "--note", "third"});
+    SyncLosingTheAnswer();
+    // Changed again within the same minute, so that no clock tells the two
+    // versions apart.
+    std::string note = std::string(made) == "created" ? "second" : "fourth";
+    OkOn('A', {"tasks", "set", Oid('A', "Paint the fence"), "--note", note});
+    EXPECT_EQ(Sync('A'), "home: received 0, sent 1, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+    EXPECT_EQ(OkOn('A', {"trash", "list"}), "");
+    Sync('B');
+    EXPECT_EQ(Tasks('A', false), Tasks('B', false));
+    EXPECT_NE(OkOn('B', {"tasks", "list"}).find("\tPaint the fence"), std::string::npos);
+    EXPECT_NE(OkOn('B', {"tasks", "list", "--json"}).find("\"note\": \"" + note + "\""), std::string::npos);
+  }
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  JudgeServer('B');
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LostAnswerTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
+                         [](const auto& info) { return std::string(ServerName(info.param)); });
 
 // sync --watch sends what another process commits, takes what another device
 // sent at each interval, and ends on SIGTERM.
