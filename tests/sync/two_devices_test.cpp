@@ -446,15 +446,38 @@ TEST_P(TwoDevicesTest, TheOpenProgramShowsWhatTheWatchBrings) {
 
 // An item the server will not take is reported and skipped; the rest syncs,
 // and the item is tried again next time.
-TEST_F(DevicesTest, AnItemTheServerRefusesIsSkippedWithItsReason) {
-  Begin(ServerKind::kRadicale, /*largestBody=*/2000);
-  OkOn('A', {"tasks", "add", "Short one"});
-  OkOn('A', {"tasks", "add", "Long one", "--note", std::string(3000, 'x')});
+struct Refusal {
+  const char* name;
+  size_t largestBody;   // Radicale's largest request (0: its default)
+  bool readOnly;        // the list read-only for the user, once B has sent a task
+  const char* summary;  // how A's pass begins
+  const char* status;   // the server's answer to the refused item
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class RefusedItemTest : public DevicesTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedItemTest, IsSkippedWithItsReasonAndTheRestSyncs) {
+  const Refusal& refusal = GetParam();
+  Begin(ServerKind::kRadicale, refusal.largestBody);
+  std::string other = refusal.readOnly ? "From B" : "Short one";
+  if (refusal.readOnly) {
+    OkOn('B', {"tasks", "add", other});
+    Sync('B');
+    server_->ReadOnly("tasks");
+  } else {
+    OkOn('A', {"tasks", "add", other});
+  }
+  OkOn('A', {"tasks", "add", "Refused one", "--note", std::string(3000, 'x')});
   ToolResult r = On('A', {"sync"});
   EXPECT_EQ(r.exit, 1);
-  EXPECT_NE(r.out.find("sent 1,"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("skipped \"Long one\": the server answered 413"), std::string::npos) << r.out;
-  EXPECT_EQ(Sync('B'), "home: received 1, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(r.out.rfind(std::string("home: ") + refusal.summary, 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(std::string("skipped \"Refused one\": the server ") + refusal.status), std::string::npos) << r.out;
+  // Everything but the refused item is on both devices.
+  Sync('B');
+  for (char device : {'A', 'B'}) EXPECT_NE(OkOn(device, {"tasks", "list"}).find("\t" + other + "\t"), std::string::npos);
+  EXPECT_EQ(OkOn('B', {"tasks", "list"}).find("Refused one"), std::string::npos);
   ToolResult again = On('A', {"sync", "--json"});
   EXPECT_EQ(again.exit, 1);
   // Python's JSON reader takes the report and finds the item skipped, and why.
@@ -464,12 +487,18 @@ TEST_F(DevicesTest, AnItemTheServerRefusesIsSkippedWithItsReason) {
       "/usr/bin/python3",
       {"-c", "import json, sys; r = json.load(open(sys.argv[1]))[0]; "
              "assert r['account'] == 'home' and r['sent'] == 0 and r['failure'] is None, r; "
-             "assert [s['item'] for s in r['skipped']] == ['\"Long one\"'], r; "
-             "assert '413' in r['skipped'][0]['what'], r",
-       json},
+             "assert [s['item'] for s in r['skipped']] == ['\"Refused one\"'], r; "
+             "assert sys.argv[2] in r['skipped'][0]['what'], r",
+       json, refusal.status},
       folder_.Path());
   EXPECT_EQ(read.exit, 0) << read.err << again.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedItemTest,
+    ::testing::Values(Refusal{"TooLarge", 2000, false, "received 0, sent 1,", "answered 413"},
+                      Refusal{"ReadOnlyList", 0, true, "received 1, sent 0,", "forbids this (403 Forbidden)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Xandikos keeps its collections in git, where an item no client would send
 // can be put; it serves it as it is.
