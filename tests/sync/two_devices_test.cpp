@@ -86,6 +86,17 @@ class DevicesTest : public SyncToolTest {
     EXPECT_EQ(judged.exit, 0) << judged.out << judged.err;
   }
 
+  // Looks again and again, for at most the patience, until seen() holds.
+  static bool Eventually(const std::function<bool()>& seen) {
+    static const auto patience =
+        tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
+    for (auto deadline = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < deadline;) {
+      if (seen()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return seen();
+  }
+
   DavServer* server_ = nullptr;
   std::string list_;
 };
@@ -312,11 +323,7 @@ class LostAnswerTest : public DevicesTest, public ::testing::WithParamInterface<
     std::string portFile = folder_.Path() + "/dropper.port";
     dropper_ = SpawnProgram("/usr/bin/python3", {TIVVEL_ANSWER_DROPPER, url[1].str(), portFile, Down(), "1", "3"},
                             "/dev/null", folder_.Path() + "/dropper.err");
-    static const auto patience =
-        tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
-    for (auto deadline = std::chrono::steady_clock::now() + patience;
-         access(portFile.c_str(), R_OK) != 0 && std::chrono::steady_clock::now() < deadline;)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Eventually([&] { return access(portFile.c_str(), R_OK) == 0; });
     std::string port = Read(portFile);
     EXPECT_FALSE(port.empty()) << Read(folder_.Path() + "/dropper.err");
     return "http://127.0.0.1:" + port + url[2].str();
@@ -366,25 +373,15 @@ TEST_P(TwoDevicesTest, WatchingSendsLocalChangesAndPullsAtEachInterval) {
   pid_t watcher = SpawnProgram(TIVVEL_PIM_PATH, {"--store", Store('A'), "sync", "--watch", "--interval", "1"}, out,
                                folder_.Path() + "/watch.err");
   ASSERT_GT(watcher, 0);
-  static const auto patience =
-      tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
-  // Looks again and again, for at most the patience, until seen() holds.
-  auto eventually = [&](const std::function<bool()>& seen) {
-    for (auto deadline = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < deadline;) {
-      if (seen()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  };
-  EXPECT_TRUE(eventually([&] { return Read(out).find("home: received") != std::string::npos; })) << Read(out);
+  EXPECT_TRUE(Eventually([&] { return Read(out).find("home: received") != std::string::npos; })) << Read(out);
   OkOn('A', {"tasks", "add", "Added while watching"});
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(Eventually([&] {
     Sync('B');
     return OkOn('B', {"tasks", "list"}).find("Added while watching") != std::string::npos;
   }));
   OkOn('B', {"tasks", "add", "Added on B"});
   Sync('B');
-  EXPECT_TRUE(eventually([&] { return OkOn('A', {"tasks", "list"}).find("Added on B") != std::string::npos; }));
+  EXPECT_TRUE(Eventually([&] { return OkOn('A', {"tasks", "list"}).find("Added on B") != std::string::npos; }));
   kill(watcher, SIGTERM);
   int status = 0;
   waitpid(watcher, &status, 0);
@@ -411,38 +408,79 @@ TEST_F(DevicesTest, StatusShowsEachAccountsLastPassAndWhatWaits) {
   EXPECT_NE(status.find("\t1 to send\n"), std::string::npos) << status;
 }
 
-// With Tivvel open on a store, what sync --watch brings from the server
-// shows in its list at once.
-TEST_P(TwoDevicesTest, TheOpenProgramShowsWhatTheWatchBrings) {
-  setenv("TIVVEL_SYNC_WATCH_POLL_MS", "50", 1);
-  setenv("TIVVEL_DISPLAY", "headless", 1);
-  setenv("TIVVEL_STORE", Store('A').c_str(), 1);
-  std::string runtime = folder_.Path() + "/run";
-  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-  setenv("TIVVEL_RUNTIME", runtime.c_str(), 1);
-  OkOn('A', {"tasks", "add", "Already here"});
-  pid_t tivvel = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_.Path() + "/tivvel.err");
-  pid_t watcher = trust::Spawn({TIVVEL_PIM_PATH, "sync", "--watch", "--interval", "1"}, folder_.Path() + "/watch.out",
-                               folder_.Path() + "/watch.err");
-  static const auto patience =
-      tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
-  auto rows = [&](int wanted) {
-    for (auto deadline = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < deadline;) {
-      if (trust::TivvelRows(tivvel, folder_.Path()) == wanted) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Tivvel open on device A's store, with sync --watch beside it.
+class OpenProgramTest : public TwoDevicesTest {
+ protected:
+  // Opens both, the watch passing every interval seconds and at once when
+  // another process commits to the store; returns once Tivvel lists the
+  // one task already there.
+  void Open(const char* interval) {
+    setenv("TIVVEL_SYNC_WATCH_POLL_MS", "50", 1);
+    setenv("TIVVEL_DISPLAY", "headless", 1);
+    setenv("TIVVEL_STORE", Store('A').c_str(), 1);
+    std::string runtime = folder_.Path() + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    setenv("TIVVEL_RUNTIME", runtime.c_str(), 1);
+    OkOn('A', {"tasks", "add", "Already here"});
+    tivvel_ = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_.Path() + "/tivvel.err");
+    watcher_ = trust::Spawn({TIVVEL_PIM_PATH, "sync", "--watch", "--interval", interval}, WatchOut(),
+                            folder_.Path() + "/watch.err");
+    ASSERT_TRUE(Rows(1)) << trust::ReadFile(folder_.Path() + "/tivvel.err");
+  }
+  void TearDown() override {
+    if (watcher_ > 0) {
+      kill(watcher_, SIGTERM);
+      EXPECT_EQ(trust::WaitAtMost(watcher_, 60), 0);
     }
-    return false;
-  };
-  EXPECT_TRUE(rows(1)) << trust::ReadFile(folder_.Path() + "/tivvel.err");
+    if (tivvel_ > 0) {
+      kill(-tivvel_, SIGKILL);
+      trust::Wait(tivvel_);
+    }
+  }
+
+  std::string WatchOut() const { return folder_.Path() + "/watch.out"; }
+  // Whether Tivvel's list comes to hold wanted rows.
+  bool Rows(int wanted) {
+    return Eventually([&] { return trust::TivvelRows(tivvel_, folder_.Path()) == wanted; });
+  }
+  // Types text into Tivvel's list and Enter, as a user adds a task.
+  void TypeTask(const std::string& text) {
+    for (std::vector<std::string> command : {std::vector<std::string>{"type", text}, {"key", "Enter"}}) {
+      command.insert(command.begin(), {TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel_)});
+      trust::Output spy = trust::Run(command, folder_.Path());
+      ASSERT_EQ(spy.code, 0) << spy.out;
+    }
+  }
+
+  pid_t tivvel_ = -1, watcher_ = -1;
+};
+
+// What sync --watch brings from the server shows in Tivvel's list at once.
+TEST_P(OpenProgramTest, ShowsWhatTheWatchBrings) {
+  Open("1");
   OkOn('B', {"tasks", "add", "Sent from B"});
   OkOn('B', {"tasks", "add", "Also from B"});
   Sync('B');
-  EXPECT_TRUE(rows(3)) << Read(folder_.Path() + "/watch.out");
-  kill(watcher, SIGTERM);
-  EXPECT_EQ(trust::WaitAtMost(watcher, 60), 0);
-  kill(-tivvel, SIGKILL);
-  trust::Wait(tivvel);
+  EXPECT_TRUE(Rows(3)) << Read(WatchOut());
 }
+
+// A task typed into Tivvel is sent by the watch's next pass: with the
+// interval an hour, only the pass that Tivvel's commit starts can send it.
+TEST_P(OpenProgramTest, ATaskTypedIntoTheProgramIsOnTheServerAfterTheWatchsNextPass) {
+  Open("3600");
+  ASSERT_TRUE(Eventually([&] { return Read(WatchOut()).find("home: received 0, sent 1,") != std::string::npos; }))
+      << Read(WatchOut());
+  TypeTask("Typed in Tivvel");
+  ASSERT_TRUE(Rows(2));
+  EXPECT_TRUE(Eventually([&] {
+    Sync('B');
+    return OkOn('B', {"tasks", "list"}).find("\tTyped in Tivvel") != std::string::npos;
+  })) << Read(WatchOut());
+  JudgeServer('A');
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, OpenProgramTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
+                         [](const auto& info) { return std::string(ServerName(info.param)); });
 
 // An item the server will not take is reported and skipped; the rest syncs,
 // and the item is tried again next time.
