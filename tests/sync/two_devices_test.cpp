@@ -269,12 +269,9 @@ TEST_P(TwoDevicesTest, ASyncKilledAnywhereResumesWithNothingLostOrDoubled) {
     std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    // Each round's changes a minute after the last: a push cut off before
-    // its state was saved comes back as the server's copy, older than the
-    // change made since, and the later change wins.
-    char moment[32];
-    std::snprintf(moment, sizeof moment, "2026-12-24T%02d:%02d", 11 + round / 60, round % 60);
-    At(moment);
+    // All within the same minute: a push cut off before its state was saved
+    // is known for this store's own when the server shows it, so no clock
+    // has to tell it from the change made since.
     OkOn('A', {"tasks", "set", Oid('A', "Task " + std::to_string(round % 40)), "--note",
                "changed on A in round " + std::to_string(round)});
     std::string other = "Task " + std::to_string(39 - round % 40);
