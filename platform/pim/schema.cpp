@@ -92,6 +92,13 @@ const Migration migrations[kSchemaVersion] = {
      "ALTER TABLE trash ADD COLUMN conflict_account TEXT NOT NULL DEFAULT '';"
      "ALTER TABLE trash ADD COLUMN conflict_of TEXT NOT NULL DEFAULT '';",
      nullptr, nullptr},
+    // 3 -> 4. Per account and task, a push on its way: the text sent and
+    // the sequence of the task it was made of, from just before the request
+    // until its outcome is saved, so that a pass cut off in between knows
+    // its own write when the server shows it.
+    {"CREATE TABLE sync_pushes(account TEXT NOT NULL, uid TEXT NOT NULL, text TEXT NOT NULL,"
+     " sequence INTEGER NOT NULL, PRIMARY KEY(account, uid));",
+     nullptr, nullptr},
 };
 
 int Apply(sqlite3* db, const Migration& migration) {

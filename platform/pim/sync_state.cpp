@@ -27,11 +27,20 @@ HRESULT AccountExists(Statement& get, const std::string& account) {
   return rc == SQLITE_DONE ? HRESULT_FROM_WIN32(ERROR_NOT_FOUND) : HresultFromSqlite(rc);
 }
 
+// Inside a write: the push of uid, if any, is over.
+HRESULT EndPush(Statement& end, const std::string& account, const std::string& uid) {
+  Use use(end);
+  use.s.Bind(1, std::string_view(account));
+  use.s.Bind(2, std::string_view(uid));
+  return HresultFromSqlite(use.s.Step());
+}
+
 }  // namespace
 
 struct SyncState::Statements {
   Statement getAccount, listAccounts, saveAccount, forgetAccount, forgetAccountItems, buryAccount;
   Statement getItem, listItems, saveItem, forgetItem, pruneTombstone;
+  Statement beginPush, getPush, endPush, forgetAccountPushes;
   Statement created, changed, deleted, liveTask;
 };
 
@@ -54,6 +63,10 @@ SyncState::SyncState(std::shared_ptr<Store> store) : store_(std::move(store)) {
       Statement(db, "INSERT OR REPLACE INTO sync_items(account, " ITEM_COLUMNS ") VALUES (?1, ?2, ?3, ?4, ?5, ?6)"),
       Statement(db, "DELETE FROM sync_items WHERE account = ?1 AND uid = ?2"),
       Statement(db, "DELETE FROM tombstones WHERE uid = ?1 AND NOT EXISTS (SELECT 1 FROM sync_items WHERE uid = ?1)"),
+      Statement(db, "INSERT OR REPLACE INTO sync_pushes VALUES (?1, ?2, ?3, ?4)"),
+      Statement(db, "SELECT uid, text, sequence FROM sync_pushes WHERE account = ?1 AND uid = ?2"),
+      Statement(db, "DELETE FROM sync_pushes WHERE account = ?1 AND uid = ?2"),
+      Statement(db, "DELETE FROM sync_pushes WHERE account = ?1"),
       Statement(db, "SELECT oid FROM tasks t WHERE NOT EXISTS"
                     " (SELECT 1 FROM sync_items s WHERE s.account = ?1 AND s.uid = t.uid) ORDER BY oid"),
       Statement(db, "SELECT t.oid, s.uid, s.href, s.etag, s.base, s.base_sequence FROM tasks t JOIN sync_items s"
@@ -65,6 +78,7 @@ SyncState::SyncState(std::shared_ptr<Store> store) : store_(std::move(store)) {
   Statements& q = *sql_;
   for (const Statement* s : {&q.getAccount, &q.listAccounts, &q.saveAccount, &q.forgetAccount, &q.forgetAccountItems,
                              &q.buryAccount, &q.getItem, &q.listItems, &q.saveItem, &q.forgetItem, &q.pruneTombstone,
+                             &q.beginPush, &q.getPush, &q.endPush, &q.forgetAccountPushes,
                              &q.created, &q.changed, &q.deleted, &q.liveTask})
     ok_ = ok_ && s->ok();
 }
@@ -126,7 +140,8 @@ HRESULT SyncState::SaveAccount(const SyncAccountState& account) {
 HRESULT SyncState::ForgetAccount(const std::string& name) {
   if (!ok_) return E_FAIL;
   return store_->Write([&] {
-    for (Statement* step : {&sql_->buryAccount, &sql_->forgetAccountItems, &sql_->forgetAccount}) {
+    for (Statement* step :
+         {&sql_->buryAccount, &sql_->forgetAccountItems, &sql_->forgetAccountPushes, &sql_->forgetAccount}) {
       Use use(*step);
       use.s.Bind(1, std::string_view(name));
       if (int rc = use.s.Step(); rc != SQLITE_DONE) return HresultFromSqlite(rc);
@@ -207,7 +222,8 @@ HRESULT SyncState::SaveItem(const std::string& account, const SyncItemState& ite
     save.s.Bind(4, std::string_view(item.etag));
     save.s.Bind(5, std::string_view(item.base));
     save.s.Bind(6, item.baseSequence);
-    return HresultFromSqlite(save.s.Step());
+    if (int rc = save.s.Step(); rc != SQLITE_DONE) return HresultFromSqlite(rc);
+    return EndPush(sql_->endPush, account, item.uid);
   });
 }
 
@@ -220,10 +236,39 @@ HRESULT SyncState::ForgetItem(const std::string& account, const std::string& uid
       forget.s.Bind(2, std::string_view(uid));
       if (int rc = forget.s.Step(); rc != SQLITE_DONE) return HresultFromSqlite(rc);
     }
+    if (HRESULT hr = EndPush(sql_->endPush, account, uid); FAILED(hr)) return hr;
     Use prune(sql_->pruneTombstone);
     prune.s.Bind(1, std::string_view(uid));
     return HresultFromSqlite(prune.s.Step());
   });
+}
+
+HRESULT SyncState::BeginPush(const std::string& account, const SyncPush& push) {
+  if (push.uid.empty()) return E_INVALIDARG;
+  if (!ok_) return E_FAIL;
+  return store_->Write([&] {
+    HRESULT hr = AccountExists(sql_->getAccount, account);
+    if (FAILED(hr)) return hr;
+    Use begin(sql_->beginPush);
+    begin.s.Bind(1, std::string_view(account));
+    begin.s.Bind(2, std::string_view(push.uid));
+    begin.s.Bind(3, std::string_view(push.text));
+    begin.s.Bind(4, push.sequence);
+    return HresultFromSqlite(begin.s.Step());
+  });
+}
+
+HRESULT SyncState::GetPush(const std::string& account, const std::string& uid, SyncPush* push) {
+  std::lock_guard guard(store_->lock_);
+  if (!ok_) return E_FAIL;
+  Use get(sql_->getPush);
+  get.s.Bind(1, std::string_view(account));
+  get.s.Bind(2, std::string_view(uid));
+  int rc = get.s.Step();
+  if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
+  *push = SyncPush{std::string(get.s.Text8(0)), std::string(get.s.Text8(1)), get.s.Int(2)};
+  return S_OK;
 }
 
 HRESULT SyncState::Apply(const std::string& account, const SyncApply& apply, SyncApplied* applied) {

@@ -60,6 +60,16 @@ struct LocalChange {
   SyncItemState state;  // kChanged, kDeleted: what was agreed
 };
 
+// A push on its way to the server, recorded before the request goes: should
+// the pass end before its outcome is saved (the answer lost, the process
+// killed), the next pass knows the server's copy for its own write when it
+// holds this text, and agrees on it instead of merging the task with itself.
+struct SyncPush {
+  std::string uid;
+  std::string text;       // what is sent (WriteItem)
+  int64_t sequence = 0;   // the sequence of the task the text was made of
+};
+
 // The sequence to expect of a task that is not there.
 inline constexpr int64_t kNoLocalTask = -1;
 
@@ -129,6 +139,12 @@ class SyncState {
   // After a delete reached the server, or the item is gone on both sides:
   // its state goes, and its tombstone once no account has it.
   HRESULT ForgetItem(const std::string& account, const std::string& uid);
+
+  // Before a PUT: the push of its uid, in place of any earlier one. SaveItem,
+  // ForgetItem and Apply of that uid end it. GetPush fails
+  // HRESULT_FROM_WIN32(ERROR_NOT_FOUND) when none is on its way.
+  HRESULT BeginPush(const std::string& account, const SyncPush& push);
+  HRESULT GetPush(const std::string& account, const std::string& uid, SyncPush* push);
 
   // A received or merged item: the task, its state and its conflict copies,
   // all in one transaction, or nothing (kChangedMeanwhile when the task is

@@ -220,6 +220,9 @@ class Pass {
   // store. Tries again when the store's task changed meanwhile.
   bool MergeIn(const pim::FullTask& remote, const std::string& href, const std::string& etag, const std::string& text) {
     const std::string& uid = remote.interchange.uid;
+    bool own = false;
+    if (!OwnPush(remote, href, etag, text, &own)) return false;
+    if (own) return true;
     for (int attempt = 0; attempt < kMostTries; ++attempt) {
       if (!EnsureItems() || !EnsureTasks()) return false;
       std::optional<pim::FullTask> base = Base(uid);
@@ -257,6 +260,27 @@ class Pass {
     }
     report_.skipped.push_back({Name(remote), "changed here during the sync again and again; it syncs next time"});
     return true;
+  }
+
+  // Whether the server's item is this store's own push whose outcome a pass
+  // cut off after the PUT did not save (*own); then it is agreed as that
+  // pass would have, and what changed here since is still to push.
+  bool OwnPush(const pim::FullTask& remote, const std::string& href, const std::string& etag, const std::string& text,
+               bool* own) {
+    *own = false;
+    const std::string& uid = remote.interchange.uid;
+    pim::SyncPush push;
+    HRESULT hr = state_.GetPush(account_.name, uid, &push);
+    if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) return true;
+    if (!StoreOk(hr)) return false;
+    // Compared as this sync writes them, so that a server's own line
+    // folding or ordering of what it took does not hide it.
+    pim::FullTask sent;
+    std::string ignored;
+    if (!pim::ReadItem(push.text, &sent, &ignored) || pim::WriteItem(sent) != pim::WriteItem(remote)) return true;
+    *own = true;
+    return StoreOk(state_.SaveItem(account_.name, pim::SyncItemState{uid, href, etag, text, push.sequence})) &&
+           Remember(uid);
   }
 
   // An item gone from the server: the task goes here too unless it changed
@@ -323,6 +347,7 @@ class Pass {
       std::string text = pim::WriteItem(*local);
       std::string href = item != items_.end() ? item->second.href : collection_.NewHref(uid);
       std::string etag = item != items_.end() ? item->second.etag : "";
+      if (!StoreOk(state_.BeginPush(account_.name, pim::SyncPush{uid, text, local->interchange.sequence}))) return false;
       PutOutcome put = collection_.Put(href, text, etag);
       if (put.Ok()) {
         pim::SyncItemState state{uid, put.href, put.etag, text, local->interchange.sequence};

@@ -9,7 +9,11 @@
 // saved last, so the next pass asks again for what was not yet applied.
 // Push: creates with If-None-Match: *, updates with If-Match, deletes with
 // If-Match; a 412 fetches the server's copy, merges and tries again, a few
-// times at most. An item the server refuses (403, 409, 415, 507...) or that
+// times at most. What each PUT sends is recorded first (SyncState::BeginPush):
+// a pass cut off before the outcome is saved (the answer lost, the process
+// killed) leaves the server holding a write the state does not know, and the
+// next pass takes that copy as agreed instead of merging the task with its
+// own earlier version. An item the server refuses (403, 409, 415, 507...) or that
 // is not iCalendar is reported and skipped; everything else syncs.
 //
 // A pass that would delete every item of one side (the server's collection

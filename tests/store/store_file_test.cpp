@@ -147,7 +147,7 @@ const BadFile kBadFiles[] = {
      }},
     {"the next version", [](StoreFileTest& t) {
        MakeValidStore(t, 1);
-       Sql(t.path_, "PRAGMA user_version = 4");
+       Sql(t.path_, "PRAGMA user_version = 5");
      }},
     {"version 1 tables marked version 2", [](StoreFileTest& t) {
        std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v1.sqlite", t.path_);

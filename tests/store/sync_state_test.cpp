@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <functional>
 #include <map>
 #include <random>
 #include "pim/sqlite.h"
@@ -151,6 +152,35 @@ TEST_F(SyncStateTest, ATombstoneStaysUntilEveryAccountThatHadTheTaskHasPushedIt)
   ASSERT_EQ(accounts.size(), 1u);
   EXPECT_EQ(accounts[0].collection, "https://dav.example.com/home/tasks/");
   EXPECT_EQ(state_->SaveItem("work", {"x", "/x.ics", "\"e\"", "", 0}), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
+}
+
+// A push on its way lasts, per account, until what came of it is saved: the
+// item's state, its state forgotten, or the account gone.
+TEST_F(SyncStateTest, APushOnItsWayLastsUntilItsOutcomeIsSaved) {
+  const std::pair<const char*, std::function<void(const std::string& uid, LONG oid)>> ends[] = {
+      {"saved", [&](const std::string&, LONG oid) { Pushed("home", oid); }},
+      {"forgotten", [&](const std::string& uid, LONG) { EXPECT_EQ(state_->ForgetItem("home", uid), S_OK); }},
+      {"account gone", [&](const std::string&, LONG) { EXPECT_EQ(state_->ForgetAccount("home"), S_OK); }},
+  };
+  for (const auto& [name, end] : ends) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(state_->SaveAccount({"home", "https://dav.example.com/home/tasks/", "", 0, ""}), S_OK);
+    pim::FullTask task = Task(Create(u"On its way"));
+    const std::string& uid = task.interchange.uid;
+    std::string text = pim::WriteItem(task);
+    ASSERT_EQ(state_->BeginPush("home", {uid, "older text", 1}), S_OK);
+    ASSERT_EQ(state_->BeginPush("home", {uid, text, task.interchange.sequence}), S_OK);   // the later one counts
+    ASSERT_EQ(state_->BeginPush("work", {uid, text, task.interchange.sequence}), S_OK);
+    pim::SyncPush push;
+    ASSERT_EQ(state_->GetPush("home", uid, &push), S_OK);
+    EXPECT_EQ(push.uid, uid);
+    EXPECT_EQ(push.text, text);
+    EXPECT_EQ(push.sequence, task.interchange.sequence);
+    end(uid, task.record.oid);
+    EXPECT_EQ(state_->GetPush("home", uid, &push), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
+    EXPECT_EQ(state_->GetPush("work", uid, &push), S_OK);   // another account's push is its own
+  }
+  EXPECT_EQ(state_->BeginPush("nobody", {"x", "text", 0}), HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
 }
 
 TEST_F(SyncStateTest, AReceivedItemIsStoredWithItsStateInOneStep) {

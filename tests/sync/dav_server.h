@@ -1,5 +1,5 @@
-// A CalDAV server for a test: Radicale (with users and Basic auth, and TLS
-// when asked) or Xandikos (no auth), started on 127.0.0.1 on a free port
+// A CalDAV server for a test: Radicale (with users and Basic auth, rights
+// from a file, and TLS when asked) or Xandikos (no auth), started on 127.0.0.1 on a free port
 // with its storage in a temporary folder, and stopped with the object.
 //
 // Start waits until the server takes connections, looking every few
@@ -110,6 +110,19 @@ class DavServer {
     return url;
   }
 
+  // Makes a Radicale collection of the user read-only for the user (or
+  // writable again): its items are answered 403 on every write from the next
+  // request on (Radicale reads its rights file at each request).
+  void ReadOnly(const std::string& collection, bool readOnly = true) {
+    std::ofstream rights(folder_ + "/rights", std::ios::trunc);
+    if (readOnly)
+      rights << "[read-only]\nuser: .+\ncollection: {user}/" << collection << "\npermissions: r\n";
+    // As Radicale's owner_only: the root to read, the user's own to change.
+    rights << "[root]\nuser: .+\ncollection:\npermissions: R\n"
+           << "[principal]\nuser: .+\ncollection: {user}\npermissions: RW\n"
+           << "[collections]\nuser: .+\ncollection: {user}/[^/]+\npermissions: rw\n";
+  }
+
   // The folder of a Radicale collection of the user, where items may be
   // put as files.
   std::string RadicaleFolder(const std::string& collection) const {
@@ -148,6 +161,8 @@ class DavServer {
         if (!MadeCertificate()) return false;
         config << "ssl = True\ncertificate = " << Certificate() << "\nkey = " << folder_ << "/server.key\n";
       }
+      ReadOnly("", false);
+      config << "[rights]\ntype = from_file\nfile = " << folder_ << "/rights\n";
       config << "[auth]\ntype = htpasswd\nhtpasswd_filename = " << folder_ << "/users\nhtpasswd_encryption = plain\n"
              << "[storage]\nfilesystem_folder = " << storage << "\n[logging]\nlevel = warning\n";
       config.close();

@@ -7,6 +7,7 @@ target_compile_definitions(sync-multistatus PRIVATE TIVVEL_MULTISTATUS_SEEDS="${
 tivvel_add_test(sync-two-devices SOURCES ${CMAKE_CURRENT_LIST_DIR}/two_devices_test.cpp LIBS trust_ledger)
 target_compile_definitions(sync-two-devices PRIVATE TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>"
                            TIVVEL_SERVER_JUDGE="${CMAKE_CURRENT_LIST_DIR}/server_judge.py"
+                           TIVVEL_ANSWER_DROPPER="${CMAKE_CURRENT_LIST_DIR}/answer_dropper.py"
                            TIVVEL_PATH="$<TARGET_FILE:tivvel>" TIVVEL_SPY_PATH="$<TARGET_FILE:tivvel-spy>")
 add_dependencies(sync-two-devices tivvel-pim tivvel tivvel-spy)
 tivvel_add_test(sync-engine SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_test.cpp LIBS sync)

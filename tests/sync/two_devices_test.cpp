@@ -19,11 +19,13 @@ namespace {
 class DevicesTest : public SyncToolTest {
  protected:
   // A server with a task list and the account "home" of it.
-  void Begin(ServerKind kind, size_t largestBody = 0) {
+  // through: makes the account's URL of the list's (another way to it).
+  void Begin(ServerKind kind, size_t largestBody = 0,
+             const std::function<std::string(const std::string&)>& through = nullptr) {
     At("2026-12-24T10:00");
     server_ = &Serve(kind, false, largestBody);
     list_ = kind == ServerKind::kRadicale ? server_->MakeCalendar("tasks") : server_->Home() + "calendar/";
-    ToolResult added = Add("home", list_, *server_);
+    ToolResult added = Add("home", through ? through(list_) : list_, *server_);
     ASSERT_EQ(added.exit, 0) << added.err;
   }
 
@@ -82,6 +84,17 @@ class DevicesTest : public SyncToolTest {
                                     login ? PasswordFile(0600) : "", listing, completedDay},
                                    folder_.Path());
     EXPECT_EQ(judged.exit, 0) << judged.out << judged.err;
+  }
+
+  // Looks again and again, for at most the patience, until seen() holds.
+  static bool Eventually(const std::function<bool()>& seen) {
+    static const auto patience =
+        tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
+    for (auto deadline = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < deadline;) {
+      if (seen()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return seen();
   }
 
   DavServer* server_ = nullptr;
@@ -256,12 +269,9 @@ TEST_P(TwoDevicesTest, ASyncKilledAnywhereResumesWithNothingLostOrDoubled) {
     std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
-    // Each round's changes a minute after the last: a push cut off before
-    // its state was saved comes back as the server's copy, older than the
-    // change made since, and the later change wins.
-    char moment[32];
-    std::snprintf(moment, sizeof moment, "2026-12-24T%02d:%02d", 11 + round / 60, round % 60);
-    At(moment);
+    // All within the same minute: a push cut off before its state was saved
+    // is known for this store's own when the server shows it, so no clock
+    // has to tell it from the change made since.
     OkOn('A', {"tasks", "set", Oid('A', "Task " + std::to_string(round % 40)), "--note",
                "changed on A in round " + std::to_string(round)});
     std::string other = "Task " + std::to_string(39 - round % 40);
@@ -285,6 +295,73 @@ TEST_P(TwoDevicesTest, ASyncKilledAnywhereResumesWithNothingLostOrDoubled) {
   JudgeServer('B');
 }
 
+// The answer to a PUT lost after the server took it (the network gone, or
+// the process killed, before the pass saved what it sent): the next pass
+// finds its own write on the server and takes it as agreed. A change made
+// since is sent over it, with no conflict copy of the task against itself.
+class LostAnswerTest : public DevicesTest, public ::testing::WithParamInterface<ServerKind> {
+ protected:
+  void SetUp() override {
+    SyncToolTest::SetUp();
+    Begin(GetParam(), 0, [&](const std::string& list) { return ThroughDropper(list); });
+  }
+  ~LostAnswerTest() override {
+    if (dropper_ > 0) {
+      kill(dropper_, SIGKILL);
+      waitpid(dropper_, nullptr, 0);
+    }
+  }
+
+  // list's URL through a relay that loses the answers to the 1st and 3rd
+  // PUTs it relays, and is down after each until NetworkBack.
+  std::string ThroughDropper(const std::string& list) {
+    std::smatch url;
+    EXPECT_TRUE(std::regex_match(list, url, std::regex("http://127\\.0\\.0\\.1:(\\d+)(/.*)")));
+    std::string portFile = folder_.Path() + "/dropper.port";
+    dropper_ = SpawnProgram("/usr/bin/python3", {TIVVEL_ANSWER_DROPPER, url[1].str(), portFile, Down(), "1", "3"},
+                            "/dev/null", folder_.Path() + "/dropper.err");
+    Eventually([&] { return access(portFile.c_str(), R_OK) == 0; });
+    std::string port = Read(portFile);
+    EXPECT_FALSE(port.empty()) << Read(folder_.Path() + "/dropper.err");
+    return "http://127.0.0.1:" + port + url[2].str();
+  }
+
+  std::string Down() const { return folder_.Path() + "/network.down"; }
+
+  // A pass whose PUT's answer the relay drops; then the network is back.
+  void SyncLosingTheAnswer() {
+    ToolResult lost = On('A', {"sync"});
+    EXPECT_EQ(lost.exit, 1) << lost.out << lost.err;
+    EXPECT_EQ(unlink(Down().c_str()), 0) << "no answer was dropped";
+  }
+
+  pid_t dropper_ = -1;
+};
+
+TEST_P(LostAnswerTest, APassFindsItsOwnWriteWhoseAnswerWasLost) {
+  for (const char* made : {"created", "changed"}) {
+    SCOPED_TRACE(made);
+    if (std::string(made) == "created") OkOn('A', {"tasks", "add", "Paint the fence", "--note", "first"});
+    else OkOn('A', {"tasks", "set", Oid('A', "Paint the fence"), "--note", "third"});
+    SyncLosingTheAnswer();
+    // Changed again within the same minute, so that no clock tells the two
+    // versions apart.
+    std::string note = std::string(made) == "created" ? "second" : "fourth";
+    OkOn('A', {"tasks", "set", Oid('A', "Paint the fence"), "--note", note});
+    EXPECT_EQ(Sync('A'), "home: received 0, sent 1, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+    EXPECT_EQ(OkOn('A', {"trash", "list"}), "");
+    Sync('B');
+    EXPECT_EQ(Tasks('A', false), Tasks('B', false));
+    EXPECT_NE(OkOn('B', {"tasks", "list"}).find("\tPaint the fence"), std::string::npos);
+    EXPECT_NE(OkOn('B', {"tasks", "list", "--json"}).find("\"note\": \"" + note + "\""), std::string::npos);
+  }
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  JudgeServer('B');
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LostAnswerTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
+                         [](const auto& info) { return std::string(ServerName(info.param)); });
+
 // sync --watch sends what another process commits, takes what another device
 // sent at each interval, and ends on SIGTERM.
 TEST_P(TwoDevicesTest, WatchingSendsLocalChangesAndPullsAtEachInterval) {
@@ -293,25 +370,15 @@ TEST_P(TwoDevicesTest, WatchingSendsLocalChangesAndPullsAtEachInterval) {
   pid_t watcher = SpawnProgram(TIVVEL_PIM_PATH, {"--store", Store('A'), "sync", "--watch", "--interval", "1"}, out,
                                folder_.Path() + "/watch.err");
   ASSERT_GT(watcher, 0);
-  static const auto patience =
-      tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
-  // Looks again and again, for at most the patience, until seen() holds.
-  auto eventually = [&](const std::function<bool()>& seen) {
-    for (auto deadline = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < deadline;) {
-      if (seen()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-  };
-  EXPECT_TRUE(eventually([&] { return Read(out).find("home: received") != std::string::npos; })) << Read(out);
+  EXPECT_TRUE(Eventually([&] { return Read(out).find("home: received") != std::string::npos; })) << Read(out);
   OkOn('A', {"tasks", "add", "Added while watching"});
-  EXPECT_TRUE(eventually([&] {
+  EXPECT_TRUE(Eventually([&] {
     Sync('B');
     return OkOn('B', {"tasks", "list"}).find("Added while watching") != std::string::npos;
   }));
   OkOn('B', {"tasks", "add", "Added on B"});
   Sync('B');
-  EXPECT_TRUE(eventually([&] { return OkOn('A', {"tasks", "list"}).find("Added on B") != std::string::npos; }));
+  EXPECT_TRUE(Eventually([&] { return OkOn('A', {"tasks", "list"}).find("Added on B") != std::string::npos; }));
   kill(watcher, SIGTERM);
   int status = 0;
   waitpid(watcher, &status, 0);
@@ -338,50 +405,114 @@ TEST_F(DevicesTest, StatusShowsEachAccountsLastPassAndWhatWaits) {
   EXPECT_NE(status.find("\t1 to send\n"), std::string::npos) << status;
 }
 
-// With Tivvel open on a store, what sync --watch brings from the server
-// shows in its list at once.
-TEST_P(TwoDevicesTest, TheOpenProgramShowsWhatTheWatchBrings) {
-  setenv("TIVVEL_SYNC_WATCH_POLL_MS", "50", 1);
-  setenv("TIVVEL_DISPLAY", "headless", 1);
-  setenv("TIVVEL_STORE", Store('A').c_str(), 1);
-  std::string runtime = folder_.Path() + "/run";
-  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
-  setenv("TIVVEL_RUNTIME", runtime.c_str(), 1);
-  OkOn('A', {"tasks", "add", "Already here"});
-  pid_t tivvel = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_.Path() + "/tivvel.err");
-  pid_t watcher = trust::Spawn({TIVVEL_PIM_PATH, "sync", "--watch", "--interval", "1"}, folder_.Path() + "/watch.out",
-                               folder_.Path() + "/watch.err");
-  static const auto patience =
-      tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
-  auto rows = [&](int wanted) {
-    for (auto deadline = std::chrono::steady_clock::now() + patience; std::chrono::steady_clock::now() < deadline;) {
-      if (trust::TivvelRows(tivvel, folder_.Path()) == wanted) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Tivvel open on device A's store, with sync --watch beside it.
+class OpenProgramTest : public TwoDevicesTest {
+ protected:
+  // Opens both, the watch passing every interval seconds and at once when
+  // another process commits to the store; returns once Tivvel lists the
+  // one task already there.
+  void Open(const char* interval) {
+    setenv("TIVVEL_SYNC_WATCH_POLL_MS", "50", 1);
+    setenv("TIVVEL_DISPLAY", "headless", 1);
+    setenv("TIVVEL_STORE", Store('A').c_str(), 1);
+    std::string runtime = folder_.Path() + "/run";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    setenv("TIVVEL_RUNTIME", runtime.c_str(), 1);
+    OkOn('A', {"tasks", "add", "Already here"});
+    tivvel_ = trust::Spawn({TIVVEL_PATH}, "/dev/null", folder_.Path() + "/tivvel.err");
+    watcher_ = trust::Spawn({TIVVEL_PIM_PATH, "sync", "--watch", "--interval", interval}, WatchOut(),
+                            folder_.Path() + "/watch.err");
+    ASSERT_TRUE(Rows(1)) << trust::ReadFile(folder_.Path() + "/tivvel.err");
+  }
+  void TearDown() override {
+    if (watcher_ > 0) {
+      kill(watcher_, SIGTERM);
+      EXPECT_EQ(trust::WaitAtMost(watcher_, 60), 0);
     }
-    return false;
-  };
-  EXPECT_TRUE(rows(1)) << trust::ReadFile(folder_.Path() + "/tivvel.err");
+    if (tivvel_ > 0) {
+      kill(-tivvel_, SIGKILL);
+      trust::Wait(tivvel_);
+    }
+  }
+
+  std::string WatchOut() const { return folder_.Path() + "/watch.out"; }
+  // Whether Tivvel's list comes to hold wanted rows.
+  bool Rows(int wanted) {
+    return Eventually([&] { return trust::TivvelRows(tivvel_, folder_.Path()) == wanted; });
+  }
+  // Types text into Tivvel's list and Enter, as a user adds a task.
+  void TypeTask(const std::string& text) {
+    for (std::vector<std::string> command : {std::vector<std::string>{"type", text}, {"key", "Enter"}}) {
+      command.insert(command.begin(), {TIVVEL_SPY_PATH, "--pid", std::to_string(tivvel_)});
+      trust::Output spy = trust::Run(command, folder_.Path());
+      ASSERT_EQ(spy.code, 0) << spy.out;
+    }
+  }
+
+  pid_t tivvel_ = -1, watcher_ = -1;
+};
+
+// What sync --watch brings from the server shows in Tivvel's list at once.
+TEST_P(OpenProgramTest, ShowsWhatTheWatchBrings) {
+  Open("1");
   OkOn('B', {"tasks", "add", "Sent from B"});
   OkOn('B', {"tasks", "add", "Also from B"});
   Sync('B');
-  EXPECT_TRUE(rows(3)) << Read(folder_.Path() + "/watch.out");
-  kill(watcher, SIGTERM);
-  EXPECT_EQ(trust::WaitAtMost(watcher, 60), 0);
-  kill(-tivvel, SIGKILL);
-  trust::Wait(tivvel);
+  EXPECT_TRUE(Rows(3)) << Read(WatchOut());
 }
+
+// A task typed into Tivvel is sent by the watch's next pass: with the
+// interval an hour, only the pass that Tivvel's commit starts can send it.
+TEST_P(OpenProgramTest, ATaskTypedIntoTheProgramIsOnTheServerAfterTheWatchsNextPass) {
+  Open("3600");
+  ASSERT_TRUE(Eventually([&] { return Read(WatchOut()).find("home: received 0, sent 1,") != std::string::npos; }))
+      << Read(WatchOut());
+  TypeTask("Typed in Tivvel");
+  ASSERT_TRUE(Rows(2));
+  EXPECT_TRUE(Eventually([&] {
+    Sync('B');
+    return OkOn('B', {"tasks", "list"}).find("\tTyped in Tivvel") != std::string::npos;
+  })) << Read(WatchOut());
+  JudgeServer('A');
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, OpenProgramTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
+                         [](const auto& info) { return std::string(ServerName(info.param)); });
 
 // An item the server will not take is reported and skipped; the rest syncs,
 // and the item is tried again next time.
-TEST_F(DevicesTest, AnItemTheServerRefusesIsSkippedWithItsReason) {
-  Begin(ServerKind::kRadicale, /*largestBody=*/2000);
-  OkOn('A', {"tasks", "add", "Short one"});
-  OkOn('A', {"tasks", "add", "Long one", "--note", std::string(3000, 'x')});
+struct Refusal {
+  const char* name;
+  size_t largestBody;   // Radicale's largest request (0: its default)
+  bool readOnly;        // the list read-only for the user, once B has sent a task
+  const char* summary;  // how A's pass begins
+  const char* status;   // the server's answer to the refused item
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class RefusedItemTest : public DevicesTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(RefusedItemTest, IsSkippedWithItsReasonAndTheRestSyncs) {
+  const Refusal& refusal = GetParam();
+  Begin(ServerKind::kRadicale, refusal.largestBody);
+  std::string other = refusal.readOnly ? "From B" : "Short one";
+  if (refusal.readOnly) {
+    OkOn('B', {"tasks", "add", other});
+    Sync('B');
+    server_->ReadOnly("tasks");
+  } else {
+    OkOn('A', {"tasks", "add", other});
+  }
+  OkOn('A', {"tasks", "add", "Refused one", "--note", std::string(3000, 'x')});
   ToolResult r = On('A', {"sync"});
   EXPECT_EQ(r.exit, 1);
-  EXPECT_NE(r.out.find("sent 1,"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("skipped \"Long one\": the server answered 413"), std::string::npos) << r.out;
-  EXPECT_EQ(Sync('B'), "home: received 1, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(r.out.rfind(std::string("home: ") + refusal.summary, 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(std::string("skipped \"Refused one\": the server ") + refusal.status), std::string::npos) << r.out;
+  // Everything but the refused item is on both devices.
+  Sync('B');
+  for (char device : {'A', 'B'}) EXPECT_NE(OkOn(device, {"tasks", "list"}).find("\t" + other + "\t"), std::string::npos);
+  EXPECT_EQ(OkOn('B', {"tasks", "list"}).find("Refused one"), std::string::npos);
   ToolResult again = On('A', {"sync", "--json"});
   EXPECT_EQ(again.exit, 1);
   // Python's JSON reader takes the report and finds the item skipped, and why.
@@ -391,12 +522,18 @@ TEST_F(DevicesTest, AnItemTheServerRefusesIsSkippedWithItsReason) {
       "/usr/bin/python3",
       {"-c", "import json, sys; r = json.load(open(sys.argv[1]))[0]; "
              "assert r['account'] == 'home' and r['sent'] == 0 and r['failure'] is None, r; "
-             "assert [s['item'] for s in r['skipped']] == ['\"Long one\"'], r; "
-             "assert '413' in r['skipped'][0]['what'], r",
-       json},
+             "assert [s['item'] for s in r['skipped']] == ['\"Refused one\"'], r; "
+             "assert sys.argv[2] in r['skipped'][0]['what'], r",
+       json, refusal.status},
       folder_.Path());
   EXPECT_EQ(read.exit, 0) << read.err << again.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, RefusedItemTest,
+    ::testing::Values(Refusal{"TooLarge", 2000, false, "received 0, sent 1,", "answered 413"},
+                      Refusal{"ReadOnlyList", 0, true, "received 1, sent 0,", "forbids this (403 Forbidden)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Xandikos keeps its collections in git, where an item no client would send
 // can be put; it serves it as it is.
