@@ -405,6 +405,29 @@ TEST_F(DevicesTest, StatusShowsEachAccountsLastPassAndWhatWaits) {
   EXPECT_NE(status.find("\t1 to send\n"), std::string::npos) << status;
 }
 
+// A long first sync draws its progress on a terminal (the pseudo-terminal of
+// util-linux's script) and clears it; into a file it writes none.
+TEST_F(DevicesTest, AFirstSyncShowsItsProgressOnATerminalOnly) {
+  Begin(ServerKind::kRadicale);
+  std::string lines;
+  for (int i = 0; i < 200; ++i) lines += "task " + std::to_string(i) + "\n";
+  std::ofstream(folder_.Path() + "/many.txt") << lines;
+  OkOn('A', {"import", "--from", "todo.txt", folder_.Path() + "/many.txt"});
+  setenv("TIVVEL_PROGRESS_MS", "0", 1);   // a line from the first step on
+  std::string command = "'" + std::string(TIVVEL_PIM_PATH) + "' --store '" + Store('A') + "' sync";
+  ToolResult shown = RunProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, folder_.Path());
+  EXPECT_EQ(shown.exit, 0) << shown.out;
+  EXPECT_NE(shown.out.find("syncing home: 1 of 200 tasks"), std::string::npos) << shown.out.substr(0, 300);
+  EXPECT_NE(shown.out.find("200 of 200 tasks (100%)\r\033[Khome: received 0, sent 200,"), std::string::npos)
+      << shown.out.substr(shown.out.size() > 300 ? shown.out.size() - 300 : 0);
+
+  ToolResult quiet = On('B', {"sync"});
+  EXPECT_EQ(quiet.exit, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, "home: received 200, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  unsetenv("TIVVEL_PROGRESS_MS");
+}
+
 // Tivvel open on device A's store, with sync --watch beside it.
 class OpenProgramTest : public TwoDevicesTest {
  protected:
