@@ -72,9 +72,11 @@ class DavServer {
     return false;
   }
 
+  // Killed outright: Radicale at times ignores a SIGTERM that comes while it
+  // is still starting, and a test server has nothing to save.
   void Stop() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
+    kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
