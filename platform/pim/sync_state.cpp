@@ -35,6 +35,20 @@ HRESULT EndPush(Statement& end, const std::string& account, const std::string& u
   return HresultFromSqlite(use.s.Step());
 }
 
+// Steps statement for the one row of (account, uid) and hands it to read:
+// ERROR_NOT_FOUND when there is none.
+template <typename Read>
+HRESULT ReadRowOf(Statement& statement, const std::string& account, const std::string& uid, Read read) {
+  Use use(statement);
+  use.s.Bind(1, std::string_view(account));
+  use.s.Bind(2, std::string_view(uid));
+  int rc = use.s.Step();
+  if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
+  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
+  read(use.s);
+  return S_OK;
+}
+
 }  // namespace
 
 struct SyncState::Statements {
@@ -153,14 +167,7 @@ HRESULT SyncState::ForgetAccount(const std::string& name) {
 HRESULT SyncState::GetItem(const std::string& account, const std::string& uid, SyncItemState* item) {
   std::lock_guard guard(store_->lock_);
   if (!ok_) return E_FAIL;
-  Use get(sql_->getItem);
-  get.s.Bind(1, std::string_view(account));
-  get.s.Bind(2, std::string_view(uid));
-  int rc = get.s.Step();
-  if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
-  *item = ReadItem(get.s, 0);
-  return S_OK;
+  return ReadRowOf(sql_->getItem, account, uid, [&](Statement& row) { *item = ReadItem(row, 0); });
 }
 
 HRESULT SyncState::ListItems(const std::string& account, std::vector<SyncItemState>* items) {
@@ -261,14 +268,9 @@ HRESULT SyncState::BeginPush(const std::string& account, const SyncPush& push) {
 HRESULT SyncState::GetPush(const std::string& account, const std::string& uid, SyncPush* push) {
   std::lock_guard guard(store_->lock_);
   if (!ok_) return E_FAIL;
-  Use get(sql_->getPush);
-  get.s.Bind(1, std::string_view(account));
-  get.s.Bind(2, std::string_view(uid));
-  int rc = get.s.Step();
-  if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
-  *push = SyncPush{std::string(get.s.Text8(0)), std::string(get.s.Text8(1)), get.s.Int(2)};
-  return S_OK;
+  return ReadRowOf(sql_->getPush, account, uid, [&](Statement& row) {
+    *push = SyncPush{std::string(row.Text8(0)), std::string(row.Text8(1)), row.Int(2)};
+  });
 }
 
 HRESULT SyncState::Apply(const std::string& account, const SyncApply& apply, SyncApplied* applied) {
