@@ -149,6 +149,26 @@ HttpClient::HttpClient(HttpCredentials credentials) : handle_(std::make_unique<H
   StartCurl();
   handle_->easy.curl = curl_easy_init();
   handle_->credentials = std::move(credentials);
+  CURL* curl = handle_->easy.curl;
+  if (!curl) return;
+  // Set once: the handle is never reset, because it keeps what the server's
+  // last Digest challenge said, and each request after the first answers it
+  // at once instead of meeting a 401 first (a PUT sending its body twice).
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(RequestTimeout().count()));
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!handle_->credentials.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, handle_->credentials.caFile.c_str());
+  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");   // every encoding libcurl decodes, gzip among them
+  if (!handle_->credentials.user.empty()) {
+    curl_easy_setopt(curl, CURLOPT_USERNAME, handle_->credentials.user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, handle_->credentials.password.c_str());
+  }
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Handle::Body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, handle_.get());
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Handle::HeaderLine);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, handle_.get());
 }
 
 HttpClient::~HttpClient() = default;
@@ -167,24 +187,13 @@ HttpResponse HttpClient::Send(const HttpRequest& request) {
     response = HttpResponse{};
     response.url = url;
     handle_->response = &response;
-    curl_easy_reset(curl);
+    // What differs from one request to the next; the rest is set once.
     char detail[CURL_ERROR_SIZE] = "";
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(RequestTimeout().count()));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!handle_->credentials.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, handle_->credentials.caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");   // every encoding libcurl decodes, gzip among them
-    if (!handle_->credentials.user.empty()) {
-      curl_easy_setopt(curl, CURLOPT_HTTPAUTH, handle_->auth);
-      curl_easy_setopt(curl, CURLOPT_USERNAME, handle_->credentials.user.c_str());
-      curl_easy_setopt(curl, CURLOPT_PASSWORD, handle_->credentials.password.c_str());
-    }
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    if (method != "GET") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (!handle_->credentials.user.empty()) curl_easy_setopt(curl, CURLOPT_HTTPAUTH, handle_->auth);
+    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);   // no body unless one is set below
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method == "GET" ? nullptr : method.c_str());
     if (!body.empty() || method == "PUT") {
       curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -197,12 +206,12 @@ HttpResponse HttpClient::Send(const HttpRequest& request) {
     for (const auto& [name, value] : request.headers)
       headers.list = curl_slist_append(headers.list, (name + ": " + value).c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.list);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Handle::Body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, handle_.get());
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &Handle::HeaderLine);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, handle_.get());
 
     CURLcode code = curl_easy_perform(curl);
+    // Nothing the handle keeps may point into this request once it is done.
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     handle_->response = nullptr;
     if (code != CURLE_OK) {
       HttpResponse failed;

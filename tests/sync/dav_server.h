@@ -1,26 +1,22 @@
 // A CalDAV server for a test: Radicale (with users and Basic auth, rights
-// from a file, and TLS when asked) or Xandikos (no auth), started on 127.0.0.1 on a free port
-// with its storage in a temporary folder, and stopped with the object.
+// from a file, and TLS when asked; or trusting the user a front names) or
+// Xandikos (no auth), started on 127.0.0.1 on a free port with its storage in
+// a temporary folder, and stopped with the object.
 //
 // Start waits until the server takes connections, looking every few
 // milliseconds, for at most TIVVEL_TEST_SERVER_START_MS (default 30000).
 #pragma once
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "kernel/settings.h"
+#include "sync/server_process.h"
 
 extern char** environ;
 
@@ -52,10 +48,11 @@ class DavServer {
   static constexpr const char* kPassword = "wonderland-7";
 
   // folder: a temporary folder the server may fill. largestBody: the
-  // largest request Radicale takes (0: its default).
-  DavServer(ServerKind kind, std::string folder, bool tls = false, size_t largestBody = 0)
-      : kind_(kind), folder_(std::move(folder)), tls_(tls), largestBody_(largestBody) {}
-  ~DavServer() { Stop(); }
+  // largest request Radicale takes (0: its default). userFromFront: Radicale
+  // checks no password and takes the user from the X-Remote-User header, as
+  // set by a front that has checked the login (FrontServer).
+  DavServer(ServerKind kind, std::string folder, bool tls = false, size_t largestBody = 0, bool userFromFront = false)
+      : kind_(kind), folder_(std::move(folder)), tls_(tls), largestBody_(largestBody), userFromFront_(userFromFront) {}
   DavServer(const DavServer&) = delete;
   DavServer& operator=(const DavServer&) = delete;
 
@@ -63,9 +60,9 @@ class DavServer {
   // does not come up.
   bool Start() {
     for (int attempt = 0; attempt < 3; ++attempt) {   // another test may take the free port first
-      port_ = FreePort();
+      port_ = ServerProcess::FreePort();
       if (!port_) break;
-      if (Launch() && WaitReady()) return true;
+      if (Launch() && process_.WaitListening(port_)) return true;
       Stop();
     }
     ADD_FAILURE() << ServerName(kind_) << " did not start; its log:\n" << Log();
@@ -74,12 +71,7 @@ class DavServer {
 
   // Killed outright: Radicale at times ignores a SIGTERM that comes while it
   // is still starting, and a test server has nothing to save.
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
+  void Stop() { process_.Stop(); }
 
   ServerKind Kind() const { return kind_; }
   bool NeedsLogin() const { return kind_ == ServerKind::kRadicale; }
@@ -107,6 +99,7 @@ class DavServer {
     std::vector<std::string> args = {"/usr/bin/curl", "-sf", "-X", "MKCALENDAR", "-H", "Content-Type: text/xml",
                                      "--data", body, url};
     if (NeedsLogin()) args.insert(args.end() - 1, {"-u", std::string(kUser) + ":" + kPassword});
+    if (userFromFront_) args.insert(args.end() - 1, {"-H", std::string("X-Remote-User: ") + kUser});
     if (tls_) args.insert(args.end() - 1, {"--cacert", Certificate()});
     EXPECT_EQ(RunQuietly(args, folder_ + "/curl.log"), 0) << "MKCALENDAR " << url;
     return url;
@@ -137,25 +130,11 @@ class DavServer {
   }
 
  private:
-  static int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-      port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-  }
-
   bool Launch() {
     std::string storage = folder_ + "/storage-" + std::to_string(port_);
     std::vector<std::string> args;
     if (kind_ == ServerKind::kRadicale) {
-      std::ofstream(folder_ + "/users") << kUser << ":" << kPassword << "\n";
+      if (!userFromFront_) std::ofstream(folder_ + "/users") << kUser << ":" << kPassword << "\n";
       std::ofstream config(folder_ + "/radicale.conf");
       config << "[server]\nhosts = 127.0.0.1:" << port_ << "\n";
       if (largestBody_) config << "max_content_length = " << largestBody_ << "\n";
@@ -165,26 +144,17 @@ class DavServer {
       }
       ReadOnly("", false);
       config << "[rights]\ntype = from_file\nfile = " << folder_ << "/rights\n";
-      config << "[auth]\ntype = htpasswd\nhtpasswd_filename = " << folder_ << "/users\nhtpasswd_encryption = plain\n"
-             << "[storage]\nfilesystem_folder = " << storage << "\n[logging]\nlevel = warning\n";
+      if (userFromFront_)
+        config << "[auth]\ntype = http_x_remote_user\n";
+      else
+        config << "[auth]\ntype = htpasswd\nhtpasswd_filename = " << folder_ << "/users\nhtpasswd_encryption = plain\n";
+      config << "[storage]\nfilesystem_folder = " << storage << "\n[logging]\nlevel = warning\n";
       config.close();
       args = {"/usr/bin/radicale", "--config", folder_ + "/radicale.conf"};
     } else {
       args = {"/usr/bin/xandikos", "--defaults", "-d", storage, "-l", "127.0.0.1", "-p", std::to_string(port_)};
     }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::string log = folder_ + "/server.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    bool spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (!spawned) pid_ = -1;
-    return spawned;
+    return process_.Spawn(args, folder_ + "/server.log");
   }
 
   // A self-signed certificate for 127.0.0.1, made by openssl.
@@ -196,32 +166,11 @@ class DavServer {
                       folder_ + "/openssl.log") == 0;
   }
 
-  bool WaitReady() {
-    static const auto patience =
-        tivvel::kernel::MillisecondsSetting("TIVVEL_TEST_SERVER_START_MS", std::chrono::milliseconds(30000));
-    auto deadline = std::chrono::steady_clock::now() + patience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = -1;
-        return false;   // it ended: the port was taken, or it could not start
-      }
-      int fd = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in address{};
-      address.sin_family = AF_INET;
-      address.sin_port = htons(static_cast<uint16_t>(port_));
-      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      bool up = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-      close(fd);
-      if (up) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-
   ServerKind kind_;
   std::string folder_;
   bool tls_;
   size_t largestBody_;
+  bool userFromFront_;
   int port_ = 0;
-  pid_t pid_ = -1;
+  ServerProcess process_;
 };

@@ -34,7 +34,9 @@ def opener(url, user, password_file):
         password = f.readline().rstrip("\r\n")
     passwords = urllib.request.HTTPPasswordMgrWithDefaultRealm()
     passwords.add_password(None, url, user, password)
-    return urllib.request.build_opener(urllib.request.HTTPBasicAuthHandler(passwords))
+    # Basic or Digest, as the server asks.
+    return urllib.request.build_opener(urllib.request.HTTPBasicAuthHandler(passwords),
+                                       urllib.request.HTTPDigestAuthHandler(passwords))
 
 
 def items(http, url):

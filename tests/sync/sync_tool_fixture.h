@@ -11,6 +11,7 @@
 
 #include "store/run_tool.h"
 #include "sync/dav_server.h"
+#include "sync/front_server.h"
 #include "temp_folder.h"
 
 class SyncToolTest : public ::testing::Test {
@@ -25,6 +26,12 @@ class SyncToolTest : public ::testing::Test {
     servers_.push_back(std::make_unique<DavServer>(kind, folder_.Path(), tls, largestBody));
     servers_.back()->Start();
     return *servers_.back();
+  }
+  // Radicale behind an Apache front that asks for Digest auth.
+  FrontServer& ServeBehindFront() {
+    fronts_.push_back(std::make_unique<FrontServer>(folder_.Path()));
+    fronts_.back()->Start();
+    return *fronts_.back();
   }
 
   ToolResult Run(const std::vector<std::string>& args) { return RunTool(args, folder_.Path()); }
@@ -63,4 +70,5 @@ class SyncToolTest : public ::testing::Test {
 
   TempFolder folder_;
   std::vector<std::unique_ptr<DavServer>> servers_;
+  std::vector<std::unique_ptr<FrontServer>> fronts_;
 };

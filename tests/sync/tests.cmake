@@ -16,3 +16,7 @@ target_compile_definitions(sync-third-client PRIVATE TIVVEL_PIM_PATH="$<TARGET_F
                            TIVVEL_ICAL_JUDGE="${CMAKE_SOURCE_DIR}/tests/store/ical_judge.py")
 add_dependencies(sync-third-client tivvel-pim)
 tivvel_add_test(sync-merge SOURCES ${CMAKE_CURRENT_LIST_DIR}/merge_test.cpp LIBS sync)
+tivvel_add_test(sync-front SOURCES ${CMAKE_CURRENT_LIST_DIR}/front_test.cpp)
+target_compile_definitions(sync-front PRIVATE TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>"
+                           TIVVEL_SERVER_JUDGE="${CMAKE_CURRENT_LIST_DIR}/server_judge.py")
+add_dependencies(sync-front tivvel-pim)

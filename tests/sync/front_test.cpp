@@ -1,0 +1,106 @@
+// Syncing through a real front server (Apache httpd before Radicale) that
+// asks for Digest auth and compresses its answers: what it logged shows how
+// tivvel-pim spoke to it.
+#include <filesystem>
+#include <regex>
+#include "sync/devices_fixture.h"
+
+namespace {
+
+struct LoggedRequest {
+  std::string method, path;
+  int status = 0;
+  std::string encoding;        // of the answer's body: "-" when none
+  std::string authorization;   // as sent: "-" when none
+};
+
+std::vector<LoggedRequest> Requests(const std::string& accessLog) {
+  static const std::regex line("\"(\\S+) (\\S+) [^\"]*\" (\\d+) (\\S+) \\S+ \"(.*)\"");
+  std::vector<LoggedRequest> requests;
+  std::istringstream lines(accessLog);
+  for (std::string text; std::getline(lines, text);) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_match(text, m, line)) << text;
+    if (!m.empty()) requests.push_back({m[1], m[2], std::stoi(m[3]), m[4], m[5]});
+  }
+  return requests;
+}
+
+class FrontTest : public DevicesTest {
+ protected:
+  void SetUp() override {
+    SyncToolTest::SetUp();
+    BeginBehindFront();
+  }
+  // Tasks on A, on both devices after a sync of each, judged on the server.
+  void SyncThreeTasks() {
+    for (const char* subject : {"Buy milk", "Call mum", "Water plants"})
+      OkOn('A', {"tasks", "add", subject, "--note", std::string("about ") + subject});
+    EXPECT_EQ(Sync('A'), "home: received 0, sent 3, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+    EXPECT_EQ(Sync('B'), "home: received 3, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+    EXPECT_EQ(Tasks('B'), Tasks('A'));
+  }
+};
+
+TEST_F(FrontTest, TwoDevicesSyncWithDigestAndThePasswordGoesNowhere) {
+  SyncThreeTasks();
+  At("2026-12-24T11:00");
+  OkOn('B', {"tasks", "set", Oid('B', "Buy milk"), "--subject", "Buy oat milk"});
+  OkOn('B', {"tasks", "delete", Oid('B', "Call mum")});
+  EXPECT_EQ(Sync('B'), "home: received 0, sent 1, deleted 0 here and 1 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Sync('A'), "home: received 1, sent 0, deleted 1 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Tasks('A'), Tasks('B'));
+  std::string accessLog = front_->AccessLog();
+  JudgeServer('A');
+
+  // Every request let in carried a Digest login. Each run meets one
+  // challenge, on its first request; the requests after it answer the same
+  // challenge, so no write met a 401 (a PUT's body sent for nothing).
+  for (const LoggedRequest& r : Requests(accessLog)) {
+    SCOPED_TRACE(r.method + " " + r.path);
+    if (r.status != 401) {
+      EXPECT_EQ(r.authorization.rfind("Digest username=\\\"alice\\\"", 0), 0u) << r.authorization;
+    }
+    if (r.method == "PUT" || r.method == "DELETE") {
+      EXPECT_NE(r.status, 401);
+    }
+  }
+  // Nor is the password, or a Basic login made of it, in anything the front
+  // saw or logged, nor in what the devices wrote or showed.
+  std::vector<std::string> seen = {accessLog, front_->ErrorLog(), Read(ConfigFile()), server_->Log()};
+  for (const ToolResult& r : {On('A', {"sync", "list", "--json"}), On('A', {"sync", "status"}), On('B', {"sync"})})
+    seen.insert(seen.end(), {r.out, r.err});
+  for (const auto& file : std::filesystem::directory_iterator(folder_.Path()))
+    if (file.path().filename().string().rfind("device-", 0) == 0) seen.push_back(Read(file.path()));
+  const std::string basic = "YWxpY2U6d29uZGVybGFuZC03";   // base64 of alice:wonderland-7
+  for (const std::string& text : seen) {
+    EXPECT_EQ(text.find(DavServer::kPassword), std::string::npos) << text.substr(0, 2000);
+    EXPECT_EQ(text.find(basic), std::string::npos) << text.substr(0, 2000);
+  }
+}
+
+TEST_F(FrontTest, AWrongPasswordIsNamedWhenSyncing) {
+  OkOn('A', {"tasks", "add", "Buy milk"});
+  PasswordFile(0600, "not-the-password");   // the account's password file, changed since
+  ToolResult r = On('A', {"sync"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "home: not synced: the server refused the user name or password (401 Unauthorized) (" + list_ +
+                       "): check --user and the password file or command\n");
+  EXPECT_EQ(front_->AccessLog().find("PUT"), std::string::npos);
+}
+
+// The front compresses whatever it sends when the client accepts gzip; what
+// Radicale answered reached it uncompressed (FrontServer).
+TEST_F(FrontTest, AnswersComeCompressedAndTheTasksAreRight) {
+  SyncThreeTasks();
+  int compressed = 0;
+  for (const LoggedRequest& r : Requests(front_->AccessLog())) {
+    if (r.status != 207) continue;   // a WebDAV answer of XML: every listing, report and fetch
+    EXPECT_EQ(r.encoding, "gzip") << r.method << " " << r.path;
+    ++compressed;
+  }
+  EXPECT_GE(compressed, 4);
+  JudgeServer('B');   // (which asks for no compression)
+}
+
+}  // namespace
