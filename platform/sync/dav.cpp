@@ -51,8 +51,18 @@ std::string ExplainStatus(int status, const std::string& url) {
       return "there is nothing at this URL (404 Not Found)" + where + ": check the account's URL";
     case 405:
       return "this URL does not speak WebDAV (405 Method Not Allowed)" + where + ": is it a CalDAV server?";
+    case 409:
+      return "the server refused it as in conflict with what it holds (409 Conflict)" + where +
+             ": the server's log says why; the next sync tries again";
+    case 413:
+      return "the server takes nothing this large (413 Content Too Large)" + where +
+             ": shorten it, or raise the server's limit; the next sync tries again";
+    case 415:
+      return "the server does not take this kind of item (415 Unsupported Media Type)" + where +
+             ": check that the account's list takes tasks (sync list); the next sync tries again";
     case 507:
-      return "the server has no room left (507 Insufficient Storage)" + where;
+      return "the server has no room left (507 Insufficient Storage)" + where +
+             ": free space on the server, or ask its administrator; the next sync tries again";
     default:
       return "the server answered " + code + where;
   }

@@ -91,9 +91,16 @@ TEST_F(SyncToolTest, AccountsAreKeptPrivatelyAndWithoutTheirPassword) {
   EXPECT_NE(gone.err.find("no account home"), std::string::npos) << gone.err;
 }
 
-TEST_F(SyncToolTest, AWrongOrExposedPasswordIsRefusedAndSaysWhy) {
-  DavServer& server = Serve(ServerKind::kRadicale);
+// The same for a login by Basic auth (Radicale) and by Digest (a front
+// before Radicale that asks for Digest only).
+class LoginTest : public SyncToolTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LoginTest, AWrongOrExposedPasswordIsRefusedAndSaysWhy) {
+  bool digest = GetParam();
+  FrontServer* front = digest ? &ServeBehindFront() : nullptr;
+  DavServer& server = front ? front->Backend() : Serve(ServerKind::kRadicale);
   std::string list = server.MakeCalendar("tasks");
+  if (front) list = front->Through(list);
   struct Case {
     std::vector<std::string> login;
     const char* message;
@@ -119,6 +126,9 @@ TEST_F(SyncToolTest, AWrongOrExposedPasswordIsRefusedAndSaysWhy) {
   EXPECT_NE(r.err.find("chmod 600"), std::string::npos) << r.err;
   EXPECT_EQ(Mode(ConfigFile()), 0u);   // nothing written
 }
+
+INSTANTIATE_TEST_SUITE_P(Logins, LoginTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Digest" : "Basic"); });
 
 TEST_F(SyncToolTest, UsageErrorsOfTheAccountCommands) {
   std::string password = PasswordFile(0600);

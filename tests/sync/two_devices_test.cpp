@@ -417,23 +417,38 @@ TEST_P(OpenProgramTest, ATaskTypedIntoTheProgramIsOnTheServerAfterTheWatchsNextP
 INSTANTIATE_TEST_SUITE_P(Servers, OpenProgramTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
                          [](const auto& info) { return std::string(ServerName(info.param)); });
 
-// An item the server will not take is reported and skipped; the rest syncs,
-// and the item is tried again next time.
+// An item the server will not take is reported and skipped with what to do;
+// the rest syncs, and the item is sent by the first sync after the refusal
+// ends. Radicale refuses by itself (its size limit, a read-only list) or a
+// front before it answers the item's PUT so.
 struct Refusal {
   const char* name;
+  int frontStatus;      // the front's answer to the item's PUT (0: no front)
   size_t largestBody;   // Radicale's largest request (0: its default)
   bool readOnly;        // the list read-only for the user, once B has sent a task
   const char* summary;  // how A's pass begins
-  const char* status;   // the server's answer to the refused item
+  const char* reason;   // the server's answer to the refused item, as told
+  const char* advice;   // what the message says to do
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
 
-class RefusedItemTest : public DevicesTest, public ::testing::WithParamInterface<Refusal> {};
+class RefusedItemTest : public DevicesTest, public ::testing::WithParamInterface<Refusal> {
+ protected:
+  // The UID of the task of that subject on device.
+  std::string Uid(char device, const std::string& subject) {
+    std::string json = OkOn(device, {"tasks", "list", "--json"});
+    std::smatch m;
+    std::regex task("\\{[^{}]*\"uid\": \"([^\"]+)\"[^{}]*\"subject\": \"" + subject + "\"");
+    EXPECT_TRUE(std::regex_search(json, m, task)) << json;
+    return m.empty() ? "" : m[1].str();
+  }
+};
 
 TEST_P(RefusedItemTest, IsSkippedWithItsReasonAndTheRestSyncs) {
   const Refusal& refusal = GetParam();
-  Begin(ServerKind::kRadicale, refusal.largestBody);
+  if (refusal.frontStatus) BeginBehindFront();
+  else Begin(ServerKind::kRadicale, refusal.largestBody);
   std::string other = refusal.readOnly ? "From B" : "Short one";
   if (refusal.readOnly) {
     OkOn('B', {"tasks", "add", other});
@@ -443,10 +458,12 @@ TEST_P(RefusedItemTest, IsSkippedWithItsReasonAndTheRestSyncs) {
     OkOn('A', {"tasks", "add", other});
   }
   OkOn('A', {"tasks", "add", "Refused one", "--note", std::string(3000, 'x')});
+  if (refusal.frontStatus) front_->Refuse(Uid('A', "Refused one") + ".ics", refusal.frontStatus);
   ToolResult r = On('A', {"sync"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out.rfind(std::string("home: ") + refusal.summary, 0), 0u) << r.out;
-  EXPECT_NE(r.out.find(std::string("skipped \"Refused one\": the server ") + refusal.status), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(std::string("skipped \"Refused one\": the server ") + refusal.reason), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(refusal.advice), std::string::npos) << r.out;
   // Everything but the refused item is on both devices.
   Sync('B');
   for (char device : {'A', 'B'}) EXPECT_NE(OkOn(device, {"tasks", "list"}).find("\t" + other + "\t"), std::string::npos);
@@ -462,15 +479,33 @@ TEST_P(RefusedItemTest, IsSkippedWithItsReasonAndTheRestSyncs) {
              "assert r['account'] == 'home' and r['sent'] == 0 and r['failure'] is None, r; "
              "assert [s['item'] for s in r['skipped']] == ['\"Refused one\"'], r; "
              "assert sys.argv[2] in r['skipped'][0]['what'], r",
-       json, refusal.status},
+       json, refusal.reason},
       folder_.Path());
   EXPECT_EQ(read.exit, 0) << read.err << again.out;
+
+  // The refusal over (or, for the size, the task made smaller as told), the
+  // next sync sends it.
+  if (refusal.frontStatus) front_->StopRefusing();
+  if (refusal.readOnly) server_->ReadOnly("tasks", false);
+  if (refusal.largestBody) OkOn('A', {"tasks", "set", Oid('A', "Refused one"), "--note", "short now"});
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 1, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Sync('B'), "home: received 1, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Tasks('B'), Tasks('A'));
+  JudgeServer('B');
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, RefusedItemTest,
-    ::testing::Values(Refusal{"TooLarge", 2000, false, "received 0, sent 1,", "answered 413"},
-                      Refusal{"ReadOnlyList", 0, true, "received 1, sent 0,", "forbids this (403 Forbidden)"}),
+    ::testing::Values(
+        Refusal{"TooLarge", 0, 2000, false, "received 0, sent 1,", "takes nothing this large (413", "shorten it"},
+        Refusal{"ReadOnlyList", 0, 0, true, "received 1, sent 0,", "forbids this (403 Forbidden)",
+                "does the user have access"},
+        Refusal{"Conflict", 409, 0, false, "received 0, sent 1,", "refused it as in conflict with what it holds (409 "
+                "Conflict)", "the server's log says why"},
+        Refusal{"UnsupportedType", 415, 0, false, "received 0, sent 1,", "does not take this kind of item (415 "
+                "Unsupported Media Type)", "check that the account's list takes tasks"},
+        Refusal{"NoRoom", 507, 0, false, "received 0, sent 1,", "has no room left (507 Insufficient Storage)",
+                "free space on the server"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Xandikos keeps its collections in git, where an item no client would send
