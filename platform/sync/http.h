@@ -5,8 +5,10 @@
 // against the one CA file given; there is no way to turn that off. Every
 // request ends within TIVVEL_SYNC_TIMEOUT_MS (default 30000). Redirects are
 // followed, at most five, and only to the same scheme, host and port. A
-// password is used for Basic or Digest auth as the server asks, and never
-// appears in an error text.
+// password is used for Basic or Digest auth as the server asks (Digest when
+// it offers both), and never appears in an error text; a Digest challenge is
+// answered again by every later request, so only the first meets a 401.
+// Compressed answers (gzip) are asked for and taken.
 #pragma once
 #include <memory>
 #include <string>
