@@ -6,9 +6,7 @@
 // Start waits until the server takes connections, looking every few
 // milliseconds, for at most TIVVEL_TEST_SERVER_START_MS (default 30000).
 #pragma once
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,28 +16,16 @@
 
 #include "sync/server_process.h"
 
-extern char** environ;
-
 enum class ServerKind { kRadicale, kXandikos };
 
 inline const char* ServerName(ServerKind kind) { return kind == ServerKind::kRadicale ? "Radicale" : "Xandikos"; }
 
 // Runs program with args to its end, its output into log; the exit status.
 inline int RunQuietly(const std::vector<std::string>& args, const std::string& log) {
-  std::vector<char*> argv;
-  std::vector<std::string> copy = args;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
+  pid_t pid = SpawnLogged(args, log, /*ownGroup=*/false);
   int status = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (pid > 0) waitpid(pid, &status, 0);
+  return pid > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class DavServer {
