@@ -19,7 +19,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 
@@ -81,6 +83,8 @@ class FrontServer {
   // From the next request on, a PUT of the item named name (the last part of
   // its path) is answered status, one of kRefusals.
   void Refuse(const std::string& name, int status) {
+    if (std::find(std::begin(kRefusals), std::end(kRefusals), status) == std::end(kRefusals))
+      ADD_FAILURE() << "the front cannot refuse with " << status;
     std::ofstream(folder_ + "/refused/" + name + "." + std::to_string(status));
   }
   void StopRefusing() {

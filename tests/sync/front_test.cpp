@@ -32,7 +32,7 @@ class FrontTest : public DevicesTest {
     SyncToolTest::SetUp();
     BeginBehindFront();
   }
-  // Tasks on A, on both devices after a sync of each, judged on the server.
+  // Three tasks made on A, on both devices after a sync of each.
   void SyncThreeTasks() {
     for (const char* subject : {"Buy milk", "Call mum", "Water plants"})
       OkOn('A', {"tasks", "add", subject, "--note", std::string("about ") + subject});
