@@ -79,6 +79,14 @@ TEST_F(FrontTest, TwoDevicesSyncWithDigestAndThePasswordGoesNowhere) {
   }
 }
 
+// Through /.well-known/caldav (Radicale's redirect, which the front
+// rewrites to its own URL), the principal and the home, each asking for Digest.
+TEST_F(FrontTest, TheTaskListIsFoundFromTheFrontsRoot) {
+  ToolResult added = Add("found", front_->Root() + ".well-known/caldav", *server_);
+  EXPECT_EQ(added.exit, 0) << added.err;
+  EXPECT_NE(added.out.find(list_), std::string::npos) << added.out;
+}
+
 TEST_F(FrontTest, AWrongPasswordIsNamedWhenSyncing) {
   OkOn('A', {"tasks", "add", "Buy milk"});
   PasswordFile(0600, "not-the-password");   // the account's password file, changed since
