@@ -1,6 +1,8 @@
 #include "pim/store.h"
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <optional>
 #include <limits>
 #include "pim/recurrence.h"
 #include "pim/store_open.h"
@@ -152,32 +154,51 @@ Store::Store(Key, std::string path, Connection db) : path_(std::move(path)), db_
 Store::~Store() = default;
 
 std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std::string* message) {
-  return Opened(path, false, error, message);
+  return Opened(path, false, error, message, nullptr);
+}
+
+std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std::string* message,
+                                   const std::function<void(Store&)>& meanwhile) {
+  return Opened(path, false, error, message, &meanwhile);
 }
 
 std::shared_ptr<Store> Store::OpenBeside(HRESULT* error, std::string* message) const {
-  return Opened(path_, true, error, message);
+  return Opened(path_, true, error, message, nullptr);
 }
 
-std::shared_ptr<Store> Store::Opened(const std::string& path, bool again, HRESULT* error, std::string* message) {
+std::shared_ptr<Store> Store::Opened(const std::string& path, bool again, HRESULT* error, std::string* message,
+                                     const std::function<void(Store&)>* meanwhile) {
   Deadline deadline = OpenDeadline();
-  auto opened = again ? ReopenStoreFile(path, &deadline) : OpenStoreFile(path, &deadline);
-  if (auto* failure = std::get_if<Failure>(&opened)) {
-    if (error) *error = failure->error;
-    if (message) *message = failure->message;
-    return nullptr;
-  }
-  auto store = std::make_shared<Store>(Key(), path, std::move(std::get<Connection>(opened)));
-  HRESULT hr = store->Prepare();
-  sqlite3* db = store->db_.get();
-  if (FAILED(hr)) {
-    int rc = sqlite3_errcode(db) & 0xFF;
-    Failure failure = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
-                          ? Busy(path)
-                          : Failure{hr, "cannot use the store " + path + ": " + sqlite3_errmsg(db)};
+  bool soundnessLeft = false;
+  auto opened = again       ? ReopenStoreFile(path, &deadline)
+                : meanwhile ? OpenStoreFileForReading(path, &deadline, &soundnessLeft)
+                            : OpenStoreFile(path, &deadline);
+  auto refuse = [&](const Failure& failure) -> std::shared_ptr<Store> {
     if (error) *error = failure.error;
     if (message) *message = failure.message;
     return nullptr;
+  };
+  if (auto* failure = std::get_if<Failure>(&opened)) return refuse(*failure);
+  auto store = std::make_shared<Store>(Key(), path, std::move(std::get<Connection>(opened)));
+  // Prepare's reads have made the -wal and -shm (when they were not there),
+  // so the judgement reads the live store as this connection does.
+  HRESULT hr = store->Prepare();
+  sqlite3* db = store->db_.get();
+  std::optional<Failure> unsound;
+  if (soundnessLeft) {
+    auto verdict = std::async(std::launch::async, [path, deadline] { return JudgeStoreFile(path, &deadline); });
+    if (SUCCEEDED(hr)) (*meanwhile)(*store);
+    unsound = verdict.get();
+  } else if (SUCCEEDED(hr) && meanwhile) {
+    (*meanwhile)(*store);
+  }
+  // A store found unsound says so, whatever else failed on the way.
+  if (unsound) return refuse(*unsound);
+  if (FAILED(hr)) {
+    int rc = sqlite3_errcode(db) & 0xFF;
+    return refuse(rc == SQLITE_BUSY || rc == SQLITE_LOCKED
+                      ? Busy(path)
+                      : Failure{hr, "cannot use the store " + path + ": " + sqlite3_errmsg(db)});
   }
   WaitBusyTimeout(db);
   return store;
