@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
-#include <optional>
 #include <limits>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include "pim/recurrence.h"
 #include "pim/store_open.h"
 #include "pim/uid.h"
@@ -57,6 +59,16 @@ DATE ColumnDay(const Statement& s, int column) {
 #define TASK_COLUMNS \
   "oid, subject, categories, note, importance, start_day, due_day, complete, completed_day, recurrence," \
   " uid, created, modified, sequence, kept, rule"
+
+// The columns a TaskView reads, in RowView's order.
+#define VIEW_COLUMNS \
+  "oid, subject, categories, note, importance, start_day, due_day, complete, completed_day, recurrence, rule"
+
+Store::TaskView RowView(const Statement& s) {
+  return Store::TaskView{static_cast<LONG>(s.Int(0)), s.Text16(1), s.Text16(2), s.Text16(3),
+                         static_cast<LONG>(s.Int(4)), s.Int(7) != 0, ColumnDay(s, 5), ColumnDay(s, 6),
+                         ColumnDay(s, 8), static_cast<LONG>(s.Int(9)), s.Text8(10)};
+}
 
 void ReadTask(const Statement& s, TaskRecord* task, TaskInterchange* interchange) {
   task->oid = static_cast<LONG>(s.Int(0));
@@ -210,8 +222,7 @@ HRESULT Store::Prepare() {
       Statement(db, "BEGIN IMMEDIATE"),
       Statement(db, "COMMIT"),
       Statement(db, "ROLLBACK"),
-      Statement(db, "SELECT oid, subject, categories, note, importance, start_day, due_day, complete,"
-                    " completed_day, recurrence, rule FROM tasks ORDER BY oid"),
+      Statement(db, "SELECT " VIEW_COLUMNS " FROM tasks ORDER BY oid"),
       Statement(db, "SELECT " TASK_COLUMNS " FROM tasks WHERE oid = ?1"),
       Statement(db, "SELECT " TASK_COLUMNS " FROM tasks ORDER BY oid"),
       Statement(db, "SELECT oid FROM tasks WHERE uid = ?1"),
@@ -360,12 +371,61 @@ HRESULT Store::ForEachTask(const std::function<void(const TaskView&)>& visit) {
   Use all(sql_->allTasks);
   Statement& s = all.s;
   int rc;
-  while ((rc = s.Step()) == SQLITE_ROW) {
-    visit(TaskView{static_cast<LONG>(s.Int(0)), s.Text16(1), s.Text16(2), s.Text16(3), static_cast<LONG>(s.Int(4)),
-                   s.Int(7) != 0, ColumnDay(s, 5), ColumnDay(s, 6), ColumnDay(s, 8), static_cast<LONG>(s.Int(9)),
-                   s.Text8(10)});
-  }
+  while ((rc = s.Step()) == SQLITE_ROW) visit(RowView(s));
   return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+}
+
+HRESULT Store::ForEachTaskInParts(size_t parts, size_t leastPerPart,
+                                  const std::function<void(size_t part, const TaskView&)>& visit) {
+  int64_t lowest = 0, highest = 0;
+  {
+    std::lock_guard guard(lock_);
+    Statement bounds(db_.get(), "SELECT (SELECT min(oid) FROM tasks), (SELECT max(oid) FROM tasks)");
+    int rc = bounds.ok() ? bounds.Step() : sqlite3_errcode(db_.get());
+    if (rc != SQLITE_ROW) return HresultFromSqlite(rc) == S_OK ? E_FAIL : HresultFromSqlite(rc);
+    if (bounds.IsNull(0)) return S_FALSE;   // no tasks
+    lowest = bounds.Int(0);
+    highest = bounds.Int(1);
+  }
+  uint64_t span = static_cast<uint64_t>(highest - lowest) + 1;
+  parts = static_cast<size_t>(std::min<uint64_t>(span / std::max<size_t>(leastPerPart, 1), parts));
+  if (parts < 2) return S_FALSE;
+  int64_t step = static_cast<int64_t>((span + parts - 1) / parts);
+  std::vector<HRESULT> results(parts, S_OK);
+  auto read = [&](size_t part) {
+    Deadline deadline = OpenDeadline();
+    auto opened = ReopenStoreFile(path_, &deadline);
+    if (auto* failure = std::get_if<Failure>(&opened)) {
+      results[part] = failure->error;
+      return;
+    }
+    Connection db = std::move(std::get<Connection>(opened));
+    WaitBusyTimeout(db.get());
+    Statement s(db.get(), "SELECT " VIEW_COLUMNS " FROM tasks WHERE oid BETWEEN ?1 AND ?2 ORDER BY oid");
+    if (!s.ok()) {
+      results[part] = E_FAIL;
+      return;
+    }
+    int64_t first = lowest + static_cast<int64_t>(part) * step;
+    s.Bind(1, first);
+    s.Bind(2, std::min(highest, first + step - 1));
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) visit(part, RowView(s));
+    results[part] = rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+  };
+  std::vector<std::thread> threads;
+  for (size_t part = 1; part < parts; ++part) {
+    try {
+      threads.emplace_back(read, part);
+    } catch (const std::system_error&) {
+      results[part] = E_OUTOFMEMORY;
+    }
+  }
+  read(0);
+  for (std::thread& t : threads) t.join();
+  for (HRESULT hr : results)
+    if (FAILED(hr)) return hr;
+  return S_OK;
 }
 
 HRESULT Store::GetTask(LONG oid, TaskRecord* task, TaskInterchange* interchange) {
