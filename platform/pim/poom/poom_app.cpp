@@ -22,12 +22,16 @@ class OutlookApp final : public com::ComObject<IPOutlookApp, IID_IPOutlookApp> {
     if (window) {
       // A window's first rebuild reads every task in subject order: that
       // load is made while the file is judged, and the rebuild takes it.
+      // A large store, or one another program keeps locked, takes a while:
+      // the wait cursor shows meanwhile, as for any long wait of the device.
+      HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
       session->store = Store::Open(DefaultStorePath(), &hr, &why, [&session](Store& store) {
         Snapshot rows;
         uint64_t generation = 0;
         std::vector<const TaskRow*> ordered;
         if (SUCCEEDED(session->rows.Load(store, &rows, &generation))) session->rows.SubjectOrder(generation, &ordered);
       });
+      SetCursor(previous);
     } else {
       session->store = Store::Open(DefaultStorePath(), &hr, &why);
     }
