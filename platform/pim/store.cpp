@@ -198,9 +198,14 @@ std::shared_ptr<Store> Store::Opened(const std::string& path, bool again, HRESUL
   sqlite3* db = store->db_.get();
   std::optional<Failure> unsound;
   if (soundnessLeft) {
-    auto verdict = std::async(std::launch::async, [path, deadline] { return JudgeStoreFile(path, &deadline); });
+    std::future<std::optional<Failure>> verdict;
+    try {
+      verdict = std::async(std::launch::async, [path, deadline] { return JudgeStoreFile(path, &deadline); });
+    } catch (const std::system_error&) {
+      // No thread to be had: judged here, after the reading.
+    }
     if (SUCCEEDED(hr)) (*meanwhile)(*store);
-    unsound = verdict.get();
+    unsound = verdict.valid() ? verdict.get() : JudgeStoreFile(path, &deadline);
   } else if (SUCCEEDED(hr) && meanwhile) {
     (*meanwhile)(*store);
   }
