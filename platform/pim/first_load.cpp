@@ -15,12 +15,12 @@ constexpr size_t kLeastPerPart = 8192;
 
 }  // namespace
 
-HRESULT LoadInParts(Store& store, std::vector<RowRef>* rows) {
+HRESULT LoadInRanges(Store& store, std::vector<RowRef>* rows) {
   rows->clear();
   size_t parts = std::min<size_t>(std::thread::hardware_concurrency(), kMostParts);
   if (parts < 2) return E_NOTIMPL;
   std::vector<std::vector<RowRef>> made(parts);
-  HRESULT hr = store.ForEachTaskInParts(parts, kLeastPerPart, [&](size_t part, const Store::TaskView& task) {
+  HRESULT hr = store.ForEachTaskInRanges(parts, kLeastPerPart, [&](size_t part, const Store::TaskView& task) {
     made[part].push_back(NewRow(task, nullptr));
   });
   if (hr == S_FALSE) return E_NOTIMPL;

@@ -11,6 +11,6 @@ namespace pim {
 // Every task's row, in oid order. E_NOTIMPL, with nothing read, when the
 // store is too small for two parts or the machine has a single processor; any
 // other failure leaves *rows empty too (the caller then reads the usual way).
-HRESULT LoadInParts(Store& store, std::vector<RowRef>* rows);
+HRESULT LoadInRanges(Store& store, std::vector<RowRef>* rows);
 
 }  // namespace pim

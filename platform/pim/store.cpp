@@ -380,7 +380,7 @@ HRESULT Store::ForEachTask(const std::function<void(const TaskView&)>& visit) {
   return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
 }
 
-HRESULT Store::ForEachTaskInParts(size_t parts, size_t leastPerPart,
+HRESULT Store::ForEachTaskInRanges(size_t parts, size_t leastPerPart,
                                   const std::function<void(size_t part, const TaskView&)>& visit) {
   int64_t lowest = 0, highest = 0;
   {

@@ -150,7 +150,7 @@ class Store {
   // (what the change log since then names is what may differ). The first
   // failure of any part, once every part has ended; S_FALSE, with nothing
   // visited, when the store holds too few oids for two parts.
-  HRESULT ForEachTaskInParts(size_t parts, size_t leastPerPart,
+  HRESULT ForEachTaskInRanges(size_t parts, size_t leastPerPart,
                              const std::function<void(size_t part, const TaskView&)>& visit);
   HRESULT GetTask(LONG oid, TaskRecord* task, TaskInterchange* interchange = nullptr);
   // Every task with what it carries for other programs, in oid order.

@@ -115,7 +115,7 @@ HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
   HRESULT hr = store.LastChange(&delta->lastChange);
   if (FAILED(hr)) return hr;
   std::vector<const TaskRow*>& loaded = delta->rows;
-  if (before.empty() && SUCCEEDED(LoadInParts(store, &delta->fresh))) {
+  if (before.empty() && SUCCEEDED(LoadInRanges(store, &delta->fresh))) {
     loaded.reserve(delta->fresh.size());
     for (const RowRef& row : delta->fresh) loaded.push_back(row.get());
     return S_OK;
