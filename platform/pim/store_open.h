@@ -48,9 +48,11 @@ std::variant<Connection, Failure> OpenStoreFileForReading(const std::string& pat
 // OpenStoreFileForReading left unjudged): no failure when it is sound.
 std::optional<Failure> JudgeStoreFile(const std::string& path, const Deadline* deadline);
 
-// Another read-write connection to the store at path that OpenStoreFile
-// opened in this process (and so judged, put in WAL mode and upgraded): the
-// file is not judged again, only found to be a store of this version still.
+// Another read-write connection to the store at path that OpenStoreFile or
+// OpenStoreFileForReading opened in this process (and so judged, or being
+// judged for its soundness alone, in WAL mode and upgraded): the file is not
+// judged again, only found to be a store of this version still. While the
+// soundness is not yet known, such a connection may only read.
 std::variant<Connection, Failure> ReopenStoreFile(const std::string& path, const Deadline* deadline);
 
 // The settings every connection to a store gets: defensive, untrusted
