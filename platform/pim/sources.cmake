@@ -6,6 +6,7 @@ tivvel_module(pim
   SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/collation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/content_lines.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/first_load.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_day.cpp
   ${CMAKE_CURRENT_LIST_DIR}/object_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/query.cpp

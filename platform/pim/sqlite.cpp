@@ -2,6 +2,17 @@
 
 namespace pim {
 
+namespace {
+
+// Before SQLite is first used (a static initialiser runs before main, on one
+// thread): no memory statistics. The library is built without lookaside, so
+// every small allocation goes through its allocator, which takes one global
+// mutex for the statistics; connections reading on several threads at once
+// (a first load, the judgement of the file) then wait on each other.
+const bool kConfigured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+}  // namespace
+
 void ConnectionCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
 Statement::Statement(sqlite3* db, const char* sql) {

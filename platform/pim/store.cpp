@@ -1,7 +1,11 @@
 #include "pim/store.h"
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <limits>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include "pim/recurrence.h"
 #include "pim/store_open.h"
 #include "pim/uid.h"
@@ -55,6 +59,16 @@ DATE ColumnDay(const Statement& s, int column) {
 #define TASK_COLUMNS \
   "oid, subject, categories, note, importance, start_day, due_day, complete, completed_day, recurrence," \
   " uid, created, modified, sequence, kept, rule"
+
+// The columns a TaskView reads, in RowView's order.
+#define VIEW_COLUMNS \
+  "oid, subject, categories, note, importance, start_day, due_day, complete, completed_day, recurrence, rule"
+
+Store::TaskView RowView(const Statement& s) {
+  return Store::TaskView{static_cast<LONG>(s.Int(0)), s.Text16(1), s.Text16(2), s.Text16(3),
+                         static_cast<LONG>(s.Int(4)), s.Int(7) != 0, ColumnDay(s, 5), ColumnDay(s, 6),
+                         ColumnDay(s, 8), static_cast<LONG>(s.Int(9)), s.Text8(10)};
+}
 
 void ReadTask(const Statement& s, TaskRecord* task, TaskInterchange* interchange) {
   task->oid = static_cast<LONG>(s.Int(0));
@@ -152,32 +166,56 @@ Store::Store(Key, std::string path, Connection db) : path_(std::move(path)), db_
 Store::~Store() = default;
 
 std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std::string* message) {
-  return Opened(path, false, error, message);
+  return Opened(path, false, error, message, nullptr);
+}
+
+std::shared_ptr<Store> Store::Open(const std::string& path, HRESULT* error, std::string* message,
+                                   const std::function<void(Store&)>& meanwhile) {
+  return Opened(path, false, error, message, &meanwhile);
 }
 
 std::shared_ptr<Store> Store::OpenBeside(HRESULT* error, std::string* message) const {
-  return Opened(path_, true, error, message);
+  return Opened(path_, true, error, message, nullptr);
 }
 
-std::shared_ptr<Store> Store::Opened(const std::string& path, bool again, HRESULT* error, std::string* message) {
+std::shared_ptr<Store> Store::Opened(const std::string& path, bool again, HRESULT* error, std::string* message,
+                                     const std::function<void(Store&)>* meanwhile) {
   Deadline deadline = OpenDeadline();
-  auto opened = again ? ReopenStoreFile(path, &deadline) : OpenStoreFile(path, &deadline);
-  if (auto* failure = std::get_if<Failure>(&opened)) {
-    if (error) *error = failure->error;
-    if (message) *message = failure->message;
-    return nullptr;
-  }
-  auto store = std::make_shared<Store>(Key(), path, std::move(std::get<Connection>(opened)));
-  HRESULT hr = store->Prepare();
-  sqlite3* db = store->db_.get();
-  if (FAILED(hr)) {
-    int rc = sqlite3_errcode(db) & 0xFF;
-    Failure failure = rc == SQLITE_BUSY || rc == SQLITE_LOCKED
-                          ? Busy(path)
-                          : Failure{hr, "cannot use the store " + path + ": " + sqlite3_errmsg(db)};
+  bool soundnessLeft = false;
+  auto opened = again       ? ReopenStoreFile(path, &deadline)
+                : meanwhile ? OpenStoreFileForReading(path, &deadline, &soundnessLeft)
+                            : OpenStoreFile(path, &deadline);
+  auto refuse = [&](const Failure& failure) -> std::shared_ptr<Store> {
     if (error) *error = failure.error;
     if (message) *message = failure.message;
     return nullptr;
+  };
+  if (auto* failure = std::get_if<Failure>(&opened)) return refuse(*failure);
+  auto store = std::make_shared<Store>(Key(), path, std::move(std::get<Connection>(opened)));
+  // Prepare's reads have made the -wal and -shm (when they were not there),
+  // so the judgement reads the live store as this connection does.
+  HRESULT hr = store->Prepare();
+  sqlite3* db = store->db_.get();
+  std::optional<Failure> unsound;
+  if (soundnessLeft) {
+    std::future<std::optional<Failure>> verdict;
+    try {
+      verdict = std::async(std::launch::async, [path, deadline] { return JudgeStoreFile(path, &deadline); });
+    } catch (const std::system_error&) {
+      // No thread to be had: judged here, after the reading.
+    }
+    if (SUCCEEDED(hr)) (*meanwhile)(*store);
+    unsound = verdict.valid() ? verdict.get() : JudgeStoreFile(path, &deadline);
+  } else if (SUCCEEDED(hr) && meanwhile) {
+    (*meanwhile)(*store);
+  }
+  // A store found unsound says so, whatever else failed on the way.
+  if (unsound) return refuse(*unsound);
+  if (FAILED(hr)) {
+    int rc = sqlite3_errcode(db) & 0xFF;
+    return refuse(rc == SQLITE_BUSY || rc == SQLITE_LOCKED
+                      ? Busy(path)
+                      : Failure{hr, "cannot use the store " + path + ": " + sqlite3_errmsg(db)});
   }
   WaitBusyTimeout(db);
   return store;
@@ -189,8 +227,7 @@ HRESULT Store::Prepare() {
       Statement(db, "BEGIN IMMEDIATE"),
       Statement(db, "COMMIT"),
       Statement(db, "ROLLBACK"),
-      Statement(db, "SELECT oid, subject, categories, note, importance, start_day, due_day, complete,"
-                    " completed_day, recurrence, rule FROM tasks ORDER BY oid"),
+      Statement(db, "SELECT " VIEW_COLUMNS " FROM tasks ORDER BY oid"),
       Statement(db, "SELECT " TASK_COLUMNS " FROM tasks WHERE oid = ?1"),
       Statement(db, "SELECT " TASK_COLUMNS " FROM tasks ORDER BY oid"),
       Statement(db, "SELECT oid FROM tasks WHERE uid = ?1"),
@@ -339,12 +376,61 @@ HRESULT Store::ForEachTask(const std::function<void(const TaskView&)>& visit) {
   Use all(sql_->allTasks);
   Statement& s = all.s;
   int rc;
-  while ((rc = s.Step()) == SQLITE_ROW) {
-    visit(TaskView{static_cast<LONG>(s.Int(0)), s.Text16(1), s.Text16(2), s.Text16(3), static_cast<LONG>(s.Int(4)),
-                   s.Int(7) != 0, ColumnDay(s, 5), ColumnDay(s, 6), ColumnDay(s, 8), static_cast<LONG>(s.Int(9)),
-                   s.Text8(10)});
-  }
+  while ((rc = s.Step()) == SQLITE_ROW) visit(RowView(s));
   return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+}
+
+HRESULT Store::ForEachTaskInRanges(size_t parts, size_t leastPerPart,
+                                  const std::function<void(size_t part, const TaskView&)>& visit) {
+  int64_t lowest = 0, highest = 0;
+  {
+    std::lock_guard guard(lock_);
+    Statement bounds(db_.get(), "SELECT (SELECT min(oid) FROM tasks), (SELECT max(oid) FROM tasks)");
+    int rc = bounds.ok() ? bounds.Step() : sqlite3_errcode(db_.get());
+    if (rc != SQLITE_ROW) return HresultFromSqlite(rc) == S_OK ? E_FAIL : HresultFromSqlite(rc);
+    if (bounds.IsNull(0)) return S_FALSE;   // no tasks
+    lowest = bounds.Int(0);
+    highest = bounds.Int(1);
+  }
+  uint64_t span = static_cast<uint64_t>(highest - lowest) + 1;
+  parts = static_cast<size_t>(std::min<uint64_t>(span / std::max<size_t>(leastPerPart, 1), parts));
+  if (parts < 2) return S_FALSE;
+  int64_t step = static_cast<int64_t>((span + parts - 1) / parts);
+  std::vector<HRESULT> results(parts, S_OK);
+  auto read = [&](size_t part) {
+    Deadline deadline = OpenDeadline();
+    auto opened = ReopenStoreFile(path_, &deadline);
+    if (auto* failure = std::get_if<Failure>(&opened)) {
+      results[part] = failure->error;
+      return;
+    }
+    Connection db = std::move(std::get<Connection>(opened));
+    WaitBusyTimeout(db.get());
+    Statement s(db.get(), "SELECT " VIEW_COLUMNS " FROM tasks WHERE oid BETWEEN ?1 AND ?2 ORDER BY oid");
+    if (!s.ok()) {
+      results[part] = E_FAIL;
+      return;
+    }
+    int64_t first = lowest + static_cast<int64_t>(part) * step;
+    s.Bind(1, first);
+    s.Bind(2, std::min(highest, first + step - 1));
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) visit(part, RowView(s));
+    results[part] = rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+  };
+  std::vector<std::thread> threads;
+  for (size_t part = 1; part < parts; ++part) {
+    try {
+      threads.emplace_back(read, part);
+    } catch (const std::system_error&) {
+      results[part] = E_OUTOFMEMORY;
+    }
+  }
+  read(0);
+  for (std::thread& t : threads) t.join();
+  for (HRESULT hr : results)
+    if (FAILED(hr)) return hr;
+  return S_OK;
 }
 
 HRESULT Store::GetTask(LONG oid, TaskRecord* task, TaskInterchange* interchange) {

@@ -114,6 +114,14 @@ class Store {
   // one busy timeout (TIVVEL_BUSY_TIMEOUT_MS) in all, then refused as busy:
   // HRESULT_FROM_WIN32(ERROR_BUSY). Every later lock is waited for that long.
   static std::shared_ptr<Store> Open(const std::string& path, HRESULT* error, std::string* message);
+  // The same, with reading begun before the judgement ends: the file's
+  // soundness (every page read, most of an open's cost on a large store) is
+  // judged on a thread of its own while meanwhile reads through the store on
+  // this one. The store is given out only once found sound, so nothing
+  // writes to it before; a store refused is refused as Open refuses it, and
+  // what meanwhile read from it is to be thrown away.
+  static std::shared_ptr<Store> Open(const std::string& path, HRESULT* error, std::string* message,
+                                     const std::function<void(Store&)>& meanwhile);
   // A second connection to this one's store, for another thread (the
   // watcher's): the file was judged when this one opened it, so it is only
   // found to be a store of this version still. Refused as Open refuses.
@@ -134,6 +142,16 @@ class Store {
     std::string_view rule;
   };
   HRESULT ForEachTask(const std::function<void(const TaskView&)>& visit);
+  // The same tasks read in up to `parts` ranges of oids (of at least
+  // leastPerPart oids each), each through a connection of its own on a
+  // thread of its own, all at once: visit is called from those threads at
+  // the same time, each part's tasks in oid order. The parts may see
+  // different committed states when another connection commits meanwhile
+  // (what the change log since then names is what may differ). The first
+  // failure of any part, once every part has ended; S_FALSE, with nothing
+  // visited, when the store holds too few oids for two parts.
+  HRESULT ForEachTaskInRanges(size_t parts, size_t leastPerPart,
+                             const std::function<void(size_t part, const TaskView&)>& visit);
   HRESULT GetTask(LONG oid, TaskRecord* task, TaskInterchange* interchange = nullptr);
   // Every task with what it carries for other programs, in oid order.
   HRESULT AllTasksInFull(std::vector<FullTask>* tasks);
@@ -232,7 +250,8 @@ class Store {
  private:
   friend class SyncState;   // sync's state lives in the same transactions as the tasks
   // again: the file was opened by this process before (OpenBeside).
-  static std::shared_ptr<Store> Opened(const std::string& path, bool again, HRESULT* error, std::string* message);
+  static std::shared_ptr<Store> Opened(const std::string& path, bool again, HRESULT* error, std::string* message,
+                                       const std::function<void(Store&)>* meanwhile);
   HRESULT Prepare();
   HRESULT Write(const std::function<HRESULT()>& body);
   HRESULT NewObject(WORD type, LONG parent, LONG* oid);

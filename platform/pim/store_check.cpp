@@ -124,12 +124,15 @@ std::string Uri(const std::string& path, const char* query) {
 
 // Integrity, identity, version and exact schema, as db sees the store, all
 // of one committed state: db is inside a read transaction.
-std::optional<Failure> JudgeState(sqlite3* db, const std::string& path, CheckedStore* checked) {
-  Statement check(db, "PRAGMA quick_check");
-  if (!check.ok()) return Unreadable(path, db, sqlite3_errcode(db));
-  int rc = check.Step();
-  if (rc != SQLITE_ROW) return Unreadable(path, db, rc);
-  if (check.Text8(0) != "ok") return Failure{E_FAIL, path + " is damaged: " + std::string(check.Text8(0))};
+std::optional<Failure> JudgeState(sqlite3* db, const std::string& path, CheckScope scope, CheckedStore* checked) {
+  int rc;
+  if (scope == CheckScope::kWhole) {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.ok()) return Unreadable(path, db, sqlite3_errcode(db));
+    rc = check.Step();
+    if (rc != SQLITE_ROW) return Unreadable(path, db, rc);
+    if (check.Text8(0) != "ok") return Failure{E_FAIL, path + " is damaged: " + std::string(check.Text8(0))};
+  }
   int64_t userVersion = 0, applicationId = 0;
   if ((rc = QueryInt(db, "PRAGMA user_version", &userVersion)) != SQLITE_OK ||
       (rc = QueryInt(db, "PRAGMA application_id", &applicationId)) != SQLITE_OK)
@@ -144,7 +147,7 @@ std::optional<Failure> JudgeState(sqlite3* db, const std::string& path, CheckedS
 
 // Opens what (a path, or a URI) read-only and judges the store through it.
 std::optional<Failure> Judge(const std::string& what, int flags, const std::string& path, const Deadline* deadline,
-                             CheckedStore* checked) {
+                             CheckScope scope, CheckedStore* checked) {
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(what.c_str(), &raw, SQLITE_OPEN_READONLY | flags, nullptr);
   Connection db(raw);
@@ -152,7 +155,7 @@ std::optional<Failure> Judge(const std::string& what, int flags, const std::stri
   sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
   ConfigureConnection(raw, deadline);
   if ((rc = Execute(raw, "BEGIN")) != SQLITE_OK) return Unreadable(path, raw, rc);
-  auto failure = JudgeState(raw, path, checked);
+  auto failure = JudgeState(raw, path, scope, checked);
   Execute(raw, "ROLLBACK");
   return failure;
 }
@@ -196,20 +199,21 @@ bool CopyStore(sqlite3_file* handle, const std::string& copy) {
 // The store as it is while nobody can use it in WAL mode (see the top): file
 // is where it is, handle reads it, path is what the user named.
 std::optional<Failure> JudgeQuiet(sqlite3_file* handle, const std::string& file, bool wal, const std::string& path,
-                                  const Deadline* deadline, CheckedStore* checked) {
-  if (!wal) return Judge(Uri(file, "?immutable=1"), SQLITE_OPEN_URI, path, deadline, checked);
+                                  const Deadline* deadline, CheckScope scope, CheckedStore* checked) {
+  if (!wal) return Judge(Uri(file, "?immutable=1"), SQLITE_OPEN_URI, path, deadline, scope, checked);
   ScratchFolder scratch;
   std::string copy = scratch.path() + "/store";
   std::error_code error;
   if (scratch.path().empty() || !CopyStore(handle, copy) ||
       !std::filesystem::copy_file(file + "-wal", copy + "-wal", error))
     return Failure{E_FAIL, "cannot check " + path + ": it and its -wal cannot be copied to a private folder"};
-  return Judge(copy, 0, path, deadline, checked);
+  return Judge(copy, 0, path, deadline, scope, checked);
 }
 
 }  // namespace
 
-std::optional<Failure> CheckStoreFile(const std::string& path, const Deadline* deadline, CheckedStore* checked) {
+std::optional<Failure> CheckStoreFile(const std::string& path, const Deadline* deadline, CheckedStore* checked,
+                                      CheckScope scope) {
   struct stat info{};
   if (stat(path.c_str(), &info) != 0) return Failure{E_FAIL, path + ": " + std::strerror(errno)};
   if (!S_ISREG(info.st_mode)) return Failure{E_FAIL, path + " is not a regular file"};
@@ -232,10 +236,10 @@ std::optional<Failure> CheckStoreFile(const std::string& path, const Deadline* d
   if (auto failure = CheckHeader(handle, path, checked)) return failure;
   bool wal = Exists(file + "-wal"), shm = Exists(file + "-shm");
   if (!wal || !shm) {
-    auto verdict = JudgeQuiet(handle, file, wal, path, deadline, checked);
+    auto verdict = JudgeQuiet(handle, file, wal, path, deadline, scope, checked);
     if (!Exists(file + (wal ? "-shm" : "-wal"))) return verdict;
   }
-  return Judge(file, 0, path, deadline, checked);
+  return Judge(file, 0, path, deadline, scope, checked);
 }
 
 }  // namespace pim

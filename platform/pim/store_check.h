@@ -14,9 +14,14 @@ struct CheckedStore {
   bool walMode = false;   // the file is in WAL mode already
 };
 
+// How much of the file is judged: all of it, or all but its soundness (PRAGMA
+// quick_check, which reads every page and is most of the cost).
+enum class CheckScope { kWhole, kAllButSoundness };
+
 // Judges the file at path, waiting for locks until *deadline. Nothing is
 // written to the file or its -wal, and no statement that could run a trigger
 // is run; a file that may not be ours gets no -wal or -shm beside it.
-std::optional<Failure> CheckStoreFile(const std::string& path, const Deadline* deadline, CheckedStore* checked);
+std::optional<Failure> CheckStoreFile(const std::string& path, const Deadline* deadline, CheckedStore* checked,
+                                      CheckScope scope = CheckScope::kWhole);
 
 }  // namespace pim

@@ -95,7 +95,11 @@ std::string DefaultStorePath() {
   return home + "/.local/share/tivvel/pim.sqlite";
 }
 
-std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const Deadline* deadline) {
+namespace {
+
+// Opens the store at path; with soundnessLeft, as OpenStoreFileForReading.
+std::variant<Connection, Failure> Open(const std::string& path, const Deadline* deadline, bool* soundnessLeft) {
+  if (soundnessLeft) *soundnessLeft = false;
   if (path.empty()) return Failure{E_INVALIDARG, "no store file given"};
   RemoveDeadAttempts(path);
   struct stat info{};
@@ -104,11 +108,23 @@ std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const D
     if (auto failure = CreateStoreFile(path)) return *failure;
   }
   CheckedStore checked;
-  if (auto failure = CheckStoreFile(path, deadline, &checked)) return *failure;
+  // Soundness may wait only when nothing has to be written before use;
+  // a file the lighter judgement refuses is judged whole, so that the
+  // failure is the one the whole judgement gives.
+  bool light = soundnessLeft && !CheckStoreFile(path, deadline, &checked, CheckScope::kAllButSoundness) &&
+               checked.walMode && checked.version == kSchemaVersion;
+  if (!light) {
+    checked = CheckedStore{};
+    if (auto failure = CheckStoreFile(path, deadline, &checked)) return *failure;
+  }
 
   auto opened = OpenConnection(path, deadline);
   auto* connection = std::get_if<Connection>(&opened);
   if (!connection) return opened;
+  if (light) {
+    *soundnessLeft = true;
+    return opened;
+  }
   Connection db = std::move(*connection);
   sqlite3* raw = db.get();
   int rc;
@@ -129,6 +145,22 @@ std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const D
     if (rc != SQLITE_OK) return CannotUse(path, "upgrade", rc);
   }
   return db;
+}
+
+}  // namespace
+
+std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const Deadline* deadline) {
+  return Open(path, deadline, nullptr);
+}
+
+std::variant<Connection, Failure> OpenStoreFileForReading(const std::string& path, const Deadline* deadline,
+                                                         bool* soundnessLeft) {
+  return Open(path, deadline, soundnessLeft);
+}
+
+std::optional<Failure> JudgeStoreFile(const std::string& path, const Deadline* deadline) {
+  CheckedStore checked;
+  return CheckStoreFile(path, deadline, &checked);
 }
 
 std::variant<Connection, Failure> ReopenStoreFile(const std::string& path, const Deadline* deadline) {

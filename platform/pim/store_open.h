@@ -35,9 +35,24 @@ bool WaitForLock(const Deadline& deadline, int attempt);
 // first reads are done it calls WaitBusyTimeout.
 std::variant<Connection, Failure> OpenStoreFile(const std::string& path, const Deadline* deadline);
 
-// Another read-write connection to the store at path that OpenStoreFile
-// opened in this process (and so judged, put in WAL mode and upgraded): the
-// file is not judged again, only found to be a store of this version still.
+// The same, except that a store the connection needs to write nothing to
+// before use (in WAL mode, of this version) is not yet judged sound: then
+// *soundnessLeft is true, the connection may only read, and nothing may
+// write through it before JudgeStoreFile has found the file sound. A store
+// that fails any other part of the judgement is refused as OpenStoreFile
+// refuses it, with the same failure.
+std::variant<Connection, Failure> OpenStoreFileForReading(const std::string& path, const Deadline* deadline,
+                                                         bool* soundnessLeft);
+
+// The whole judgement of the store file at path (for one that
+// OpenStoreFileForReading left unjudged): no failure when it is sound.
+std::optional<Failure> JudgeStoreFile(const std::string& path, const Deadline* deadline);
+
+// Another read-write connection to the store at path that OpenStoreFile or
+// OpenStoreFileForReading opened in this process (and so judged, or being
+// judged for its soundness alone, in WAL mode and upgraded): the file is not
+// judged again, only found to be a store of this version still. While the
+// soundness is not yet known, such a connection may only read.
 std::variant<Connection, Failure> ReopenStoreFile(const std::string& path, const Deadline* deadline);
 
 // The settings every connection to a store gets: defensive, untrusted

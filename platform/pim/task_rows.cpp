@@ -4,6 +4,7 @@
 #include <new>
 
 #include "pim/collation.h"
+#include "pim/first_load.h"
 #include "pim/row_maker.h"
 
 namespace pim {
@@ -114,6 +115,11 @@ HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
   HRESULT hr = store.LastChange(&delta->lastChange);
   if (FAILED(hr)) return hr;
   std::vector<const TaskRow*>& loaded = delta->rows;
+  if (before.empty() && SUCCEEDED(LoadInRanges(store, &delta->fresh))) {
+    loaded.reserve(delta->fresh.size());
+    for (const RowRef& row : delta->fresh) loaded.push_back(row.get());
+    return S_OK;
+  }
   loaded.reserve(before.size() + 16);
   // Both the query and rows_ go in oid order, so the previous row of a task
   // is found by walking alongside.

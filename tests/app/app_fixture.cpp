@@ -47,12 +47,16 @@ int AppTest::StoredTaskCount() {
   return n;
 }
 
-void AppTest::StartTivvel(const char* screen) {
+void AppTest::BeginTivvel(const char* screen) {
   if (screen) setenv("TIVVEL_SCREEN", screen, 1);
   d.Start([] {
     static WCHAR commandLine[1] = {0};
     return WinMain(GetModuleHandleW(nullptr), nullptr, commandLine, SW_SHOW);
   });
+}
+
+void AppTest::StartTivvel(const char* screen) {
+  BeginTivvel(screen);
   ASSERT_TRUE(d.WaitFor([] { return FindWindowW(u"TIVVEL", u"Tivvel") != nullptr; }));
   d.WaitIdle();
 }

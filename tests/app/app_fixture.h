@@ -27,6 +27,8 @@ class AppTest : public ::testing::Test {
   // Runs WinMain on the UI thread and waits for the main window; on a
   // screen of that size ("WxH", as TIVVEL_SCREEN takes it) when given.
   void StartTivvel(const char* screen = nullptr);
+  // Only runs WinMain, without waiting for anything.
+  void BeginTivvel(const char* screen = nullptr);
   automation::Snapshot Screen() { return d.Windows(); }
   const automation::WindowInfo& TaskList(const automation::Snapshot& s);
   const automation::WindowInfo& StatusBar(const automation::Snapshot& s);

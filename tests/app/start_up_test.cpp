@@ -1,11 +1,91 @@
 // Start-up, the main window's layout, and ending.
 #include <aygshell.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "app/app_fixture.h"
 #include "user/screen.h"
 
 using namespace tivvel;
 using namespace tivvel::test;
+
+namespace {
+
+// Another process's write lock on the whole store file, as another program
+// that is not SQLite may take one, until Release.
+class OtherProcessLock {
+ public:
+  explicit OtherProcessLock(const std::string& path) {
+    int locked[2], release[2];
+    if (pipe(locked) != 0 || pipe(release) != 0) return;
+    child_ = fork();
+    if (child_ == 0) {
+      close(locked[0]);
+      close(release[1]);
+      int fd = open(path.c_str(), O_RDWR);
+      struct flock lock{};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      char ok = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 1 : 0;
+      if (write(locked[1], &ok, 1) != 1) _exit(1);
+      char ignored;
+      while (read(release[0], &ignored, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(locked[1]);
+    close(release[0]);
+    release_ = release[1];
+    char ok = 0;
+    held_ = child_ > 0 && read(locked[0], &ok, 1) == 1 && ok == 1;
+    close(locked[0]);
+  }
+  ~OtherProcessLock() { Release(); }
+  bool Held() const { return held_; }
+  void Release() {
+    if (release_ >= 0) close(release_);
+    release_ = -1;
+    if (child_ > 0) waitpid(child_, nullptr, 0);
+    child_ = -1;
+    held_ = false;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+}  // namespace
+
+// A start that waits for the store (here another program keeps it locked;
+// a very large store loads as long) shows the wait cursor over the screen
+// until the store is open and loaded, and then the list as usual.
+TEST_F(AppTest, WhileTheStoreKeepsTheStartWaitingTheWaitCursorShows) {
+  setenv("TIVVEL_BUSY_TIMEOUT_MS", "60000", 1);   // the lock ends well before
+  AddTask(u"Call the plumber");
+  store.reset();
+  const HCURSOR wait = LoadCursorW(nullptr, IDC_WAIT);
+  ASSERT_NE(GetCursor(), wait);
+  OtherProcessLock lock(folder + "/pim.sqlite");
+  ASSERT_TRUE(lock.Held());
+  BeginTivvel();
+  bool shown = false;
+  for (int tries = 0; tries < 2000 && !shown; ++tries) {
+    shown = GetCursor() == wait;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(shown) << "no wait cursor while the start waits for the store";
+  lock.Release();
+  ASSERT_TRUE(d.WaitFor([] { return FindWindowW(u"TIVVEL", u"Tivvel") != nullptr; }));
+  d.WaitIdle();
+  EXPECT_EQ(Rows(), (std::vector<std::u16string>{u"   Call the plumber"}));
+  EXPECT_NE(GetCursor(), wait);
+}
 
 TEST_F(AppTest, StartsWithTheFirstRebuildTheStartPanesAndTheFocusOnTheList) {
   AddTask(u"Write report", olImportanceNormal);

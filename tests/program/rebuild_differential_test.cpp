@@ -120,18 +120,31 @@ pim::TaskFields RandomTask(std::mt19937& random) {
   return f;
 }
 
-class RebuildDifferentialTest : public ProgramTest, public ::testing::WithParamInterface<unsigned> {};
+// A store of leastTasks to twice as many; from 20,000 the first load reads
+// the store in parts, on several threads at once.
+struct Case {
+  unsigned seed;
+  int leastTasks;
+};
+
+class RebuildDifferentialTest : public ProgramTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(RebuildDifferentialTest, RowsCountsCategoriesAndSelectionMatchTheReference) {
-  std::mt19937 random(GetParam());
+  std::mt19937 random(GetParam().seed);
   HRESULT error = S_OK;
   auto store = pim::Store::Open(folder_ + "/pim.sqlite", &error, nullptr);
   ASSERT_TRUE(store);
-  int size = 1000 + static_cast<int>(random() % 2000);
+  int size = GetParam().leastTasks + static_cast<int>(random() % static_cast<unsigned>(GetParam().leastTasks));
   std::vector<LONG> oids(static_cast<size_t>(size));
   ASSERT_EQ(store->InTransaction([&] {
     for (LONG& oid : oids)
       if (HRESULT hr = store->CreateTask(RandomTask(random), &oid); FAILED(hr)) return hr;
+    // Gaps among the oids, as deletions leave them.
+    for (LONG& oid : oids)
+      if (random() % 10 == 0) {
+        if (HRESULT hr = store->DeleteTask(oid); FAILED(hr)) return hr;
+        oid = 0;
+      }
     return S_OK;
   }),
             S_OK);
@@ -196,6 +209,11 @@ TEST_P(RebuildDifferentialTest, RowsCountsCategoriesAndSelectionMatchTheReferenc
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RebuildDifferentialTest, ::testing::Values(1u, 2u, 3u, 20261222u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RebuildDifferentialTest,
+                         ::testing::Values(Case{1u, 1000}, Case{2u, 1000}, Case{3u, 1000}, Case{20261222u, 1000},
+                                           Case{4u, 20000}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.seed) + "_" + std::to_string(info.param.leastTasks);
+                         });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <signal.h>
 #include <random>
+#include "pim/store.h"
 #include "run_tool.h"
 #include "store_fixture.h"
 
@@ -140,6 +141,12 @@ const BadFile kBadFiles[] = {
        MakeValidStore(t, 1);
        Sql(t.path_, "CREATE TABLE extra(x)");
      }},
+    {"a damaged page among the tasks", [](StoreFileTest& t) {
+       MakeValidStore(t, 3000);
+       std::string bytes = StoreTest::ReadBytes(t.path_);
+       for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 4096; ++i) bytes[i] = static_cast<char>(0x5A);
+       std::ofstream(t.path_, std::ios::binary | std::ios::trunc) << bytes;
+     }},
     {"a directory", [](StoreFileTest& t) { std::filesystem::create_directory(t.path_); }},
     {"newer version", [](StoreFileTest& t) {
        MakeValidStore(t, 1);
@@ -181,6 +188,57 @@ TEST_F(StoreFileTest, FilesThatAreNotAStoreAreRefusedAndLeftExactlyAsTheyWere) {
       EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
     }
   }
+}
+
+// A store read while its soundness is still being judged (the program's
+// first load) is refused exactly as one judged whole first: the same error
+// and message, the file as it was, no -wal left beside it.
+TEST_F(StoreFileTest, ReadingDuringTheJudgementRefusesWhatTheWholeJudgementRefuses) {
+  for (const BadFile& bad : kBadFiles) {
+    SCOPED_TRACE(bad.name);
+    std::filesystem::remove_all(path_);
+    bad.make(*this);
+    std::filesystem::remove(path_ + "-wal");
+    std::filesystem::remove(path_ + "-shm");
+    std::string before = ReadBytes(path_);
+    HRESULT wholeError = S_OK, readingError = S_OK;
+    std::string wholeMessage, readingMessage;
+    EXPECT_FALSE(pim::Store::Open(path_, &wholeError, &wholeMessage));
+    EXPECT_EQ(ReadBytes(path_), before);
+    int tasksRead = -1;
+    EXPECT_FALSE(pim::Store::Open(path_, &readingError, &readingMessage, [&](pim::Store& store) {
+      tasksRead = 0;
+      store.ForEachTask([&](const pim::Store::TaskView&) { ++tasksRead; });
+    }));
+    EXPECT_EQ(readingError, wholeError);
+    EXPECT_EQ(readingMessage, wholeMessage);
+    EXPECT_EQ(ReadBytes(path_), before);
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-wal"));
+    EXPECT_FALSE(std::filesystem::exists(path_ + "-shm"));
+    // Only there does the reading start before the verdict: the damage is
+    // past everything the lighter judgement reads.
+    if (std::string(bad.name) == "a damaged page among the tasks") {
+      EXPECT_NE(wholeMessage.find(" is damaged: "), std::string::npos) << wholeMessage;
+      EXPECT_GT(tasksRead, 0);
+    }
+  }
+}
+
+// A sound store read during its judgement is given out with what was read.
+TEST_F(StoreFileTest, ASoundStoreReadDuringItsJudgementIsGivenOut) {
+  MakeValidStore(*this, 50);
+  std::filesystem::remove(path_ + "-wal");
+  std::filesystem::remove(path_ + "-shm");
+  HRESULT error = S_OK;
+  std::string message;
+  int tasksRead = 0;
+  auto store = pim::Store::Open(path_, &error, &message, [&](pim::Store& s) {
+    s.ForEachTask([&](const pim::Store::TaskView&) { ++tasksRead; });
+  });
+  ASSERT_TRUE(store) << message;
+  EXPECT_EQ(tasksRead, 50);
+  LONG oid = 0;
+  EXPECT_EQ(store->CreateTask(pim::TaskFields{}, &oid), S_OK);
 }
 
 TEST_F(StoreFileTest, UnreadableFileIsRefused) {

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <vector>
 #include "com/com_object.h"
 #include "pim/poom/poom.h"
 #include "pim/watcher.h"
@@ -18,7 +19,22 @@ class OutlookApp final : public com::ComObject<IPOutlookApp, IID_IPOutlookApp> {
     HRESULT hr = E_FAIL;
     auto session = std::make_shared<Session>();
     std::string why;
-    session->store = Store::Open(DefaultStorePath(), &hr, &why);
+    if (window) {
+      // A window's first rebuild reads every task in subject order: that
+      // load is made while the file is judged, and the rebuild takes it.
+      // A large store, or one another program keeps locked, takes a while:
+      // the wait cursor shows meanwhile, as for any long wait of the device.
+      HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+      session->store = Store::Open(DefaultStorePath(), &hr, &why, [&session](Store& store) {
+        Snapshot rows;
+        uint64_t generation = 0;
+        std::vector<const TaskRow*> ordered;
+        if (SUCCEEDED(session->rows.Load(store, &rows, &generation))) session->rows.SubjectOrder(generation, &ordered);
+      });
+      SetCursor(previous);
+    } else {
+      session->store = Store::Open(DefaultStorePath(), &hr, &why);
+    }
     if (!session->store) {
       // The caller learns only that Logon failed; the user reads why here.
       std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
