@@ -2,6 +2,10 @@
 // task list of N tasks (default 10,000):
 // - the first sync by `tivvel-pim sync` into a new store, against
 //   vdirsyncer's first sync of the same list into a vdir (goal: 0.5x or less);
+//   against Xandikos only up to kLargestXandikosFirstSync tasks: it answers
+//   each calendar-multiget in a time that grows with the list (some 24 s for
+//   200 items of 10,000), so beyond that the store is given the state a
+//   first sync leaves instead;
 // - a pass with nothing changed (goal: 2 requests or fewer, 50 ms or less),
 //   beside what its parts cost alone: the server's answer to each request a
 //   pass may ask it with (so that the cheapest is seen), and the client's
@@ -10,6 +14,7 @@
 //   another client changed one task on the server.
 //
 //   bench-sync [N] [radicale|xandikos]
+// TIVVEL_PIM names the tivvel-pim to run (default: the one built with it).
 #include <sys/stat.h>
 #include <algorithm>
 #include <chrono>
@@ -17,12 +22,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "common/run_program.h"
 #include "pim/store.h"
 #include "pim/sync_state.h"
 #include "sync/accounts.h"
+#include "sync/collection.h"
 #include "sync/dav_server.h"
 #include "sync/engine.h"
 
@@ -32,6 +39,12 @@ using tivvel::bench::RunProgram;
 using namespace tivvel::sync;
 
 constexpr int kRounds = 5;
+constexpr int kLargestXandikosFirstSync = 1000;
+
+const char* TivvelPim() {
+  const char* given = std::getenv("TIVVEL_PIM");
+  return given && *given ? given : TIVVEL_PIM_PATH;
+}
 
 std::string Item(int i, const std::string& summary) {
   char uid[64];
@@ -150,7 +163,7 @@ bool QuietAndChanged(pim::Store& store, const DavServer& server, const Account& 
   double get = Best([&] { return SUCCEEDED(state.GetAccount(account.name, &saved)); }, &ok);
   double save = Best([&] { return SUCCEEDED(state.SaveAccount(saved)); }, &ok);
   if (!ok) return false;
-  std::printf("  the client's steps alone: LocalChanges %.2f ms, GetAccount %.2f ms, SaveAccount %.2f ms "
+  std::printf("  the client's steps alone: LocalChanges %.3f ms, GetAccount %.3f ms, SaveAccount %.3f ms "
               "(%.2fx, %.2fx, %.2fx of the pass)\n",
               local, get, save, local / pass, get / pass, save / pass);
 
@@ -176,21 +189,55 @@ bool QuietAndChanged(pim::Store& store, const DavServer& server, const Account& 
   return ok;
 }
 
-bool Bench(ServerKind kind, int count, const std::string& parent) {
-  std::string folder = parent + "/" + ServerName(kind);
-  std::filesystem::create_directories(folder);
-  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-  DavServer server(kind, folder);
-  if (!server.Start()) return false;
-  std::string list = server.MakeCalendar("tasks");
-  if (!Fill(server, count)) return false;
-  std::string password = folder + "/password";
-  std::ofstream(password) << DavServer::kPassword << "\n";
-  chmod(password.c_str(), 0600);
-  std::string store = folder + "/pim.sqlite";
-  std::vector<std::string> add = {TIVVEL_PIM_PATH, "sync", "add", "bench", list};
-  if (server.NeedsLogin()) add.insert(add.end(), {"--user", DavServer::kUser, "--password-file", password});
-  bool added = RunProgram(add).ok;
+// The name of the i-th task's item, as Fill wrote it.
+int ItemNumber(const std::string& href) {
+  size_t name = href.rfind("/item");
+  return name == std::string::npos ? -1 : std::atoi(href.c_str() + name + 5);
+}
+
+// The store given the state a first sync of the server's count tasks leaves:
+// the tasks imported, then the account's token and each item's state.
+bool Seed(const std::string& store, const DavServer& server, const Account& account, int count) {
+  std::string file = store + ".ics";
+  {
+    std::ofstream all(file, std::ios::binary);
+    all << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n";
+    for (int i = 0; i < count; ++i) {
+      std::string item = Item(i, "Task number " + std::to_string(i));
+      size_t begin = item.find("BEGIN:VTODO"), end = item.find("END:VCALENDAR");
+      all << item.substr(begin, end - begin);
+    }
+    all << "END:VCALENDAR\r\n";
+  }
+  if (!RunProgram({TivvelPim(), "--store", store, "import", file}).ok) return false;
+  HRESULT hr;
+  std::string message;
+  auto opened = pim::Store::Open(store, &hr, &message);
+  if (!opened) return false;
+  std::vector<pim::FullTask> tasks;
+  if (FAILED(opened->AllTasksInFull(&tasks))) return false;
+  std::map<std::string, int64_t> sequences;
+  for (const pim::FullTask& task : tasks) sequences[task.interchange.uid] = task.interchange.sequence;
+  HttpClient http(Credentials(server));
+  Collection collection(http, account.collection);
+  CollectionChanges listed;
+  if (!collection.SyncCollection("", &listed).Ok() || listed.changed.size() != static_cast<size_t>(count)) return false;
+  pim::SyncState state(opened);
+  if (FAILED(state.SaveAccount({account.name, account.collection, listed.token, 0, ""}))) return false;
+  for (const RemoteItem& item : listed.changed) {
+    int i = ItemNumber(item.href);
+    char uid[64];
+    std::snprintf(uid, sizeof uid, "bench-%06d@example.org", i);
+    if (i < 0 || !sequences.count(uid)) return false;
+    pim::SyncItemState synced{uid, item.href, item.etag, Item(i, "Task number " + std::to_string(i)), sequences[uid]};
+    if (FAILED(state.SaveItem(account.name, synced))) return false;
+  }
+  return true;
+}
+
+// The first sync by tivvel-pim, against vdirsyncer's of the same list.
+bool FirstSync(const DavServer& server, const std::string& folder, const std::string& list,
+               const std::string& password, const std::string& store) {
   // vdirsyncer into a vdir, as its users set it up.
   std::filesystem::create_directories(folder + "/vdir");
   std::filesystem::create_directories(folder + "/status");
@@ -206,30 +253,63 @@ bool Bench(ServerKind kind, int count, const std::string& parent) {
   // Radicale reads and caches the items at the first listing: a listing
   // first, so that neither side pays for it.
   std::vector<std::string> listing = {"/usr/bin/curl", "-sf", "-o", "/dev/null", "-X", "PROPFIND", "-H", "Depth: 1", list};
-  if (server.NeedsLogin()) listing.insert(listing.end() - 1, {"-u", std::string(DavServer::kUser) + ":" + DavServer::kPassword});
+  if (server.NeedsLogin())
+    listing.insert(listing.end() - 1, {"-u", std::string(DavServer::kUser) + ":" + DavServer::kPassword});
   RunProgram(listing);
-  auto tivvel = RunProgram({TIVVEL_PIM_PATH, "--store", store, "sync"});
+  auto tivvel = RunProgram({TivvelPim(), "--store", store, "sync"});
   auto vdirsyncer = RunProgram({"/usr/bin/vdirsyncer", "-c", config, "sync"}, true);
-  std::printf("%s, %d tasks\n", ServerName(kind), count);
-  if (!added || !discovered || !tivvel.ok || !vdirsyncer.ok) {
-    std::printf("  a first sync failed (tivvel-pim sync add %d, vdirsyncer discover %d, tivvel-pim sync %d, "
-                "vdirsyncer sync %d)\n%s", added, discovered, tivvel.ok, vdirsyncer.ok, server.Log().c_str());
+  if (!discovered || !tivvel.ok || !vdirsyncer.ok) {
+    std::printf("  a first sync failed (vdirsyncer discover %d, tivvel-pim sync %d, vdirsyncer sync %d)\n%s",
+                discovered, tivvel.ok, vdirsyncer.ok, server.Log().c_str());
     return false;
   }
   std::printf("  first sync: tivvel-pim %.0f ms (%.0f MB), vdirsyncer %.0f ms (%.0f MB); ratio %.2fx "
               "(goal: 0.5x or less)\n",
               tivvel.ms, tivvel.peakMb, vdirsyncer.ms, vdirsyncer.peakMb, tivvel.ms / vdirsyncer.ms);
-  HRESULT hr;
-  std::string message, error;
-  auto opened = pim::Store::Open(store, &hr, &message);
+  return true;
+}
+
+bool Bench(ServerKind kind, int count, const std::string& parent) {
+  std::string folder = parent + "/" + ServerName(kind);
+  std::filesystem::create_directories(folder);
+  setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+  DavServer server(kind, folder);
+  if (!server.Start()) return false;
+  std::string list = server.MakeCalendar("tasks");
+  if (!Fill(server, count)) return false;
+  std::string password = folder + "/password";
+  std::ofstream(password) << DavServer::kPassword << "\n";
+  chmod(password.c_str(), 0600);
+  std::string store = folder + "/pim.sqlite";
+  std::vector<std::string> add = {TivvelPim(), "sync", "add", "bench", list};
+  if (server.NeedsLogin()) add.insert(add.end(), {"--user", DavServer::kUser, "--password-file", password});
   std::vector<Account> accounts;
-  if (!opened || !LoadAccounts(AccountsPath(), &accounts, &error) || accounts.size() != 1) return false;
-  return QuietAndChanged(*opened, server, accounts[0]);
+  std::string error;
+  std::printf("%s, %d tasks\n", ServerName(kind), count);
+  if (!RunProgram(add).ok || !LoadAccounts(AccountsPath(), &accounts, &error) || accounts.size() != 1) {
+    std::printf("  sync add failed\n");
+    return false;
+  }
+  if (kind == ServerKind::kXandikos && count > kLargestXandikosFirstSync) {
+    std::printf("  first sync: not run (above %d tasks Xandikos's calendar-multiget takes minutes); the store is "
+                "given the state a first sync leaves\n", kLargestXandikosFirstSync);
+    if (!Seed(store, server, accounts[0], count)) {
+      std::printf("  giving the store the synced state failed\n");
+      return false;
+    }
+  } else if (!FirstSync(server, folder, list, password, store)) {
+    return false;
+  }
+  HRESULT hr;
+  std::string message;
+  auto opened = pim::Store::Open(store, &hr, &message);
+  return opened && QuietAndChanged(*opened, server, accounts[0]);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);   // each figure as soon as it is measured
   int count = argc > 1 ? std::atoi(argv[1]) : 10000;
   std::string only = argc > 2 ? argv[2] : "";
   char pattern[] = "/tmp/tivvel-bench-XXXXXX";
