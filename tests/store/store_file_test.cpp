@@ -147,7 +147,7 @@ const BadFile kBadFiles[] = {
      }},
     {"the next version", [](StoreFileTest& t) {
        MakeValidStore(t, 1);
-       Sql(t.path_, "PRAGMA user_version = 5");
+       Sql(t.path_, "PRAGMA user_version = 6");
      }},
     {"version 1 tables marked version 2", [](StoreFileTest& t) {
        std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v1.sqlite", t.path_);
@@ -156,6 +156,10 @@ const BadFile kBadFiles[] = {
     {"version 2 tables marked version 3", [](StoreFileTest& t) {
        std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v2.sqlite", t.path_);
        Sql(t.path_, "PRAGMA user_version = 3");
+     }},
+    {"version 4 tables marked version 5", [](StoreFileTest& t) {
+       std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v4.sqlite", t.path_);
+       Sql(t.path_, "PRAGMA user_version = 5");
      }},
 };
 
