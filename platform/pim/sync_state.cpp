@@ -1,4 +1,6 @@
 #include "pim/sync_state.h"
+#include <initializer_list>
+#include <string_view>
 #include "pim/sqlite.h"
 
 namespace pim {
@@ -18,15 +20,6 @@ SyncAccountState ReadAccount(const Statement& s) {
                           std::string(s.Text8(4))};
 }
 
-// Inside a write: whether the account has state.
-HRESULT AccountExists(Statement& get, const std::string& account) {
-  Use use(get);
-  use.s.Bind(1, std::string_view(account));
-  int rc = use.s.Step();
-  if (rc == SQLITE_ROW) return S_OK;
-  return rc == SQLITE_DONE ? HRESULT_FROM_WIN32(ERROR_NOT_FOUND) : HresultFromSqlite(rc);
-}
-
 // Inside a write: the push of uid, if any, is over.
 HRESULT EndPush(Statement& end, const std::string& account, const std::string& uid) {
   Use use(end);
@@ -35,18 +28,23 @@ HRESULT EndPush(Statement& end, const std::string& account, const std::string& u
   return HresultFromSqlite(use.s.Step());
 }
 
-// Steps statement for the one row of (account, uid) and hands it to read:
-// ERROR_NOT_FOUND when there is none.
+// Steps statement, its parameters the keys, for its one row and hands it to
+// read: ERROR_NOT_FOUND when there is none.
 template <typename Read>
-HRESULT ReadRowOf(Statement& statement, const std::string& account, const std::string& uid, Read read) {
+HRESULT ReadRowOf(Statement& statement, std::initializer_list<std::string_view> keys, Read read) {
   Use use(statement);
-  use.s.Bind(1, std::string_view(account));
-  use.s.Bind(2, std::string_view(uid));
+  int parameter = 0;
+  for (std::string_view key : keys) use.s.Bind(++parameter, key);
   int rc = use.s.Step();
   if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
   if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
   read(use.s);
   return S_OK;
+}
+
+// Inside a write: whether the account has state.
+HRESULT AccountExists(Statement& get, const std::string& account) {
+  return ReadRowOf(get, {account}, [](Statement&) {});
 }
 
 }  // namespace
@@ -124,13 +122,7 @@ HRESULT SyncState::Read(const std::function<HRESULT()>& body) {
 HRESULT SyncState::GetAccount(const std::string& name, SyncAccountState* account) {
   std::lock_guard guard(store_->lock_);
   if (!ok_) return E_FAIL;
-  Use get(sql_->getAccount);
-  get.s.Bind(1, std::string_view(name));
-  int rc = get.s.Step();
-  if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
-  *account = ReadAccount(get.s);
-  return S_OK;
+  return ReadRowOf(sql_->getAccount, {name}, [&](Statement& row) { *account = ReadAccount(row); });
 }
 
 HRESULT SyncState::ListAccounts(std::vector<SyncAccountState>* accounts) {
@@ -173,7 +165,7 @@ HRESULT SyncState::ForgetAccount(const std::string& name) {
 HRESULT SyncState::GetItem(const std::string& account, const std::string& uid, SyncItemState* item) {
   std::lock_guard guard(store_->lock_);
   if (!ok_) return E_FAIL;
-  return ReadRowOf(sql_->getItem, account, uid, [&](Statement& row) { *item = ReadItem(row, 0); });
+  return ReadRowOf(sql_->getItem, {account, uid}, [&](Statement& row) { *item = ReadItem(row, 0); });
 }
 
 HRESULT SyncState::ListItems(const std::string& account, std::vector<SyncItemState>* items) {
@@ -221,13 +213,7 @@ HRESULT SyncState::LocalChanges(const std::string& account, std::vector<LocalCha
 }
 
 HRESULT SyncState::SettledChange(const std::string& account, int64_t* change) {
-  Use get(sql_->settledChange);
-  get.s.Bind(1, std::string_view(account));
-  int rc = get.s.Step();
-  if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
-  *change = get.s.Int(0);
-  return S_OK;
+  return ReadRowOf(sql_->settledChange, {account}, [&](Statement& row) { *change = row.Int(0); });
 }
 
 HRESULT SyncState::Unsettle(const std::string& account) {
@@ -321,7 +307,7 @@ HRESULT SyncState::BeginPush(const std::string& account, const SyncPush& push) {
 HRESULT SyncState::GetPush(const std::string& account, const std::string& uid, SyncPush* push) {
   std::lock_guard guard(store_->lock_);
   if (!ok_) return E_FAIL;
-  return ReadRowOf(sql_->getPush, account, uid, [&](Statement& row) {
+  return ReadRowOf(sql_->getPush, {account, uid}, [&](Statement& row) {
     *push = SyncPush{std::string(row.Text8(0)), std::string(row.Text8(1)), row.Int(2)};
   });
 }
