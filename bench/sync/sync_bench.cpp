@@ -15,6 +15,7 @@
 //
 //   bench-sync [N] [radicale|xandikos]
 // TIVVEL_PIM names the tivvel-pim to run (default: the one built with it).
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <chrono>
@@ -75,13 +76,25 @@ HttpCredentials Credentials(const DavServer& server) {
   return {DavServer::kUser, DavServer::kPassword, ""};
 }
 
-// One library pass of the account: its requests and milliseconds.
-bool Pass(pim::SyncState& state, const DavServer& server, const Account& account, int* requests, double* ms) {
+// The processor time this process has used, in milliseconds: the client's
+// own share of a pass, whatever the server takes meanwhile.
+double CpuMs() {
+  rusage use{};
+  getrusage(RUSAGE_SELF, &use);
+  return (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+}
+
+// One library pass of the account: its requests, milliseconds and the
+// processor milliseconds of this process.
+bool Pass(pim::SyncState& state, const DavServer& server, const Account& account, int* requests, double* ms,
+          double* cpu = nullptr) {
   HttpClient http(Credentials(server));
   SyncReport report;
   auto start = std::chrono::steady_clock::now();
+  double cpuStart = CpuMs();
   SyncAccount(state, http, account, {}, &report);
   *ms = Ms(start);
+  if (cpu) *cpu = std::min(*cpu, CpuMs() - cpuStart);
   *requests = http.RequestsSent();
   if (!report.failure.empty()) std::printf("  the pass failed: %s\n", report.failure.c_str());
   return report.failure.empty();
@@ -133,10 +146,12 @@ bool QuietAndChanged(pim::Store& store, const DavServer& server, const Account& 
   double ms = 0;
   bool ok = true;
   for (int round = 0; round < 2 && ok; ++round) ok = Pass(state, server, account, &requests, &ms);
-  double pass = Best([&] { return Pass(state, server, account, &requests, &ms); }, &ok);
+  double cpu = 1e300;
+  double pass = Best([&] { return Pass(state, server, account, &requests, &ms, &cpu); }, &ok);
   if (!ok) return false;
-  std::printf("  a pass with nothing changed: %d requests (goal: 2 or fewer), %.1f ms (goal: 50 or less)\n", requests,
-              pass);
+  std::printf("  a pass with nothing changed: %d requests (goal: 2 or fewer), %.1f ms (goal: 50 or less), of which "
+              "the client's processor time %.1f ms (%.2fx)\n",
+              requests, pass, cpu, cpu / pass);
 
   pim::SyncAccountState saved;
   if (FAILED(state.GetAccount(account.name, &saved))) return false;
@@ -161,7 +176,10 @@ bool QuietAndChanged(pim::Store& store, const DavServer& server, const Account& 
   std::vector<pim::LocalChange> changes;
   double local = Best([&] { return SUCCEEDED(state.LocalChanges(account.name, &changes)) && changes.empty(); }, &ok);
   double get = Best([&] { return SUCCEEDED(state.GetAccount(account.name, &saved)); }, &ok);
-  double save = Best([&] { return SUCCEEDED(state.SaveAccount(saved)); }, &ok);
+  double save = Best([&] {   // a new time, as each pass saves
+    ++saved.lastSync;
+    return SUCCEEDED(state.SaveAccount(saved));
+  }, &ok);
   if (!ok) return false;
   std::printf("  the client's steps alone: LocalChanges %.3f ms, GetAccount %.3f ms, SaveAccount %.3f ms "
               "(%.2fx, %.2fx, %.2fx of the pass)\n",
