@@ -99,6 +99,10 @@ const Migration migrations[kSchemaVersion] = {
     {"CREATE TABLE sync_pushes(account TEXT NOT NULL, uid TEXT NOT NULL, text TEXT NOT NULL,"
      " sequence INTEGER NOT NULL, PRIMARY KEY(account, uid));",
      nullptr, nullptr},
+    // 4 -> 5. Per account, the last entry of the change log at which the
+    // account had nothing to push (0: not known), so that a pass finds at
+    // once that nothing changed here since.
+    {"ALTER TABLE sync_accounts ADD COLUMN settled_change INTEGER NOT NULL DEFAULT 0;", nullptr, nullptr},
 };
 
 int Apply(sqlite3* db, const Migration& migration) {

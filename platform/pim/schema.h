@@ -6,7 +6,7 @@
 
 namespace pim {
 
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 inline constexpr int kApplicationId = 0x54495656;   // "TIVV"
 
 // Applies the migrations from version `from` up to kSchemaVersion inside the

@@ -1,4 +1,6 @@
 #include "pim/sync_state.h"
+#include <initializer_list>
+#include <string_view>
 #include "pim/sqlite.h"
 
 namespace pim {
@@ -18,15 +20,6 @@ SyncAccountState ReadAccount(const Statement& s) {
                           std::string(s.Text8(4))};
 }
 
-// Inside a write: whether the account has state.
-HRESULT AccountExists(Statement& get, const std::string& account) {
-  Use use(get);
-  use.s.Bind(1, std::string_view(account));
-  int rc = use.s.Step();
-  if (rc == SQLITE_ROW) return S_OK;
-  return rc == SQLITE_DONE ? HRESULT_FROM_WIN32(ERROR_NOT_FOUND) : HresultFromSqlite(rc);
-}
-
 // Inside a write: the push of uid, if any, is over.
 HRESULT EndPush(Statement& end, const std::string& account, const std::string& uid) {
   Use use(end);
@@ -35,18 +28,23 @@ HRESULT EndPush(Statement& end, const std::string& account, const std::string& u
   return HresultFromSqlite(use.s.Step());
 }
 
-// Steps statement for the one row of (account, uid) and hands it to read:
-// ERROR_NOT_FOUND when there is none.
+// Steps statement, its parameters the keys, for its one row and hands it to
+// read: ERROR_NOT_FOUND when there is none.
 template <typename Read>
-HRESULT ReadRowOf(Statement& statement, const std::string& account, const std::string& uid, Read read) {
+HRESULT ReadRowOf(Statement& statement, std::initializer_list<std::string_view> keys, Read read) {
   Use use(statement);
-  use.s.Bind(1, std::string_view(account));
-  use.s.Bind(2, std::string_view(uid));
+  int parameter = 0;
+  for (std::string_view key : keys) use.s.Bind(++parameter, key);
   int rc = use.s.Step();
   if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
   if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
   read(use.s);
   return S_OK;
+}
+
+// Inside a write: whether the account has state.
+HRESULT AccountExists(Statement& get, const std::string& account) {
+  return ReadRowOf(get, {account}, [](Statement&) {});
 }
 
 }  // namespace
@@ -56,6 +54,7 @@ struct SyncState::Statements {
   Statement getItem, listItems, saveItem, forgetItem, pruneTombstone;
   Statement beginPush, getPush, endPush, forgetAccountPushes;
   Statement created, changed, deleted, liveTask;
+  Statement settledChange, settle, unsettle;
 };
 
 SyncState::SyncState(std::shared_ptr<Store> store) : store_(std::move(store)) {
@@ -64,7 +63,8 @@ SyncState::SyncState(std::shared_ptr<Store> store) : store_(std::move(store)) {
   sql_ = std::make_unique<Statements>(Statements{
       Statement(db, "SELECT name, collection, token, last_sync, last_result FROM sync_accounts WHERE name = ?1"),
       Statement(db, "SELECT name, collection, token, last_sync, last_result FROM sync_accounts ORDER BY name"),
-      Statement(db, "INSERT INTO sync_accounts VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(name) DO UPDATE SET"
+      Statement(db, "INSERT INTO sync_accounts(name, collection, token, last_sync, last_result)"
+                    " VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT(name) DO UPDATE SET"
                     " collection = excluded.collection, token = excluded.token, last_sync = excluded.last_sync,"
                     " last_result = excluded.last_result"),
       Statement(db, "DELETE FROM sync_accounts WHERE name = ?1"),
@@ -88,12 +88,16 @@ SyncState::SyncState(std::shared_ptr<Store> store) : store_(std::move(store)) {
       Statement(db, "SELECT " ITEM_COLUMNS " FROM sync_items s WHERE account = ?1 AND NOT EXISTS"
                     " (SELECT 1 FROM tasks t WHERE t.uid = s.uid) ORDER BY uid"),
       Statement(db, "SELECT oid, sequence FROM tasks WHERE uid = ?1"),
+      Statement(db, "SELECT settled_change FROM sync_accounts WHERE name = ?1"),
+      Statement(db, "UPDATE sync_accounts SET settled_change = ?2 WHERE name = ?1"),
+      Statement(db, "UPDATE sync_accounts SET settled_change = 0 WHERE name = ?1 AND settled_change != 0"),
   });
   Statements& q = *sql_;
   for (const Statement* s : {&q.getAccount, &q.listAccounts, &q.saveAccount, &q.forgetAccount, &q.forgetAccountItems,
                              &q.buryAccount, &q.getItem, &q.listItems, &q.saveItem, &q.forgetItem, &q.pruneTombstone,
                              &q.beginPush, &q.getPush, &q.endPush, &q.forgetAccountPushes,
-                             &q.created, &q.changed, &q.deleted, &q.liveTask})
+                             &q.created, &q.changed, &q.deleted, &q.liveTask, &q.settledChange, &q.settle,
+                             &q.unsettle})
     ok_ = ok_ && s->ok();
 }
 
@@ -118,13 +122,7 @@ HRESULT SyncState::Read(const std::function<HRESULT()>& body) {
 HRESULT SyncState::GetAccount(const std::string& name, SyncAccountState* account) {
   std::lock_guard guard(store_->lock_);
   if (!ok_) return E_FAIL;
-  Use get(sql_->getAccount);
-  get.s.Bind(1, std::string_view(name));
-  int rc = get.s.Step();
-  if (rc == SQLITE_DONE) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-  if (rc != SQLITE_ROW) return HresultFromSqlite(rc);
-  *account = ReadAccount(get.s);
-  return S_OK;
+  return ReadRowOf(sql_->getAccount, {name}, [&](Statement& row) { *account = ReadAccount(row); });
 }
 
 HRESULT SyncState::ListAccounts(std::vector<SyncAccountState>* accounts) {
@@ -167,7 +165,7 @@ HRESULT SyncState::ForgetAccount(const std::string& name) {
 HRESULT SyncState::GetItem(const std::string& account, const std::string& uid, SyncItemState* item) {
   std::lock_guard guard(store_->lock_);
   if (!ok_) return E_FAIL;
-  return ReadRowOf(sql_->getItem, account, uid, [&](Statement& row) { *item = ReadItem(row, 0); });
+  return ReadRowOf(sql_->getItem, {account, uid}, [&](Statement& row) { *item = ReadItem(row, 0); });
 }
 
 HRESULT SyncState::ListItems(const std::string& account, std::vector<SyncItemState>* items) {
@@ -184,36 +182,75 @@ HRESULT SyncState::ListItems(const std::string& account, std::vector<SyncItemSta
 HRESULT SyncState::LocalChanges(const std::string& account, std::vector<LocalChange>* changes) {
   if (!ok_) return E_FAIL;
   changes->clear();
-  // One read transaction: the three lists are of one moment.
-  return Read([&] {
-    std::vector<std::pair<LONG, LocalChange>> found;
-    int rc;
-    {
-      Use created(sql_->created);
-      created.s.Bind(1, std::string_view(account));
-      while ((rc = created.s.Step()) == SQLITE_ROW)
-        found.push_back({static_cast<LONG>(created.s.Int(0)), LocalChange{LocalChange::Kind::kCreated, {}, {}}});
-      if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
-    }
-    {
-      Use changed(sql_->changed);
-      changed.s.Bind(1, std::string_view(account));
-      while ((rc = changed.s.Step()) == SQLITE_ROW)
-        found.push_back({static_cast<LONG>(changed.s.Int(0)),
-                         LocalChange{LocalChange::Kind::kChanged, {}, ReadItem(changed.s, 1)}});
-      if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
-    }
-    for (auto& [oid, change] : found) {
-      HRESULT hr = store_->GetTask(oid, &change.task.record, &change.task.interchange);
-      if (FAILED(hr)) return hr;
-      changes->push_back(std::move(change));
-    }
-    Use deleted(sql_->deleted);
-    deleted.s.Bind(1, std::string_view(account));
-    while ((rc = deleted.s.Step()) == SQLITE_ROW)
-      changes->push_back(LocalChange{LocalChange::Kind::kDeleted, {}, ReadItem(deleted.s, 0)});
-    return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
+  // The account had nothing to push at the change log's last entry, and its
+  // items' states have not been written since: nothing to find.
+  bool settled = false;
+  HRESULT hr = Read([&] {
+    int64_t last = 0, seen = 0;
+    HRESULT step = store_->LastChange(&last);
+    if (FAILED(step)) return step;
+    step = SettledChange(account, &seen);
+    settled = SUCCEEDED(step) && seen > 0 && seen == last;
+    return step == HRESULT_FROM_WIN32(ERROR_NOT_FOUND) ? S_OK : step;
   });
+  if (FAILED(hr) || settled) return hr;
+  // Walked and, when nothing is found, settled in one write transaction, so
+  // that no change comes between the two; a store this process may only
+  // read is walked alone.
+  hr = store_->Write([&] {
+    HRESULT step = FindLocalChanges(account, changes);
+    if (FAILED(step) || !changes->empty()) return step;
+    int64_t last = 0;
+    if (FAILED(step = store_->LastChange(&last))) return step;
+    Use settle(sql_->settle);
+    settle.s.Bind(1, std::string_view(account));
+    settle.s.Bind(2, last);
+    return HresultFromSqlite(settle.s.Step());
+  });
+  if (hr == E_ACCESSDENIED) hr = Read([&] { return FindLocalChanges(account, changes); });
+  if (FAILED(hr)) changes->clear();
+  return hr;
+}
+
+HRESULT SyncState::SettledChange(const std::string& account, int64_t* change) {
+  return ReadRowOf(sql_->settledChange, {account}, [&](Statement& row) { *change = row.Int(0); });
+}
+
+HRESULT SyncState::Unsettle(const std::string& account) {
+  Use unsettle(sql_->unsettle);
+  unsettle.s.Bind(1, std::string_view(account));
+  return HresultFromSqlite(unsettle.s.Step());
+}
+
+HRESULT SyncState::FindLocalChanges(const std::string& account, std::vector<LocalChange>* changes) {
+  changes->clear();
+  std::vector<std::pair<LONG, LocalChange>> found;
+  int rc;
+  {
+    Use created(sql_->created);
+    created.s.Bind(1, std::string_view(account));
+    while ((rc = created.s.Step()) == SQLITE_ROW)
+      found.push_back({static_cast<LONG>(created.s.Int(0)), LocalChange{LocalChange::Kind::kCreated, {}, {}}});
+    if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+  }
+  {
+    Use changed(sql_->changed);
+    changed.s.Bind(1, std::string_view(account));
+    while ((rc = changed.s.Step()) == SQLITE_ROW)
+      found.push_back({static_cast<LONG>(changed.s.Int(0)),
+                       LocalChange{LocalChange::Kind::kChanged, {}, ReadItem(changed.s, 1)}});
+    if (rc != SQLITE_DONE) return HresultFromSqlite(rc);
+  }
+  for (auto& [oid, change] : found) {
+    HRESULT hr = store_->GetTask(oid, &change.task.record, &change.task.interchange);
+    if (FAILED(hr)) return hr;
+    changes->push_back(std::move(change));
+  }
+  Use deleted(sql_->deleted);
+  deleted.s.Bind(1, std::string_view(account));
+  while ((rc = deleted.s.Step()) == SQLITE_ROW)
+    changes->push_back(LocalChange{LocalChange::Kind::kDeleted, {}, ReadItem(deleted.s, 0)});
+  return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
 }
 
 HRESULT SyncState::SaveItem(const std::string& account, const SyncItemState& item) {
@@ -230,7 +267,8 @@ HRESULT SyncState::SaveItem(const std::string& account, const SyncItemState& ite
     save.s.Bind(5, std::string_view(item.base));
     save.s.Bind(6, item.baseSequence);
     if (int rc = save.s.Step(); rc != SQLITE_DONE) return HresultFromSqlite(rc);
-    return EndPush(sql_->endPush, account, item.uid);
+    if (HRESULT ended = EndPush(sql_->endPush, account, item.uid); FAILED(ended)) return ended;
+    return Unsettle(account);
   });
 }
 
@@ -244,6 +282,7 @@ HRESULT SyncState::ForgetItem(const std::string& account, const std::string& uid
       if (int rc = forget.s.Step(); rc != SQLITE_DONE) return HresultFromSqlite(rc);
     }
     if (HRESULT hr = EndPush(sql_->endPush, account, uid); FAILED(hr)) return hr;
+    if (HRESULT hr = Unsettle(account); FAILED(hr)) return hr;
     Use prune(sql_->pruneTombstone);
     prune.s.Bind(1, std::string_view(uid));
     return HresultFromSqlite(prune.s.Step());
@@ -268,7 +307,7 @@ HRESULT SyncState::BeginPush(const std::string& account, const SyncPush& push) {
 HRESULT SyncState::GetPush(const std::string& account, const std::string& uid, SyncPush* push) {
   std::lock_guard guard(store_->lock_);
   if (!ok_) return E_FAIL;
-  return ReadRowOf(sql_->getPush, account, uid, [&](Statement& row) {
+  return ReadRowOf(sql_->getPush, {account, uid}, [&](Statement& row) {
     *push = SyncPush{std::string(row.Text8(0)), std::string(row.Text8(1)), row.Int(2)};
   });
 }

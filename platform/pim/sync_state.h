@@ -128,6 +128,9 @@ class SyncState {
   HRESULT GetItem(const std::string& account, const std::string& uid, SyncItemState* item);
   HRESULT ListItems(const std::string& account, std::vector<SyncItemState>* items);   // by uid
   // Every change here since the account's bases: created, changed, deleted.
+  // Found at once when nothing was written to the store's tasks (by any
+  // process: its change log says) nor to the account's items since the
+  // last call that found none; else every task is looked at.
   HRESULT LocalChanges(const std::string& account, std::vector<LocalChange>* changes);
 
   // SaveItem and Apply fail HRESULT_FROM_WIN32(ERROR_NOT_FOUND) for an
@@ -156,6 +159,13 @@ class SyncState {
  private:
   // Runs body in one read transaction (or in the caller's transaction).
   HRESULT Read(const std::function<HRESULT()>& body);
+  // Inside a transaction: every task and item state compared, for LocalChanges.
+  HRESULT FindLocalChanges(const std::string& account, std::vector<LocalChange>* changes);
+  // Inside a transaction: the change log's entry at which the account last
+  // had nothing to push (0: not known); and that knowledge dropped, as every
+  // write of an item's state does.
+  HRESULT SettledChange(const std::string& account, int64_t* change);
+  HRESULT Unsettle(const std::string& account);
 
   struct Statements;
   std::shared_ptr<Store> store_;

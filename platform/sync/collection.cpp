@@ -67,17 +67,12 @@ DavOutcome Collection::Simple(const HttpResponse& response) const {
   return outcome;
 }
 
-DavOutcome Collection::Properties(std::string* syncToken, std::string* displayName) {
+DavOutcome Collection::SyncToken(std::string* syncToken) {
   std::string at = url_;
   Multistatus answer;
-  DavOutcome outcome = Propfind(http_, &at, "0", "<D:sync-token/><D:displayname/>", &answer);
-  if (!outcome.Ok()) return outcome;
+  DavOutcome outcome = Propfind(http_, &at, "0", "<D:sync-token/>", &answer);
   syncToken->clear();
-  displayName->clear();
-  if (!answer.resources.empty()) {
-    *syncToken = answer.resources[0].syncToken;
-    *displayName = answer.resources[0].displayName;
-  }
+  if (outcome.Ok() && !answer.resources.empty()) *syncToken = answer.resources[0].syncToken;
   return outcome;
 }
 

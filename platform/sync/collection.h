@@ -34,8 +34,10 @@ class Collection {
   Collection(HttpClient& http, std::string url);
   const std::string& Url() const { return url_; }
 
-  // The collection's sync-token (empty when it offers none) and display name.
-  DavOutcome Properties(std::string* syncToken, std::string* displayName);
+  // The collection's sync-token now (empty when it offers none): the one
+  // sync-collection last gave when nothing changed since (RFC 6578), in a
+  // request cheaper for the server than that report.
+  DavOutcome SyncToken(std::string* syncToken);
   // RFC 6578: what changed since token (empty: everything), in as many
   // rounds as the server's truncation (507) takes.
   DavOutcome SyncCollection(const std::string& token, CollectionChanges* changes);

@@ -60,13 +60,13 @@ class Pass {
 
   void Steps() {
     Forget();
-    if (!Pull()) return;
+    if (!Pull(false)) return;
     int pushed = report_.sent + report_.deletedThere;
     if (!Push()) return;
     // A server need not report, from a token older than our own writes, an
     // item made and deleted since (Xandikos does not): pull once more, so
     // that the token saved is one from after them.
-    if (report_.sent + report_.deletedThere != pushed && !saved_.token.empty()) Pull();
+    if (report_.sent + report_.deletedThere != pushed && !saved_.token.empty()) Pull(true);
   }
 
  private:
@@ -132,15 +132,22 @@ class Pass {
 
   // Finds what changed on the server since saved_.token and applies it;
   // saved_.token becomes the server's new one (saved at the pass's end).
-  bool Pull() {
-    // With a token from the last pass the collection is known to take
-    // sync-collection, which gives the next token too: one request.
-    std::string serverToken = saved_.token, displayName;
+  // tokenOld: this pass wrote to the server since the token was taken.
+  bool Pull(bool tokenOld) {
+    // The collection's token first, unless it is known to have moved on: the
+    // same as the last pass's says nothing changed there, in a request the
+    // server answers faster than the report. The token and not a ctag
+    // (getctag), though a ctag costs less still: a ctag made of the items'
+    // content comes back to an old value when an item is put back as it was,
+    // so one read before a report that saw a change in between would later
+    // hide that the server no longer holds what this store took.
+    std::string serverToken = saved_.token;
     std::string* token = &serverToken;
     DavOutcome outcome;
-    if (serverToken.empty()) {
-      outcome = collection_.Properties(token, &displayName);
+    if (serverToken.empty() || !tokenOld) {
+      outcome = collection_.SyncToken(token);
       if (!outcome.Ok()) return Fail(outcome.error);
+      if (!saved_.token.empty() && serverToken == saved_.token) return true;
     }
     std::vector<RemoteItem> changed;
     std::vector<std::string> removed;

@@ -1,12 +1,14 @@
 // One sync pass of an account: pull what changed on the server, merge it
 // three-way into the store, then push what changed here.
 //
-// Pull: sync-collection from the last token when the collection offers
-// tokens, else a listing of ETags; the new and changed items are fetched
-// with calendar-multiget. Each item is merged against its base and written
-// with its new state in one transaction of the store, so a pass cut off
-// anywhere leaves every item either before or after its step; the token is
-// saved last, so the next pass asks again for what was not yet applied.
+// Pull: the collection's sync-token first; when it is the last pass's,
+// nothing changed there and the pull is done. Else sync-collection from the
+// last token when the collection offers tokens, or a listing of ETags; the
+// new and changed items are fetched with calendar-multiget. Each item is
+// merged against its base and written with its new state in one
+// transaction of the store, so a pass cut off anywhere leaves every item
+// either before or after its step; the token is saved last, so the next
+// pass asks again for what was not yet applied.
 // Push: creates with If-None-Match: *, updates with If-Match, deletes with
 // If-Match; a 412 fetches the server's copy, merges and tries again, a few
 // times at most. What each PUT sends is recorded first (SyncState::BeginPush):

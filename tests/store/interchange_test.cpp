@@ -47,7 +47,7 @@ TEST_F(InterchangeTest, AVersion1StoreMigratesKeepingEveryTaskAndFieldAndGainsUi
   std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v1.sqlite", path_);
   ASSERT_EQ(UserVersion(path_), 1);
   std::string json = Ok({"tasks", "list", "--json"});
-  EXPECT_EQ(UserVersion(path_), 4);
+  EXPECT_EQ(UserVersion(path_), 5);
   // In the program's order: importance, then subject.
   EXPECT_EQ(WithoutIdentity(json),
             "[{\"oid\": 4, \"subject\": \"Pay rent\", \"categories\": \"Home, Finance\", \"importance\": \"high\", "
@@ -350,7 +350,7 @@ TEST_F(InterchangeTest, AVersion2StoreMigratesKeepingTasksKeptLinesTrashAndTombs
   std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v2.sqlite", path_);
   ASSERT_EQ(UserVersion(path_), 2);
   std::string json = Ok({"tasks", "list", "--json"});
-  EXPECT_EQ(UserVersion(path_), 4);
+  EXPECT_EQ(UserVersion(path_), 5);
   EXPECT_EQ(json,
             "[{\"oid\": 4, \"uid\": \"58d5fb2b-7233-4f16-9a82-1e1f652040ee\", \"subject\": \"Pay rent\", \"categories\": "
             "\"Home, Finance\", \"importance\": \"high\", \"start\": \"2026-12-01\", \"due\": \"2026-12-05\", "

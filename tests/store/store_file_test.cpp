@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <random>
 #include "pim/store.h"
+#include "pim/sync_state.h"
 #include "run_tool.h"
 #include "store_fixture.h"
 
@@ -154,7 +155,7 @@ const BadFile kBadFiles[] = {
      }},
     {"the next version", [](StoreFileTest& t) {
        MakeValidStore(t, 1);
-       Sql(t.path_, "PRAGMA user_version = 5");
+       Sql(t.path_, "PRAGMA user_version = 6");
      }},
     {"version 1 tables marked version 2", [](StoreFileTest& t) {
        std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v1.sqlite", t.path_);
@@ -163,6 +164,10 @@ const BadFile kBadFiles[] = {
     {"version 2 tables marked version 3", [](StoreFileTest& t) {
        std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v2.sqlite", t.path_);
        Sql(t.path_, "PRAGMA user_version = 3");
+     }},
+    {"version 4 tables marked version 5", [](StoreFileTest& t) {
+       std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v4.sqlite", t.path_);
+       Sql(t.path_, "PRAGMA user_version = 5");
      }},
 };
 
@@ -266,6 +271,18 @@ TEST_F(StoreFileTest, AReadOnlyStoreCanBeReadButRefusesChanges) {
     return;
   }
   MakeValidStore(*this, 1);
+  {
+    HRESULT hr;
+    std::string message;
+    pim::SyncState state(pim::Store::Open(path_, &hr, &message));
+    for (const char* name : {"home", "work"})
+      ASSERT_EQ(state.SaveAccount({name, std::string("https://dav.example.com/") + name + "/", "", 0, ""}), S_OK);
+    std::vector<pim::FullTask> tasks;
+    ASSERT_EQ(state.store().AllTasksInFull(&tasks), S_OK);
+    ASSERT_EQ(tasks.size(), 1u);
+    const pim::TaskInterchange& pushed = tasks[0].interchange;
+    ASSERT_EQ(state.SaveItem("home", {pushed.uid, "/home/task.ics", "\"1\"", "", pushed.sequence}), S_OK);
+  }
   ASSERT_EQ(chmod(path_.c_str(), 0400), 0);
   auto app = LogOn();
   auto items = Items(app.Get());
@@ -277,6 +294,21 @@ TEST_F(StoreFileTest, AReadOnlyStoreCanBeReadButRefusesChanges) {
   EXPECT_EQ(task->Save(), E_ACCESSDENIED);
   EXPECT_EQ(task->Delete(), E_ACCESSDENIED);
   EXPECT_EQ(Subjects(Items(app.Get()).Get()), std::vector<std::u16string>{u"task"});
+  // What waits to be synced is still told (as sync status does), though
+  // that nothing does cannot be noted in the store.
+  HRESULT hr;
+  std::string message;
+  auto store = pim::Store::Open(path_, &hr, &message);
+  ASSERT_TRUE(store) << message;
+  pim::SyncState state(store);
+  std::vector<pim::LocalChange> changes;
+  for (int look = 0; look < 2; ++look) {
+    EXPECT_EQ(state.LocalChanges("home", &changes), S_OK);
+    EXPECT_TRUE(changes.empty());
+    ASSERT_EQ(state.LocalChanges("work", &changes), S_OK);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].task.record.fields.subject, u"task");
+  }
 }
 
 TEST_F(StoreFileTest, KillingAWriterMidwayLosesNoCommittedTask) {

@@ -4,13 +4,16 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
+#include "kernel/utf.h"
 #include "pim/sqlite.h"
 #include "pim/store_copy.h"
 #include "pim/sync_state.h"
 #include "pim/vtodo.h"
+#include "store/run_tool.h"
 #include "temp_folder.h"
 
 namespace {
@@ -290,6 +293,117 @@ TEST_F(SyncStateTest, AConflictCopyWaitsInTheTrashAndComesBackAsATaskOfItsOwn) {
   EXPECT_EQ(Task(copy).interchange.uid, copyUid);
   EXPECT_EQ(Task(oid).record.fields.subject, u"Plan a trip");
   EXPECT_EQ(Changes("home"), std::vector<std::string>{"created:" + copyUid});
+}
+
+// Whatever writes between two passes, the next pass's LocalChanges finds
+// it, also after a look that found nothing (which lets the following look
+// answer at once): another process through each way it writes, another
+// connection of this process, and the account's own item states.
+TEST_F(SyncStateTest, AChangeAfterALookThatFoundNoneIsFoundWhoeverMadeIt) {
+  std::string scratch = folder_.Path(), path = store_->path();
+  auto tool = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--store", path});
+    ToolResult r = RunTool(args, scratch);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    return r.out.substr(0, r.out.find('\n'));
+  };
+  auto uid = [&](LONG oid) { return Task(oid).interchange.uid; };
+  LONG kept = Create(u"kept"), edited = Create(u"edited"), deleted = Create(u"deleted");
+  std::string backup = scratch + "/backup.sqlite", message, keptAs;
+  std::string deletedUid = uid(deleted);
+  // Each writer against a store the account has settled with.
+  const std::pair<const char*, std::function<std::vector<std::string>()>> writers[] = {
+      {"tivvel-pim tasks add", [&] { return std::vector<std::string>{"created:" + uid(std::stol(tool({"tasks", "add", "new"})))}; }},
+      {"tivvel-pim tasks set", [&] { tool({"tasks", "set", std::to_string(edited), "--subject", "renamed"});
+                                      return std::vector<std::string>{"changed:" + uid(edited)}; }},
+      {"tivvel-pim tasks complete", [&] { tool({"tasks", "complete", std::to_string(edited)});
+                                           return std::vector<std::string>{"changed:" + uid(edited)}; }},
+      {"tivvel-pim tasks delete", [&] { tool({"tasks", "delete", std::to_string(deleted)});
+                                         return std::vector<std::string>{"deleted:" + deletedUid}; }},
+      {"tivvel-pim trash restore", [&] { tool({"trash", "restore", std::to_string(deleted)});
+                                          return std::vector<std::string>{"created:" + deletedUid}; }},
+      {"tivvel-pim import", [&] {
+         std::ofstream(scratch + "/other.ics") << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//x//EN\r\n"
+                                                  "BEGIN:VTODO\r\nUID:imported@example.org\r\nSUMMARY:imported\r\n"
+                                                  "END:VTODO\r\nEND:VCALENDAR\r\n";
+         tool({"import", scratch + "/other.ics"});
+         return std::vector<std::string>{"created:imported@example.org"}; }},
+      {"tivvel-pim backup, then a change", [&] {
+         tool({"backup", backup});
+         pim::TaskFields fields = Task(kept).record.fields;
+         fields.subject = u"kept, then changed";
+         EXPECT_EQ(store_->UpdateTask(kept, pim::kSubject, fields, nullptr, nullptr), S_OK);
+         return std::vector<std::string>{"changed:" + uid(kept)}; }},
+      {"tivvel-pim restore", [&] { tool({"restore", backup});
+                                    return std::vector<std::string>{"changed:" + uid(kept)}; }},
+      {"another connection of this process", [&] {
+         HRESULT hr;
+         auto other = pim::Store::Open(path, &hr, &message);
+         pim::TaskFields fields = Task(kept).record.fields;
+         fields.note = u"written through another connection";
+         EXPECT_EQ(other->UpdateTask(kept, pim::kNote, fields, nullptr, nullptr), S_OK);
+         return std::vector<std::string>{"changed:" + uid(kept)}; }},
+      {"the account's item state forgotten", [&] {
+         EXPECT_EQ(state_->ForgetItem("home", uid(kept)), S_OK);
+         return std::vector<std::string>{"created:" + uid(kept)}; }},
+      {"a merged item applied, still to push", [&] {
+         pim::FullTask merged = Task(edited);
+         merged.record.fields.subject = u"merged";
+         SyncApply apply{uid(edited), merged.interchange.sequence, merged, SyncItemState{uid(edited), "/home/e.ics", "\"e2\"", "", 0}, false, {}};
+         EXPECT_EQ(state_->Apply("home", apply, nullptr), S_OK);
+         return std::vector<std::string>{"changed:" + uid(edited)}; }},
+  };
+  for (const auto& [name, write] : writers) {
+    SCOPED_TRACE(name);
+    // Settled: everything pushed, and looked at twice.
+    std::vector<LocalChange> changes;
+    ASSERT_EQ(state_->LocalChanges("home", &changes), S_OK);
+    for (const LocalChange& change : changes) {
+      if (change.kind == LocalChange::Kind::kDeleted) ASSERT_EQ(state_->ForgetItem("home", change.state.uid), S_OK);
+      else Pushed("home", change.task.record.oid);
+    }
+    EXPECT_EQ(Changes("home"), std::vector<std::string>{});
+    EXPECT_EQ(Changes("home"), std::vector<std::string>{});
+    EXPECT_EQ(Changes("home"), write());
+  }
+}
+
+// A store of version 4, made by the code of its time: synced once with an
+// account, then a task changed, one added and one deleted. It opens,
+// migrates, and still has the account, its items and all three to push.
+TEST(SyncStateMigrationTest, AVersion4StoreKeepsItsAccountItemsAndWhatWaitsToBePushed) {
+  TempFolder folder;
+  std::string path = folder.Path() + "/pim.sqlite";
+  std::filesystem::copy_file(TIVVEL_STORE_FIXTURES "/store-v4.sqlite", path);
+  HRESULT hr;
+  std::string message;
+  auto store = pim::Store::Open(path, &hr, &message);
+  ASSERT_TRUE(store) << message;
+  pim::SyncState state(store);
+  pim::SyncAccountState account;
+  ASSERT_EQ(state.GetAccount("home", &account), S_OK);
+  EXPECT_EQ(account.token, "1339e5a30d7d239656fb3bd689526b84b5baa123");
+  std::vector<SyncItemState> items;
+  ASSERT_EQ(state.ListItems("home", &items), S_OK);
+  EXPECT_EQ(items.size(), 3u);
+  for (int look = 0; look < 2; ++look) {   // found again: they are not pushed yet
+    std::vector<LocalChange> changes;
+    ASSERT_EQ(state.LocalChanges("home", &changes), S_OK);
+    std::vector<std::string> found;
+    for (const LocalChange& c : changes) {
+      std::string subject = tivvel::kernel::ToUtf8(c.task.record.fields.subject);
+      if (c.kind == LocalChange::Kind::kDeleted) found.push_back("deleted:" + c.state.uid);
+      else found.push_back((c.kind == LocalChange::Kind::kCreated ? "created:" : "changed:") + subject);
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"created:Written after the sync", "changed:Call the plumber again",
+                                               "deleted:85952555-02fe-4fba-bfb1-d9068f2d54a1"}));
+  }
+  sqlite3* db = nullptr;
+  int64_t version = 0;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  pim::QueryInt(db, "PRAGMA user_version", &version);
+  sqlite3_close(db);
+  EXPECT_EQ(version, 5);
 }
 
 // A backup put back is the store's content, not its sync state: what the

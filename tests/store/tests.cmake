@@ -18,6 +18,9 @@ target_compile_definitions(store-interchange PRIVATE TIVVEL_PIM_PATH="$<TARGET_F
 add_dependencies(store-interchange tivvel-pim)
 target_compile_definitions(store-file PRIVATE TIVVEL_STORE_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
 tivvel_add_test(store-sync-state SOURCES ${CMAKE_CURRENT_LIST_DIR}/sync_state_test.cpp)
+target_compile_definitions(store-sync-state PRIVATE TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>"
+  TIVVEL_STORE_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
+add_dependencies(store-sync-state tivvel-pim)
 tivvel_add_test(store-vtodo-item SOURCES ${CMAKE_CURRENT_LIST_DIR}/vtodo_item_test.cpp)
 target_compile_definitions(store-vtodo-item PRIVATE TIVVEL_ICAL_JUDGE="${CMAKE_CURRENT_LIST_DIR}/ical_judge.py"
   TIVVEL_PIM_PATH="$<TARGET_FILE:tivvel-pim>")

@@ -36,13 +36,15 @@ bool Has(const std::vector<RemoteItem>& items, const std::string& href) {
 TEST_P(CollectionTest, WritesAreConditionalAndChangesComeBackBySyncToken) {
   HttpClient http(credentials_);
   Collection tasks(http, url_);
-  std::string token, name;
-  ASSERT_TRUE(tasks.Properties(&token, &name).Ok());
+  // The token the collection names is the one sync-collection gives, so
+  // that a pass finds in the cheaper request that nothing changed.
+  std::string token;
+  ASSERT_TRUE(tasks.SyncToken(&token).Ok());
   EXPECT_FALSE(token.empty());
-  EXPECT_EQ(name, "tasks");
   CollectionChanges start;
   ASSERT_TRUE(tasks.SyncCollection("", &start).Ok());
   EXPECT_TRUE(start.changed.empty());
+  EXPECT_EQ(start.token, token);
 
   std::string href = tasks.NewHref("a b/c@example");
   // Not a plain name (a '/' would make it a folder): a name made from it, the same each time.
@@ -91,6 +93,9 @@ TEST_P(CollectionTest, WritesAreConditionalAndChangesComeBackBySyncToken) {
   EXPECT_TRUE(Has(since.changed, href));
   EXPECT_TRUE(since.removed.empty());
   EXPECT_FALSE(since.tokenRefused);
+  ASSERT_TRUE(tasks.SyncToken(&token).Ok());
+  EXPECT_EQ(token, since.token);
+  EXPECT_NE(token, start.token);
 
   EXPECT_EQ(tasks.Delete(href, made.etag).status, 412);
   DavOutcome deleted = tasks.Delete(href, current);

@@ -115,12 +115,50 @@ TEST_P(EngineTest, AnItemChangedOnTheServerDuringThePassIsMergedAndSentAgain) {
   std::string stored = Get(item.href);
   EXPECT_NE(stored.find("SUMMARY:Second\\, renamed elsewhere"), std::string::npos) << stored;
   EXPECT_NE(stored.find("DUE;VALUE=DATE:20270103"), std::string::npos) << stored;
-  // Nothing changed: one sync-collection (after the round that finds how
-  // Radicale wants the password).
-  int requests = 0;
+}
+
+// A pass asks for the list's token, and for the changes only when the token
+// moved on: one request when nothing changed (after the round that finds how
+// Radicale wants the password), and the changes of another device or of
+// this store are never missed for it.
+TEST_P(EngineTest, APassAsksForChangesOnlyWhenTheTokenMovedOn) {
+  LONG mine = Create(u"Mine");
+  Create(u"Another");
+  EXPECT_EQ(Pass().sent, 2);
+  int login = server_.NeedsLogin() ? 1 : 0, requests = 0;
+  SyncReport quiet = Pass(nullptr, &requests);
+  EXPECT_EQ(quiet.received + quiet.sent, 0);
+  EXPECT_EQ(requests, login + 1);
+
+  // Another device renames a task: the token, the changes, the task.
+  pim::TaskRecord record;
+  pim::TaskInterchange interchange;
+  ASSERT_EQ(store_->GetTask(mine, &record, &interchange), S_OK);
+  pim::SyncItemState item;
+  ASSERT_EQ(state_->GetItem("home", interchange.uid, &item), S_OK);
+  std::string text = Get(item.href);
+  size_t at = text.find("SUMMARY:Mine");
+  ASSERT_NE(at, std::string::npos) << text;
+  Put(item.href, text.replace(at, 12, "SUMMARY:Renamed elsewhere"));
+  SyncReport pulled = Pass(nullptr, &requests);
+  EXPECT_EQ(pulled.received, 1);
+  EXPECT_EQ(requests, login + 3);
+  ASSERT_EQ(store_->GetTask(mine, &record, nullptr), S_OK);
+  EXPECT_EQ(record.fields.subject, u"Renamed elsewhere");
+  EXPECT_EQ(Pass(nullptr, &requests).received, 0);
+  EXPECT_EQ(requests, login + 1);
+
+  // A change here: the token, the PUT, and the changes after it, so that the
+  // token kept is from after this store's own write.
+  pim::TaskFields note;
+  note.note = u"a note from here";
+  ASSERT_EQ(store_->UpdateTask(mine, pim::kNote, note, nullptr, nullptr), S_OK);
+  EXPECT_EQ(Pass(nullptr, &requests).sent, 1);
+  EXPECT_EQ(requests, login + 3);
+  EXPECT_NE(Get(item.href).find("DESCRIPTION:a note from here"), std::string::npos);
   SyncReport after = Pass(nullptr, &requests);
   EXPECT_EQ(after.received + after.sent, 0);
-  EXPECT_EQ(requests, server_.NeedsLogin() ? 2 : 1);
+  EXPECT_EQ(requests, login + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, EngineTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),

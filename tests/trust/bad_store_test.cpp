@@ -127,7 +127,7 @@ const BadStore kBadStores[] = {
      }, false},
     {"NewerSchemaVersion", [](const std::string& p) {
        MakeStore(p, 2);
-       Sql(p, "PRAGMA user_version = 5");
+       Sql(p, "PRAGMA user_version = 6");
      }, false},
     {"ADirectory", [](const std::string& p) { fs::create_directory(p); }, false},
     {"UnreadableFile", [](const std::string& p) {
