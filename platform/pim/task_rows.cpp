@@ -1,6 +1,7 @@
 #include "pim/task_rows.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "pim/collation.h"
@@ -15,10 +16,23 @@ namespace {
 constexpr size_t kFewChanges = 16;
 
 bool SameTask(const TaskRow& row, const Store::TaskView& v) {
-  Store::TaskView r = row.View();
+  TaskNumbers r = row.Numbers();
   return r.importance == v.importance && r.complete == v.complete && r.start == v.start && r.due == v.due &&
-         r.completed == v.completed && r.recurrence == v.recurrence && r.subject == v.subject &&
-         r.categories == v.categories && r.note == v.note && r.rule == v.rule;
+         r.completed == v.completed && r.recurrence == v.recurrence && row.Subject() == v.subject &&
+         row.Categories() == v.categories && row.Note() == v.note && row.Rule() == v.rule;
+}
+
+bool Narrow(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit <= 0xFF; });
+}
+
+char* CopyText(std::u16string_view text, bool narrow, char* out) {
+  if (narrow) {
+    for (char16_t unit : text) *out++ = static_cast<char>(unit);   // every unit fits a byte
+    return out;
+  }
+  std::memcpy(out, text.data(), text.size() * sizeof(char16_t));
+  return out + text.size() * sizeof(char16_t);
 }
 
 }  // namespace
@@ -34,9 +48,44 @@ RowRef::~RowRef() {
   }
 }
 
+void RowText::CopyTo(char16_t* out) const {
+  if (narrow_) {
+    const auto* bytes = static_cast<const unsigned char*>(data_);
+    std::copy(bytes, bytes + size_, out);
+  } else {
+    std::memcpy(out, data_, size_ * sizeof(char16_t));
+  }
+}
+
+std::u16string RowText::Wide() const {
+  std::u16string wide(size_, u'\0');
+  CopyTo(wide.data());
+  return wide;
+}
+
+std::u16string_view RowText::View(std::u16string* buffer) const {
+  if (!narrow_) return {static_cast<const char16_t*>(data_), size_};
+  buffer->resize(size_);
+  CopyTo(buffer->data());
+  return *buffer;
+}
+
+bool RowText::operator==(std::u16string_view other) const {
+  if (other.size() != size_) return false;
+  if (!narrow_) return std::memcmp(data_, other.data(), size_ * sizeof(char16_t)) == 0;
+  const auto* bytes = static_cast<const unsigned char*>(data_);
+  return std::equal(bytes, bytes + size_, other.begin());
+}
+
+TaskNumbers NumbersOf(const TaskRecord& r) {
+  const TaskFields& f = r.fields;
+  return {r.oid, f.importance, f.complete, f.start, f.due, r.completed, f.recurrence};
+}
+
 RowRef TaskRow::Make(const Store::TaskView& task, std::string_view subjectKey) {
+  bool narrow = Narrow(task.subject) && Narrow(task.categories) && Narrow(task.note);
   size_t units = task.subject.size() + task.categories.size() + task.note.size();
-  size_t bytes = units * sizeof(char16_t) + task.rule.size() + subjectKey.size();
+  size_t bytes = units * (narrow ? 1 : sizeof(char16_t)) + task.rule.size() + subjectKey.size();
   auto* row = new (::operator new(sizeof(TaskRow) + bytes)) TaskRow;
   row->oid_ = task.oid;
   row->start_ = task.start;
@@ -45,27 +94,26 @@ RowRef TaskRow::Make(const Store::TaskView& task, std::string_view subjectKey) {
   row->importance_ = task.importance;
   row->recurrence_ = task.recurrence;
   row->complete_ = task.complete;
+  row->narrow_ = narrow;
   row->subjectLength_ = static_cast<uint32_t>(task.subject.size());
   row->categoriesLength_ = static_cast<uint32_t>(task.categories.size());
   row->noteLength_ = static_cast<uint32_t>(task.note.size());
   row->ruleLength_ = static_cast<uint32_t>(task.rule.size());
   row->keyLength_ = static_cast<uint32_t>(subjectKey.size());
-  auto* texts = const_cast<char16_t*>(row->Texts());
-  texts = std::copy(task.subject.begin(), task.subject.end(), texts);
-  texts = std::copy(task.categories.begin(), task.categories.end(), texts);
-  std::copy(task.note.begin(), task.note.end(), texts);
-  auto* bytesOut = const_cast<char*>(row->Bytes());
-  bytesOut = std::copy(task.rule.begin(), task.rule.end(), bytesOut);
-  std::copy(subjectKey.begin(), subjectKey.end(), bytesOut);
+  auto* out = const_cast<char*>(row->Texts());
+  out = CopyText(task.subject, narrow, out);
+  out = CopyText(task.categories, narrow, out);
+  out = CopyText(task.note, narrow, out);
+  out = std::copy(task.rule.begin(), task.rule.end(), out);
+  std::copy(subjectKey.begin(), subjectKey.end(), out);
   return RowRef(row);
 }
 
 TaskRecord TaskRow::Record() const {
-  Store::TaskView v = View();
-  return TaskRecord{v.oid,
-                    TaskFields{std::u16string(v.subject), v.importance, v.complete, v.start, v.due, v.recurrence,
-                               std::u16string(v.categories), std::u16string(v.note), std::string(v.rule)},
-                    v.completed};
+  return TaskRecord{oid_,
+                    TaskFields{Subject().Wide(), importance_, complete_, start_, due_, recurrence_, Categories().Wide(),
+                               Note().Wide(), std::string(Rule())},
+                    completed_};
 }
 
 Store::TaskView ViewOf(const TaskRecord& r) {

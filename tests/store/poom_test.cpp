@@ -147,6 +147,69 @@ TEST_F(PoomTest, RestrictKeepsTheSortedOrderAndCombinesConditions) {
   EXPECT_EQ(Subjects(items.Get()).size(), 6u);
 }
 
+// A loaded task keeps its texts one byte a unit when none is above 255:
+// what is read back, compared and sorted must not tell the two kinds apart.
+TEST_F(PoomTest, TextsOfEveryUnitReadBackRestrictAndSortAsStored) {
+  struct Texts {
+    std::u16string subject, categories, note;
+  } tasks[] = {
+      {u"plain", u"Home", u"a note"},
+      {u"caf\u00e9 \u00ff\u00a0x", u"Caf\u00e9, \u00ff", u"na\u00efve \u00fe"},
+      {u"\u0100 wide", u"Home", u"\u0100"},                 // one wide unit makes the row wide
+      {u"narrow subject", u"Caf\u00e9", u"\U0001F600 note"},   // a surrogate pair in the note alone
+      {u"", u"", u""},
+      {std::u16string(300, u'\u00e9'), std::u16string(1, u'\u00ff'), std::u16string(2000, u'n')},
+  };
+  auto app = LogOn();
+  std::vector<LONG> oids;
+  for (const Texts& t : tasks) {
+    auto items = Items(app.Get());
+    IDispatch* item = nullptr;
+    ASSERT_EQ(items->Add(&item), S_OK);
+    auto task = AsTask(item);
+    ASSERT_EQ(task->put_Subject(t.subject.c_str()), S_OK);
+    ASSERT_EQ(task->put_Categories(t.categories.c_str()), S_OK);
+    ASSERT_EQ(task->put_Note(t.note.c_str()), S_OK);
+    ASSERT_EQ(task->Save(), S_OK);
+    LONG oid = 0;
+    ASSERT_EQ(task->get_Oid(&oid), S_OK);
+    oids.push_back(oid);
+  }
+  auto text = [](ITask* task, HRESULT (STDMETHODCALLTYPE ITask::*get)(BSTR*)) {
+    BSTR value = nullptr;
+    EXPECT_EQ((task->*get)(&value), S_OK);
+    std::u16string read(value ? value : u"", SysStringLen(value));
+    EXPECT_EQ(value[read.size()], u'\0');
+    SysFreeString(value);
+    return read;
+  };
+  auto items = Items(app.Get());
+  for (size_t i = 0; i < std::size(tasks); ++i) {
+    IDispatch* item = nullptr;
+    ASSERT_EQ(items->Item(static_cast<int>(i) + 1, &item), S_OK);
+    auto task = AsTask(item);
+    EXPECT_EQ(text(task.Get(), &ITask::get_Subject), tasks[i].subject) << i;
+    EXPECT_EQ(text(task.Get(), &ITask::get_Categories), tasks[i].categories) << i;
+    EXPECT_EQ(text(task.Get(), &ITask::get_Note), tasks[i].note) << i;
+    // An edit starts from the same texts.
+    ASSERT_EQ(task->put_Importance(olImportanceHigh), S_OK);
+    EXPECT_EQ(text(task.Get(), &ITask::get_Note), tasks[i].note) << i;
+  }
+  auto restricted = [&](const char16_t* query) {
+    com::ComPtr<IPOutlookItemCollection> found;
+    EXPECT_EQ(items->Restrict(query, found.Out()), S_OK);
+    return Subjects(found.Get());
+  };
+  EXPECT_EQ(restricted(u"[Categories] = 'CAFE\u0301'"), std::vector<std::u16string>{tasks[3].subject});
+  EXPECT_EQ(restricted(u"[Categories] = '\u00ff'"), std::vector<std::u16string>{tasks[5].subject});
+  EXPECT_EQ(restricted(u"[Note] = '\u0100'"), std::vector<std::u16string>{tasks[2].subject});
+  EXPECT_EQ(restricted(u"[Note] = 'NA\u00cfVE \u00de'"), std::vector<std::u16string>{tasks[1].subject});
+  // By categories in the collation's order: "", "Café", "Café, ÿ", "Home" twice (by oid), "ÿ".
+  ASSERT_EQ(items->Sort(u"[Categories]", VARIANT_FALSE), S_OK);
+  EXPECT_EQ(Subjects(items.Get()), (std::vector<std::u16string>{tasks[4].subject, tasks[3].subject, tasks[1].subject,
+                                                                tasks[0].subject, tasks[2].subject, tasks[5].subject}));
+}
+
 TEST_F(PoomTest, RestrictRefusesBadQueriesAndNeverRunsTheirText) {
   auto app = LogOn();
   AddTask(app.Get(), u"keep me");

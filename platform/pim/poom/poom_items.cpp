@@ -54,7 +54,7 @@ bool ParseSortProperty(LPCWSTR property, SortBy* by) {
   return false;
 }
 
-double NumericKey(const Store::TaskView& r, SortBy by) {
+double NumericKey(const TaskNumbers& r, SortBy by) {
   switch (by) {
     case SortBy::Importance: return r.importance;
     case SortBy::StartDate: return r.start;
@@ -143,7 +143,8 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
       case SortBy::Categories: {
         std::vector<std::pair<std::string, const TaskRow*>> keyed;
         keyed.reserve(rows_.size());
-        for (const TaskRow* row : rows_) keyed.emplace_back(SortKey(row->View().categories), row);
+        std::u16string widened;
+        for (const TaskRow* row : rows_) keyed.emplace_back(SortKey(row->Categories().View(&widened)), row);
         std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
           return order(a.first.compare(b.first), a.second->Oid(), b.second->Oid());
         });
@@ -157,7 +158,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
         break;
       default:
         std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
-          double x = NumericKey(a->View(), by), y = NumericKey(b->View(), by);
+          double x = NumericKey(a->Numbers(), by), y = NumericKey(b->Numbers(), by);
           return order(x < y ? -1 : x > y ? 1 : 0, a->Oid(), b->Oid());
         });
     }

@@ -22,6 +22,14 @@ HRESULT GiveText(std::u16string_view text, BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT GiveText(const RowText& text, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+  if (!*out) return E_OUTOFMEMORY;
+  text.CopyTo(*out);
+  return S_OK;
+}
+
 class Task final : public com::ComObject<ITask, IID_ITask> {
  public:
   Task(std::shared_ptr<Session> session, RowRef row) : session_(std::move(session)), row_(std::move(row)) {
@@ -35,19 +43,23 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   }
   static void operator delete(void* block) { com::KeptBlocks<sizeof(Task)>::Give(block); }
 
-  HRESULT STDMETHODCALLTYPE get_Subject(BSTR* subject) override { return GiveText(Current().subject, subject); }
+  HRESULT STDMETHODCALLTYPE get_Subject(BSTR* subject) override {
+    return edited_ ? GiveText(edited_->fields.subject, subject) : GiveText(row_->Subject(), subject);
+  }
   HRESULT STDMETHODCALLTYPE put_Subject(LPCWSTR subject) override {
     EditFields(kSubject).subject = subject ? subject : u"";
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Categories(BSTR* categories) override {
-    return GiveText(Current().categories, categories);
+    return edited_ ? GiveText(edited_->fields.categories, categories) : GiveText(row_->Categories(), categories);
   }
   HRESULT STDMETHODCALLTYPE put_Categories(LPCWSTR categories) override {
     EditFields(kCategories).categories = categories ? categories : u"";
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Note(BSTR* note) override { return GiveText(Current().note, note); }
+  HRESULT STDMETHODCALLTYPE get_Note(BSTR* note) override {
+    return edited_ ? GiveText(edited_->fields.note, note) : GiveText(row_->Note(), note);
+  }
   HRESULT STDMETHODCALLTYPE put_Note(LPCWSTR note) override {
     EditFields(kNote).note = note ? note : u"";
     return S_OK;
@@ -129,7 +141,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
     if (deleted_) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     TaskFields fields = CurrentRecord().fields;
     if (!EditTask(session_->window, *session_->store, fields)) return S_OK;
-    const Store::TaskView before = Current();
+    const TaskFields before = CurrentRecord().fields;
     unsigned changed = (fields.subject != before.subject ? kSubject : 0) |
                        (fields.importance != before.importance ? kImportance : 0) |
                        (fields.complete != before.complete ? kComplete : 0) |
@@ -149,7 +161,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
     return S_OK;
   }
 
-  Store::TaskView Current() const { return edited_ ? ViewOf(*edited_) : row_->View(); }
+  TaskNumbers Current() const { return edited_ ? NumbersOf(*edited_) : row_->Numbers(); }
   TaskRecord CurrentRecord() const { return edited_ ? *edited_ : row_->Record(); }
 
   // The editable copy, marking the fields in mask as put.
