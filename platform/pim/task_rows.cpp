@@ -1,6 +1,7 @@
 #include "pim/task_rows.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -21,6 +22,14 @@ bool SameTask(const TaskRow& row, const Store::TaskView& v) {
          r.completed == v.completed && r.recurrence == v.recurrence && row.Subject() == v.subject &&
          row.Categories() == v.categories && row.Note() == v.note && row.Rule() == v.rule;
 }
+
+// Whole days as the store keeps them, exactly (no -0).
+bool FitsDay(DATE day) {
+  return day >= INT32_MIN && day <= INT32_MAX && day == static_cast<DATE>(static_cast<int32_t>(day)) &&
+         !(day == 0 && std::signbit(day));
+}
+
+bool FitsByte(LONG value) { return value >= INT8_MIN && value <= INT8_MAX; }
 
 bool Narrow(std::u16string_view text) {
   return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit <= 0xFF; });
@@ -82,19 +91,31 @@ TaskNumbers NumbersOf(const TaskRecord& r) {
   return {r.oid, f.importance, f.complete, f.start, f.due, r.completed, f.recurrence};
 }
 
+TaskNumbers TaskRow::Wide() const {
+  TaskNumbers numbers;
+  std::memcpy(&numbers, WideAt(), sizeof numbers);
+  return numbers;
+}
+
 RowRef TaskRow::Make(const Store::TaskView& task, std::string_view subjectKey) {
   bool narrow = Narrow(task.subject) && Narrow(task.categories) && Narrow(task.note);
+  bool wide = !FitsDay(task.start) || !FitsDay(task.due) || !FitsDay(task.completed) ||
+              !FitsByte(task.importance) || !FitsByte(task.recurrence);
   size_t units = task.subject.size() + task.categories.size() + task.note.size();
-  size_t bytes = units * (narrow ? 1 : sizeof(char16_t)) + task.rule.size() + subjectKey.size();
+  size_t bytes = units * (narrow ? 1 : sizeof(char16_t)) + task.rule.size() + subjectKey.size() +
+                 (wide ? sizeof(TaskNumbers) : 0);
   auto* row = new (::operator new(sizeof(TaskRow) + bytes)) TaskRow;
   row->oid_ = task.oid;
-  row->start_ = task.start;
-  row->due_ = task.due;
-  row->completed_ = task.completed;
-  row->importance_ = task.importance;
-  row->recurrence_ = task.recurrence;
   row->complete_ = task.complete;
   row->narrow_ = narrow;
+  row->wide_ = wide;
+  if (!wide) {
+    row->start_ = static_cast<int32_t>(task.start);
+    row->due_ = static_cast<int32_t>(task.due);
+    row->completed_ = static_cast<int32_t>(task.completed);
+    row->importance_ = static_cast<int8_t>(task.importance);
+    row->recurrence_ = static_cast<int8_t>(task.recurrence);
+  }
   row->subjectLength_ = static_cast<uint32_t>(task.subject.size());
   row->categoriesLength_ = static_cast<uint32_t>(task.categories.size());
   row->noteLength_ = static_cast<uint32_t>(task.note.size());
@@ -105,15 +126,20 @@ RowRef TaskRow::Make(const Store::TaskView& task, std::string_view subjectKey) {
   out = CopyText(task.categories, narrow, out);
   out = CopyText(task.note, narrow, out);
   out = std::copy(task.rule.begin(), task.rule.end(), out);
-  std::copy(subjectKey.begin(), subjectKey.end(), out);
+  out = std::copy(subjectKey.begin(), subjectKey.end(), out);
+  if (wide) {
+    TaskNumbers numbers{task.oid, task.importance, task.complete, task.start, task.due, task.completed, task.recurrence};
+    std::memcpy(out, &numbers, sizeof numbers);
+  }
   return RowRef(row);
 }
 
 TaskRecord TaskRow::Record() const {
-  return TaskRecord{oid_,
-                    TaskFields{Subject().Wide(), importance_, complete_, start_, due_, recurrence_, Categories().Wide(),
-                               Note().Wide(), std::string(Rule())},
-                    completed_};
+  TaskNumbers n = Numbers();
+  return TaskRecord{n.oid,
+                    TaskFields{Subject().Wide(), n.importance, n.complete, n.start, n.due, n.recurrence,
+                               Categories().Wide(), Note().Wide(), std::string(Rule())},
+                    n.completed};
 }
 
 Store::TaskView ViewOf(const TaskRecord& r) {

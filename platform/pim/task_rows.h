@@ -83,14 +83,19 @@ class RowText {
 // One loaded task in one block: its numbers, then its texts (subject,
 // categories and note, one byte or two a unit, then the rule and the
 // subject's sort key) right after them, and the count of its references.
-// Immutable once made.
+// Dates are whole days and importance and recurrence small numbers, so the
+// numbers are kept narrow; a row with one that does not fit (a file another
+// program wrote) keeps them all whole after its texts. Immutable once made.
 class TaskRow {
  public:
   static RowRef Make(const Store::TaskView& task, std::string_view subjectKey);
 
   LONG Oid() const { return oid_; }
-  LONG Importance() const { return importance_; }
-  TaskNumbers Numbers() const { return {oid_, importance_, complete_, start_, due_, completed_, recurrence_}; }
+  LONG Importance() const { return wide_ ? Wide().importance : importance_; }
+  TaskNumbers Numbers() const {
+    if (wide_) return Wide();
+    return {oid_, importance_, complete_, DATE(start_), DATE(due_), DATE(completed_), recurrence_};
+  }
   RowText Subject() const { return Text(0, subjectLength_); }
   RowText Categories() const { return Text(subjectLength_, categoriesLength_); }
   RowText Note() const { return Text(subjectLength_ + categoriesLength_, noteLength_); }
@@ -108,14 +113,17 @@ class TaskRow {
   size_t UnitBytes() const { return narrow_ ? 1 : sizeof(char16_t); }
   RowText Text(size_t from, uint32_t length) const { return {Texts() + from * UnitBytes(), length, narrow_}; }
   const char* Bytes() const { return Texts() + (subjectLength_ + categoriesLength_ + noteLength_) * UnitBytes(); }
+  const char* WideAt() const { return Bytes() + ruleLength_ + keyLength_; }
+  TaskNumbers Wide() const;
 
   mutable std::atomic<uint32_t> references_{0};
   LONG oid_ = 0;
-  DATE start_ = NO_DATE, due_ = NO_DATE, completed_ = NO_DATE;
-  LONG importance_ = 0, recurrence_ = 0;
-  uint32_t subjectLength_ = 0, categoriesLength_ = 0, noteLength_ = 0, ruleLength_ = 0, keyLength_ = 0;
+  int32_t start_ = 0, due_ = 0, completed_ = 0;
+  int8_t importance_ = 0, recurrence_ = 0;
   bool complete_ = false;
   bool narrow_ = false;   // the texts are one byte a unit
+  bool wide_ = false;     // the numbers are kept whole after the texts
+  uint32_t subjectLength_ = 0, categoriesLength_ = 0, noteLength_ = 0, ruleLength_ = 0, keyLength_ = 0;
 };
 
 // One load's rows, in oid order; holding it keeps every one of them alive,

@@ -210,6 +210,67 @@ TEST_F(PoomTest, TextsOfEveryUnitReadBackRestrictAndSortAsStored) {
                                                                 tasks[0].subject, tasks[2].subject, tasks[5].subject}));
 }
 
+// The program writes whole days of the years 100 to 9999 and small numbers,
+// and a loaded row keeps them narrow; numbers another program wrote into the
+// file that do not fit are still read back exactly.
+TEST_F(PoomTest, NumbersBeyondWhatTheProgramWritesReadBackExactly) {
+  LONG plain = 0, odd = 0;
+  {
+    HRESULT error = S_OK;
+    auto store = pim::Store::Open(path_, &error, nullptr);
+    ASSERT_TRUE(store);
+    pim::TaskFields fields;
+    fields.subject = u"plain";
+    fields.start = 45000;
+    fields.due = NO_DATE;
+    fields.importance = olImportanceHigh;
+    ASSERT_EQ(store->CreateTask(fields, &plain), S_OK);
+    fields.subject = u"odd";
+    ASSERT_EQ(store->CreateTask(fields, &odd), S_OK);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  std::string sql = "UPDATE tasks SET start_day = 3000000000, due_day = -2147483649, importance = 1000,"
+                    " recurrence = -129, complete = 1, completed_day = -45 WHERE oid = " + std::to_string(odd);
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  auto app = LogOn();
+  struct Expected {
+    LONG oid;
+    DATE start, due, completed;
+    LONG importance, recurrence;
+    VARIANT_BOOL complete;
+  } expected[] = {{plain, 45000, NO_DATE, NO_DATE, olImportanceHigh, olRecursNone, VARIANT_FALSE},
+                  {odd, 3000000000.0, -2147483649.0, -45, 1000, -129, VARIANT_TRUE}};
+  for (const Expected& e : expected) {
+    auto task = TaskOf(app.Get(), e.oid);
+    DATE date = 0;
+    ASSERT_EQ(task->get_StartDate(&date), S_OK);
+    EXPECT_EQ(date, e.start);
+    ASSERT_EQ(task->get_DueDate(&date), S_OK);
+    EXPECT_EQ(date, e.due);
+    ASSERT_EQ(task->get_DateCompleted(&date), S_OK);
+    EXPECT_EQ(date, e.completed);
+    LONG number = 0;
+    ASSERT_EQ(task->get_Importance(&number), S_OK);
+    EXPECT_EQ(number, e.importance);
+    ASSERT_EQ(task->get_RecurrenceType(&number), S_OK);
+    EXPECT_EQ(number, e.recurrence);
+    VARIANT_BOOL complete = VARIANT_FALSE;
+    ASSERT_EQ(task->get_Complete(&complete), S_OK);
+    EXPECT_EQ(complete, e.complete);
+    EXPECT_EQ(Subject(task.Get()), e.oid == plain ? u"plain" : u"odd");
+  }
+  // Restrict and Sort read the same numbers.
+  auto items = Items(app.Get());
+  com::ComPtr<IPOutlookItemCollection> found;
+  ASSERT_EQ(items->Restrict(u"[Importance] = 1000 AND [StartDate] > 2999999999", found.Out()), S_OK);
+  EXPECT_EQ(Subjects(found.Get()), std::vector<std::u16string>{u"odd"});
+  ASSERT_EQ(items->Sort(u"[DueDate]", VARIANT_FALSE), S_OK);
+  EXPECT_EQ(Subjects(items.Get()), (std::vector<std::u16string>{u"odd", u"plain"}));
+}
+
 TEST_F(PoomTest, RestrictRefusesBadQueriesAndNeverRunsTheirText) {
   auto app = LogOn();
   AddTask(app.Get(), u"keep me");
