@@ -325,35 +325,45 @@ void RowCache::Apply(Delta& delta) {
 }
 
 void RowCache::OrderAll(const std::vector<RowRef>& rows) {
-  // Sorted by the first bytes of each key, kept beside the row's pointer:
-  // most comparisons are settled without reaching into two rows. Padded with
-  // zeros, a key's first sixteen bytes never order it after a key it sorts
-  // before, so equal ones fall back to the whole comparison.
+  // Sorted by the first bytes of each key, kept beside the row's place in
+  // rows: most comparisons are settled without reaching into two rows, in
+  // sixteen bytes an entry. Padded with zeros, a key's first bytes never
+  // order it after a key it sorts before, so equal ones fall back to the
+  // whole comparison.
   struct Keyed {
-    uint64_t first, second;
-    const TaskRow* row;
+    uint64_t first;
+    uint32_t second;
+    uint32_t at;
   };
-  auto bytes = [](std::string_view key, size_t from) {
+  auto bytes = [](std::string_view key, size_t from, size_t count) {
     uint64_t value = 0;
-    for (size_t i = from; i < from + 8; ++i)
+    for (size_t i = from; i < from + count; ++i)
       value = value << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     return value;
   };
-  std::vector<Keyed> keyed;
-  keyed.reserve(rows.size());
-  for (const RowRef& row : rows) {
-    std::string_view key = row->SubjectKey();
-    keyed.push_back({bytes(key, 0), bytes(key, 8), row.get()});
-  }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.first != b.first) return a.first < b.first;
-    if (a.second != b.second) return a.second < b.second;
-    return SubjectBefore(a.row, b.row);
-  });
   bySubject_.clear();
-  bySubject_.reserve(rows.size());
-  for (const Keyed& k : keyed) bySubject_.push_back(k.row);
   for (auto& order : byImportance_) order.clear();
+  {
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      std::string_view key = rows[i]->SubjectKey();
+      keyed.push_back({bytes(key, 0, 8), static_cast<uint32_t>(bytes(key, 8, 4)), static_cast<uint32_t>(i)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+      if (a.first != b.first) return a.first < b.first;
+      if (a.second != b.second) return a.second < b.second;
+      return SubjectBefore(rows[a.at].get(), rows[b.at].get());
+    });
+    bySubject_.reserve(rows.size());
+    for (const Keyed& k : keyed) bySubject_.push_back(rows[k.at].get());
+  }
+  // Split once the entries are gone (the first load's peak is this sort),
+  // each at its size.
+  size_t counts[olImportanceHigh + 1] = {};
+  for (const TaskRow* row : bySubject_)
+    if (KnownImportance(row->Importance())) ++counts[row->Importance()];
+  for (LONG p = olImportanceLow; p <= olImportanceHigh; ++p) byImportance_[p].reserve(counts[p]);
   for (const TaskRow* row : bySubject_)
     if (KnownImportance(row->Importance())) byImportance_[row->Importance()].push_back(row);
 }
