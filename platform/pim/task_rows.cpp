@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 
 #include "pim/collation.h"
@@ -58,12 +61,36 @@ RowRef::~RowRef() {
 }
 
 void RowText::CopyTo(char16_t* out) const {
-  if (narrow_) {
-    const auto* bytes = static_cast<const unsigned char*>(data_);
-    std::copy(bytes, bytes + size_, out);
-  } else {
+  if (!narrow_) {
     std::memcpy(out, data_, size_ * sizeof(char16_t));
+    return;
   }
+  // Every rebuild widens two texts of every task: eight or sixteen units at
+  // a time, the last block overlapping the one before it.
+  const auto* bytes = static_cast<const unsigned char*>(data_);
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  auto widen16 = [&](size_t at) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(units, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(units, zero));
+  };
+  auto widen8 = [&](size_t at) {
+    __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(units, zero));
+  };
+  if (size_ >= 16) {
+    for (size_t i = 0; i + 16 < size_; i += 16) widen16(i);
+    widen16(size_ - 16);
+    return;
+  }
+  if (size_ >= 8) {
+    widen8(0);
+    widen8(size_ - 8);
+    return;
+  }
+#endif
+  for (size_t i = 0; i < size_; ++i) out[i] = bytes[i];
 }
 
 std::u16string RowText::Wide() const {

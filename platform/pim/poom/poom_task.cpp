@@ -2,6 +2,7 @@
 // copy. Save writes the fields that were put; the store merges them into what
 // is stored now, so a concurrent change of another field is kept.
 #include <new>
+#include "com/bstr.h"
 #include "com/com_object.h"
 #include "com/kept_blocks.h"
 #include "pim/poom/poom.h"
@@ -24,7 +25,7 @@ HRESULT GiveText(std::u16string_view text, BSTR* out) {
 
 HRESULT GiveText(const RowText& text, BSTR* out) {
   if (!out) return E_POINTER;
-  *out = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+  *out = com::AllocStringToFill(static_cast<UINT>(text.size()));
   if (!*out) return E_OUTOFMEMORY;
   text.CopyTo(*out);
   return S_OK;
