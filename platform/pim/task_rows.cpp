@@ -19,6 +19,8 @@ namespace {
 // move of the pointers after it); more, and they are merged in one pass.
 constexpr size_t kFewChanges = 16;
 
+bool OidBefore(const RowRef& row, LONG oid) { return row->Oid() < oid; }
+
 bool SameTask(const TaskRow& row, const Store::TaskView& v) {
   TaskNumbers r = row.Numbers();
   return r.importance == v.importance && r.complete == v.complete && r.start == v.start && r.due == v.due &&
@@ -256,12 +258,18 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
   std::sort(oids.begin(), oids.end());
   oids.erase(std::unique(oids.begin(), oids.end()), oids.end());
 
-  // rows_ with each changed task read again (or gone), still in oid order.
+  // rows_ with each changed task read again (or gone), still in oid order;
+  // a few are found and changed in rows_'s own place by Apply.
+  delta->inPlace = oids.size() <= kFewChanges;
   std::vector<const TaskRow*>& loaded = delta->rows;
-  loaded.reserve(before.size() + oids.size());
+  if (!delta->inPlace) loaded.reserve(before.size() + oids.size());
   size_t previous = 0;
   for (LONG oid : oids) {
-    while (previous < before.size() && before[previous]->Oid() < oid) loaded.push_back(before[previous++].get());
+    if (delta->inPlace) {
+      previous = static_cast<size_t>(std::lower_bound(before.begin(), before.end(), oid, OidBefore) - before.begin());
+    } else {
+      while (previous < before.size() && before[previous]->Oid() < oid) loaded.push_back(before[previous++].get());
+    }
     const TaskRow* old = previous < before.size() && before[previous]->Oid() == oid ? before[previous++].get()
                                                                                        : nullptr;
     if (old) delta->dropped.push_back(old);
@@ -270,10 +278,11 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
     if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) continue;   // deleted
     if (FAILED(hr)) return hr;
     RowRef made = NewRow(ViewOf(record), old);
-    loaded.push_back(made.get());
+    if (!delta->inPlace) loaded.push_back(made.get());
     delta->fresh.push_back(std::move(made));
   }
-  for (; previous < before.size(); ++previous) loaded.push_back(before[previous].get());
+  if (!delta->inPlace)
+    for (; previous < before.size(); ++previous) loaded.push_back(before[previous].get());
   return S_OK;
 }
 
@@ -316,7 +325,7 @@ void RowCache::Apply(Delta& delta) {
     // The unchanged rows keep their order: the replaced and gone ones are
     // taken out in place and the changed ones put in among them. Many
     // changes: one sort is as cheap.
-    if (delta.fresh.size() > delta.rows.size() / 8) {
+    if (delta.fresh.size() > (delta.inPlace ? rows_->size() : delta.rows.size()) / 8) {
       orderAll = true;
     } else {
       std::sort(delta.dropped.begin(), delta.dropped.end());
@@ -334,6 +343,31 @@ void RowCache::Apply(Delta& delta) {
   // counted up and down for every row), else shared. Both go in oid order.
   auto& before = const_cast<std::vector<RowRef>&>(*rows_);   // made non-const below
   bool sole = rows_.use_count() == 1;
+  if (delta.inPlace) {
+    // A few rows out and in, each found by its oid, in the last load
+    // itself when nothing else holds it, else in a copy of it.
+    if (!sole) rows_ = std::make_shared<std::vector<RowRef>>(before);
+    auto& rows = const_cast<std::vector<RowRef>&>(*rows_);
+    // A task read again takes its row's place; only gone and new ones
+    // move the rows after them.
+    std::vector<LONG> freshOids;
+    for (const RowRef& row : delta.fresh) freshOids.push_back(row->Oid());
+    for (const TaskRow* gone : delta.dropped) {
+      if (std::binary_search(freshOids.begin(), freshOids.end(), gone->Oid())) continue;
+      auto at = std::lower_bound(rows.begin(), rows.end(), gone->Oid(), OidBefore);
+      if (at != rows.end() && at->get() == gone) rows.erase(at);
+    }
+    for (RowRef& row : delta.fresh) {
+      auto at = std::lower_bound(rows.begin(), rows.end(), row->Oid(), OidBefore);
+      if (at != rows.end() && (*at)->Oid() == row->Oid())
+        *at = std::move(row);
+      else
+        rows.insert(at, std::move(row));
+    }
+    lastChange_ = delta.lastChange;
+    if (orderAll) OrderAll(*rows_);
+    return;
+  }
   auto loaded = std::make_shared<std::vector<RowRef>>();
   loaded->reserve(delta.rows.size());
   size_t kept = 0, fresh = 0;

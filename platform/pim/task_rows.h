@@ -155,10 +155,12 @@ class RowCache {
   std::mutex lock_;
   // What a load found: the rows in oid order, the rows that replace
   // earlier ones or are new (fresh), the earlier ones replaced or gone.
+  // A few changes leave rows empty: they are made in the last load's place.
   struct Delta {
     std::vector<const TaskRow*> rows;   // in oid order: fresh ones and rows of the last load
     std::vector<RowRef> fresh;          // in oid order
     std::vector<const TaskRow*> dropped;
+    bool inPlace = false;     // rows is empty; fresh and dropped change the last load
     int64_t lastChange = 0;   // the change log's sequence the rows include
   };
   HRESULT ReadAll(Store& store, Delta* delta);

@@ -603,6 +603,31 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
 // A session reads again only what the change log names since its last load,
 // or everything when the log names many tasks or lost entries: either way its collections
 // hold exactly what a new session reads.
+// A few changes are made in the last load's own place when nothing else
+// holds it; a collection still held keeps the load it was made from.
+TEST_F(PoomTest, ACollectionHeldAcrossChangesKeepsItsTasks) {
+  auto app = LogOn();
+  std::vector<LONG> oids;
+  for (const char16_t* s : {u"alpha", u"bravo", u"charlie", u"delta"}) oids.push_back(AddTask(app.Get(), s));
+  auto held = Items(app.Get());
+  const std::vector<std::u16string> before{u"alpha", u"bravo", u"charlie", u"delta"};
+  ASSERT_EQ(Subjects(held.Get()), before);
+  for (int round = 0; round < 2; ++round) {
+    // The first round's load is shared with held, the second's is not.
+    auto task = TaskOf(app.Get(), oids[1]);
+    ASSERT_EQ(task->put_Subject(round ? u"bravo 2" : u"bravo 1"), S_OK);
+    ASSERT_EQ(task->Save(), S_OK);
+    ASSERT_EQ(TaskOf(app.Get(), oids[2 + round])->Delete(), S_OK);
+    AddTask(app.Get(), round ? u"foxtrot" : u"echo");
+  }
+  EXPECT_EQ(Subjects(held.Get()), before);
+  EXPECT_EQ(Subjects(Items(app.Get()).Get()), (std::vector<std::u16string>{u"alpha", u"bravo 2", u"echo", u"foxtrot"}));
+  // A task taken from the held collection still reads as it was.
+  IDispatch* item = nullptr;
+  ASSERT_EQ(held->Item(3, &item), S_OK);
+  EXPECT_EQ(Subject(AsTask(item).Get()), u"charlie");
+}
+
 TEST_F(PoomTest, ItemsHoldEveryCommittedChangeAcrossLoads) {
   auto app = LogOn();
   auto other = LogOn();
