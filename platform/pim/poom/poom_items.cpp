@@ -71,7 +71,11 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
  public:
   ItemCollection(std::shared_ptr<Session> session, Snapshot snapshot, std::vector<const TaskRow*> rows,
                  uint64_t generation)
-      : session_(std::move(session)), snapshot_(std::move(snapshot)), rows_(std::move(rows)), generation_(generation) {}
+      : session_(std::move(session)),
+        snapshot_(std::move(snapshot)),
+        source_(std::make_shared<const TaskSource>(TaskSource{session_, snapshot_, RowRef()})),
+        rows_(std::move(rows)),
+        generation_(generation) {}
 
   HRESULT STDMETHODCALLTYPE Add(IDispatch** item) override {
     if (!item) return E_POINTER;
@@ -97,7 +101,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
       __builtin_prefetch(ahead + 64);
       __builtin_prefetch(ahead + 128);
     }
-    *item = NewTask(session_, RowRef(rows_[index - 1]));
+    *item = NewTask(source_, rows_[index - 1]);
     return S_OK;
   }
 
@@ -168,6 +172,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
  private:
   std::shared_ptr<Session> session_;
   Snapshot snapshot_;                 // keeps every row of rows_ alive
+  std::shared_ptr<const TaskSource> source_;   // the same, for its tasks
   std::vector<const TaskRow*> rows_;
   uint64_t generation_;   // the RowCache load these rows are the whole of; 0 for a subset
   bool inSubjectOrder_ = false;   // rows_ is the cache's subject order of that load

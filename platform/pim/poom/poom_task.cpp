@@ -33,7 +33,7 @@ HRESULT GiveText(const RowText& text, BSTR* out) {
 
 class Task final : public com::ComObject<ITask, IID_ITask> {
  public:
-  Task(std::shared_ptr<Session> session, RowRef row) : session_(std::move(session)), row_(std::move(row)) {
+  Task(std::shared_ptr<const TaskSource> source, const TaskRow* row) : source_(std::move(source)), row_(row) {
     if (!row_) edited_ = std::make_unique<TaskRecord>();
   }
 
@@ -115,7 +115,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
     if (task.oid == 0) {
       LONG oid = 0;
       DATE completed = NO_DATE;
-      hr = session_->store->CreateTask(task.fields, &oid, &completed);
+      hr = session().store->CreateTask(task.fields, &oid, &completed);
       if (SUCCEEDED(hr)) {
         task.oid = oid;
         task.completed = completed;
@@ -123,7 +123,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
     } else {
       if (dirty_ == 0) return S_OK;
       TaskRecord stored;
-      hr = session_->store->UpdateTask(task.oid, dirty_, task.fields, &stored, nullptr);
+      hr = session().store->UpdateTask(task.oid, dirty_, task.fields, &stored, nullptr);
       if (SUCCEEDED(hr)) task = std::move(stored);
     }
     if (SUCCEEDED(hr)) dirty_ = 0;
@@ -133,7 +133,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   HRESULT STDMETHODCALLTYPE Delete() override {
     if (deleted_) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     LONG oid = Current().oid;
-    HRESULT hr = oid ? session_->store->DeleteTask(oid) : S_OK;
+    HRESULT hr = oid ? session().store->DeleteTask(oid) : S_OK;
     if (SUCCEEDED(hr)) deleted_ = true;
     return hr;
   }
@@ -141,7 +141,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   HRESULT STDMETHODCALLTYPE Display() override {
     if (deleted_) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     TaskFields fields = CurrentRecord().fields;
-    if (!EditTask(session_->window, *session_->store, fields)) return S_OK;
+    if (!EditTask(session().window, *session().store, fields)) return S_OK;
     const TaskFields before = CurrentRecord().fields;
     unsigned changed = (fields.subject != before.subject ? kSubject : 0) |
                        (fields.importance != before.importance ? kImportance : 0) |
@@ -173,8 +173,10 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   }
   TaskFields& EditFields(unsigned mask) { return Edit(mask).fields; }
 
-  std::shared_ptr<Session> session_;
-  RowRef row_;
+  Session& session() const { return *source_->session; }
+
+  std::shared_ptr<const TaskSource> source_;   // keeps the session and row_ alive
+  const TaskRow* row_;
   std::unique_ptr<TaskRecord> edited_;
   unsigned dirty_ = 0;
   bool deleted_ = false;
@@ -182,6 +184,11 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
 
 }  // namespace
 
-ITask* NewTask(std::shared_ptr<Session> session, RowRef row) { return new Task(std::move(session), std::move(row)); }
+ITask* NewTask(std::shared_ptr<const TaskSource> source, const TaskRow* row) { return new Task(std::move(source), row); }
+
+ITask* NewTask(std::shared_ptr<Session> session, RowRef row) {
+  const TaskRow* held = row.get();
+  return NewTask(std::make_shared<const TaskSource>(TaskSource{std::move(session), nullptr, std::move(row)}), held);
+}
 
 }  // namespace pim
