@@ -386,19 +386,17 @@ void RowCache::Apply(Delta& delta) {
 }
 
 void RowCache::OrderAll(const std::vector<RowRef>& rows) {
-  // Sorted by the first bytes of each key, kept beside the row's place in
-  // rows: most comparisons are settled without reaching into two rows, in
-  // sixteen bytes an entry. Padded with zeros, a key's first bytes never
-  // order it after a key it sorts before, so equal ones fall back to the
-  // whole comparison.
+  // Sorted by the first bytes of each key, kept beside the row's pointer:
+  // most comparisons are settled without reaching into two rows. Padded with
+  // zeros, a key's first sixteen bytes never order it after a key it sorts
+  // before, so equal ones fall back to the whole comparison.
   struct Keyed {
-    uint64_t first;
-    uint32_t second;
-    uint32_t at;
+    uint64_t first, second;
+    const TaskRow* row;
   };
-  auto bytes = [](std::string_view key, size_t from, size_t count) {
+  auto bytes = [](std::string_view key, size_t from) {
     uint64_t value = 0;
-    for (size_t i = from; i < from + count; ++i)
+    for (size_t i = from; i < from + 8; ++i)
       value = value << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     return value;
   };
@@ -407,17 +405,17 @@ void RowCache::OrderAll(const std::vector<RowRef>& rows) {
   {
     std::vector<Keyed> keyed;
     keyed.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-      std::string_view key = rows[i]->SubjectKey();
-      keyed.push_back({bytes(key, 0, 8), static_cast<uint32_t>(bytes(key, 8, 4)), static_cast<uint32_t>(i)});
+    for (const RowRef& row : rows) {
+      std::string_view key = row->SubjectKey();
+      keyed.push_back({bytes(key, 0), bytes(key, 8), row.get()});
     }
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
       if (a.first != b.first) return a.first < b.first;
       if (a.second != b.second) return a.second < b.second;
-      return SubjectBefore(rows[a.at].get(), rows[b.at].get());
+      return SubjectBefore(a.row, b.row);
     });
     bySubject_.reserve(rows.size());
-    for (const Keyed& k : keyed) bySubject_.push_back(rows[k.at].get());
+    for (const Keyed& k : keyed) bySubject_.push_back(k.row);
   }
   // Split once the entries are gone (the first load's peak is this sort),
   // each at its size.
