@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include "com/bstr.h"
 #include "com/kept_blocks.h"
 #include "objbase.h"
 
@@ -45,7 +46,7 @@ void GiveBlock(void* block, size_t blockBytes) {
 
 }  // namespace
 
-BSTR SysAllocStringLen(LPCWSTR text, UINT length) {
+BSTR com::AllocStringToFill(UINT length) {
   // The byte length must fit the 32-bit prefix.
   if (length > (std::numeric_limits<uint32_t>::max() - kPrefix - sizeof(WCHAR)) / sizeof(WCHAR)) return nullptr;
   size_t bytes = size_t{length} * sizeof(WCHAR);
@@ -54,11 +55,17 @@ BSTR SysAllocStringLen(LPCWSTR text, UINT length) {
   auto byteLength = static_cast<uint32_t>(bytes);
   std::memcpy(block, &byteLength, kPrefix);
   BSTR result = reinterpret_cast<BSTR>(block + kPrefix);
-  if (text)
-    std::memcpy(result, text, bytes);
-  else
-    std::memset(result, 0, bytes);
   result[length] = 0;
+  return result;
+}
+
+BSTR SysAllocStringLen(LPCWSTR text, UINT length) {
+  BSTR result = com::AllocStringToFill(length);
+  if (!result) return nullptr;
+  if (text)
+    std::memcpy(result, text, size_t{length} * sizeof(WCHAR));
+  else
+    std::memset(result, 0, size_t{length} * sizeof(WCHAR));
   return result;
 }
 

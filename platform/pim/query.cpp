@@ -260,7 +260,7 @@ bool Holds(Op op, int order) {
   return false;
 }
 
-double NumberOf(const Store::TaskView& r, Property p) {
+double NumberOf(const TaskNumbers& r, Property p) {
   switch (p) {
     case Property::Importance: return r.importance;
     case Property::Complete: return r.complete;
@@ -279,12 +279,13 @@ bool Evaluate(const Query::Node& node, const TaskRow& row) {
   if (node.kind == Kind::And) return Evaluate(*node.left, row) && Evaluate(*node.right, row);
   if (node.kind == Kind::Or) return Evaluate(*node.left, row) || Evaluate(*node.right, row);
   int order;
+  thread_local std::u16string widened;   // a one-byte text made UTF-16 for the collator
   switch (node.property) {
     case Property::Subject: order = row.SubjectKey().compare(node.textKey); break;
-    case Property::Categories: order = CompareText(row.View().categories, node.text); break;
-    case Property::Note: order = CompareText(row.View().note, node.text); break;
+    case Property::Categories: order = CompareText(row.Categories().View(&widened), node.text); break;
+    case Property::Note: order = CompareText(row.Note().View(&widened), node.text); break;
     default: {
-      double value = NumberOf(row.View(), node.property);
+      double value = NumberOf(row.Numbers(), node.property);
       // A flag is true for any nonzero value, as VARIANT_BOOL is.
       double wanted = node.property == Property::Complete || node.property == Property::IsRecurring
                           ? (node.number != 0)

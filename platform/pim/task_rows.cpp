@@ -1,6 +1,11 @@
 #include "pim/task_rows.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 
 #include "pim/collation.h"
@@ -15,11 +20,34 @@ namespace {
 // move of the pointers after it); more, and they are merged in one pass.
 constexpr size_t kFewChanges = 16;
 
+bool OidBefore(const RowRef& row, LONG oid) { return row->Oid() < oid; }
+
 bool SameTask(const TaskRow& row, const Store::TaskView& v) {
-  Store::TaskView r = row.View();
+  TaskNumbers r = row.Numbers();
   return r.importance == v.importance && r.complete == v.complete && r.start == v.start && r.due == v.due &&
-         r.completed == v.completed && r.recurrence == v.recurrence && r.subject == v.subject &&
-         r.categories == v.categories && r.note == v.note && r.rule == v.rule;
+         r.completed == v.completed && r.recurrence == v.recurrence && row.Subject() == v.subject &&
+         row.Categories() == v.categories && row.Note() == v.note && row.Rule() == v.rule;
+}
+
+// Whole days as the store keeps them, exactly (no -0).
+bool FitsDay(DATE day) {
+  return day >= INT32_MIN && day <= INT32_MAX && day == static_cast<DATE>(static_cast<int32_t>(day)) &&
+         !(day == 0 && std::signbit(day));
+}
+
+bool FitsByte(LONG value) { return value >= INT8_MIN && value <= INT8_MAX; }
+
+bool Narrow(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit <= 0xFF; });
+}
+
+char* CopyText(std::u16string_view text, bool narrow, char* out) {
+  if (narrow) {
+    for (char16_t unit : text) *out++ = static_cast<char>(unit);   // every unit fits a byte
+    return out;
+  }
+  std::memcpy(out, text.data(), text.size() * sizeof(char16_t));
+  return out + text.size() * sizeof(char16_t);
 }
 
 }  // namespace
@@ -35,38 +63,113 @@ RowRef::~RowRef() {
   }
 }
 
+void RowText::CopyTo(char16_t* out) const {
+  if (!narrow_) {
+    std::memcpy(out, data_, size_ * sizeof(char16_t));
+    return;
+  }
+  // Every rebuild widens two texts of every task: eight or sixteen units at
+  // a time, the last block overlapping the one before it.
+  const auto* bytes = static_cast<const unsigned char*>(data_);
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  auto widen16 = [&](size_t at) {
+    __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(units, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at + 8), _mm_unpackhi_epi8(units, zero));
+  };
+  auto widen8 = [&](size_t at) {
+    __m128i units = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_unpacklo_epi8(units, zero));
+  };
+  if (size_ >= 16) {
+    for (size_t i = 0; i + 16 < size_; i += 16) widen16(i);
+    widen16(size_ - 16);
+    return;
+  }
+  if (size_ >= 8) {
+    widen8(0);
+    widen8(size_ - 8);
+    return;
+  }
+#endif
+  for (size_t i = 0; i < size_; ++i) out[i] = bytes[i];
+}
+
+std::u16string RowText::Wide() const {
+  std::u16string wide(size_, u'\0');
+  CopyTo(wide.data());
+  return wide;
+}
+
+std::u16string_view RowText::View(std::u16string* buffer) const {
+  if (!narrow_) return {static_cast<const char16_t*>(data_), size_};
+  buffer->resize(size_);
+  CopyTo(buffer->data());
+  return *buffer;
+}
+
+bool RowText::operator==(std::u16string_view other) const {
+  if (other.size() != size_) return false;
+  if (!narrow_) return std::memcmp(data_, other.data(), size_ * sizeof(char16_t)) == 0;
+  const auto* bytes = static_cast<const unsigned char*>(data_);
+  return std::equal(bytes, bytes + size_, other.begin());
+}
+
+TaskNumbers NumbersOf(const TaskRecord& r) {
+  const TaskFields& f = r.fields;
+  return {r.oid, f.importance, f.complete, f.start, f.due, r.completed, f.recurrence};
+}
+
+TaskNumbers TaskRow::Wide() const {
+  TaskNumbers numbers;
+  std::memcpy(&numbers, WideAt(), sizeof numbers);
+  return numbers;
+}
+
 RowRef TaskRow::Make(const Store::TaskView& task, std::string_view subjectKey) {
+  bool narrow = Narrow(task.subject) && Narrow(task.categories) && Narrow(task.note);
+  bool wide = !FitsDay(task.start) || !FitsDay(task.due) || !FitsDay(task.completed) ||
+              !FitsByte(task.importance) || !FitsByte(task.recurrence);
   size_t units = task.subject.size() + task.categories.size() + task.note.size();
-  size_t bytes = units * sizeof(char16_t) + task.rule.size() + subjectKey.size();
+  size_t bytes = units * (narrow ? 1 : sizeof(char16_t)) + task.rule.size() + subjectKey.size() +
+                 (wide ? sizeof(TaskNumbers) : 0);
   auto* row = new (::operator new(sizeof(TaskRow) + bytes)) TaskRow;
   row->oid_ = task.oid;
-  row->start_ = task.start;
-  row->due_ = task.due;
-  row->completed_ = task.completed;
-  row->importance_ = task.importance;
-  row->recurrence_ = task.recurrence;
   row->complete_ = task.complete;
+  row->narrow_ = narrow;
+  row->wide_ = wide;
+  if (!wide) {
+    row->start_ = static_cast<int32_t>(task.start);
+    row->due_ = static_cast<int32_t>(task.due);
+    row->completed_ = static_cast<int32_t>(task.completed);
+    row->importance_ = static_cast<int8_t>(task.importance);
+    row->recurrence_ = static_cast<int8_t>(task.recurrence);
+  }
   row->subjectLength_ = static_cast<uint32_t>(task.subject.size());
   row->categoriesLength_ = static_cast<uint32_t>(task.categories.size());
   row->noteLength_ = static_cast<uint32_t>(task.note.size());
   row->ruleLength_ = static_cast<uint32_t>(task.rule.size());
   row->keyLength_ = static_cast<uint32_t>(subjectKey.size());
-  auto* texts = const_cast<char16_t*>(row->Texts());
-  texts = std::copy(task.subject.begin(), task.subject.end(), texts);
-  texts = std::copy(task.categories.begin(), task.categories.end(), texts);
-  std::copy(task.note.begin(), task.note.end(), texts);
-  auto* bytesOut = const_cast<char*>(row->Bytes());
-  bytesOut = std::copy(task.rule.begin(), task.rule.end(), bytesOut);
-  std::copy(subjectKey.begin(), subjectKey.end(), bytesOut);
+  auto* out = const_cast<char*>(row->Texts());
+  out = CopyText(task.subject, narrow, out);
+  out = CopyText(task.categories, narrow, out);
+  out = CopyText(task.note, narrow, out);
+  out = std::copy(task.rule.begin(), task.rule.end(), out);
+  out = std::copy(subjectKey.begin(), subjectKey.end(), out);
+  if (wide) {
+    TaskNumbers numbers{task.oid, task.importance, task.complete, task.start, task.due, task.completed, task.recurrence};
+    std::memcpy(out, &numbers, sizeof numbers);
+  }
   return RowRef(row);
 }
 
 TaskRecord TaskRow::Record() const {
-  Store::TaskView v = View();
-  return TaskRecord{v.oid,
-                    TaskFields{std::u16string(v.subject), v.importance, v.complete, v.start, v.due, v.recurrence,
-                               std::u16string(v.categories), std::u16string(v.note), std::string(v.rule)},
-                    v.completed};
+  TaskNumbers n = Numbers();
+  return TaskRecord{n.oid,
+                    TaskFields{Subject().Wide(), n.importance, n.complete, n.start, n.due, n.recurrence,
+                               Categories().Wide(), Note().Wide(), std::string(Rule())},
+                    n.completed};
 }
 
 Store::TaskView ViewOf(const TaskRecord& r) {
@@ -161,12 +264,18 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
   std::sort(oids.begin(), oids.end());
   oids.erase(std::unique(oids.begin(), oids.end()), oids.end());
 
-  // rows_ with each changed task read again (or gone), still in oid order.
+  // rows_ with each changed task read again (or gone), still in oid order;
+  // a few are found and changed in rows_'s own place by Apply.
+  delta->inPlace = oids.size() <= kFewChanges;
   std::vector<const TaskRow*>& loaded = delta->rows;
-  loaded.reserve(before.size() + oids.size());
+  if (!delta->inPlace) loaded.reserve(before.size() + oids.size());
   size_t previous = 0;
   for (LONG oid : oids) {
-    while (previous < before.size() && before[previous]->Oid() < oid) loaded.push_back(before[previous++].get());
+    if (delta->inPlace) {
+      previous = static_cast<size_t>(std::lower_bound(before.begin(), before.end(), oid, OidBefore) - before.begin());
+    } else {
+      while (previous < before.size() && before[previous]->Oid() < oid) loaded.push_back(before[previous++].get());
+    }
     const TaskRow* old = previous < before.size() && before[previous]->Oid() == oid ? before[previous++].get()
                                                                                        : nullptr;
     if (old) delta->dropped.push_back(old);
@@ -175,10 +284,11 @@ HRESULT RowCache::ReadChanged(Store& store, Delta* delta) {
     if (hr == HRESULT_FROM_WIN32(ERROR_NOT_FOUND)) continue;   // deleted
     if (FAILED(hr)) return hr;
     RowRef made = NewRow(ViewOf(record), old);
-    loaded.push_back(made.get());
+    if (!delta->inPlace) loaded.push_back(made.get());
     delta->fresh.push_back(std::move(made));
   }
-  for (; previous < before.size(); ++previous) loaded.push_back(before[previous].get());
+  if (!delta->inPlace)
+    for (; previous < before.size(); ++previous) loaded.push_back(before[previous].get());
   return S_OK;
 }
 
@@ -221,7 +331,7 @@ void RowCache::Apply(Delta& delta) {
     // The unchanged rows keep their order: the replaced and gone ones are
     // taken out in place and the changed ones put in among them. Many
     // changes: one sort is as cheap.
-    if (delta.fresh.size() > delta.rows.size() / 8) {
+    if (delta.fresh.size() > (delta.inPlace ? rows_->size() : delta.rows.size()) / 8) {
       orderAll = true;
     } else {
       std::sort(delta.dropped.begin(), delta.dropped.end());
@@ -239,6 +349,31 @@ void RowCache::Apply(Delta& delta) {
   // counted up and down for every row), else shared. Both go in oid order.
   auto& before = const_cast<std::vector<RowRef>&>(*rows_);   // made non-const below
   bool sole = rows_.use_count() == 1;
+  if (delta.inPlace) {
+    // A few rows out and in, each found by its oid, in the last load
+    // itself when nothing else holds it, else in a copy of it.
+    if (!sole) rows_ = std::make_shared<std::vector<RowRef>>(before);
+    auto& rows = const_cast<std::vector<RowRef>&>(*rows_);
+    // A task read again takes its row's place; only gone and new ones
+    // move the rows after them.
+    std::vector<LONG> freshOids;
+    for (const RowRef& row : delta.fresh) freshOids.push_back(row->Oid());
+    for (const TaskRow* gone : delta.dropped) {
+      if (std::binary_search(freshOids.begin(), freshOids.end(), gone->Oid())) continue;
+      auto at = std::lower_bound(rows.begin(), rows.end(), gone->Oid(), OidBefore);
+      if (at != rows.end() && at->get() == gone) rows.erase(at);
+    }
+    for (RowRef& row : delta.fresh) {
+      auto at = std::lower_bound(rows.begin(), rows.end(), row->Oid(), OidBefore);
+      if (at != rows.end() && (*at)->Oid() == row->Oid())
+        *at = std::move(row);
+      else
+        rows.insert(at, std::move(row));
+    }
+    lastChange_ = delta.lastChange;
+    if (orderAll) OrderAll(*rows_);
+    return;
+  }
   auto loaded = std::make_shared<std::vector<RowRef>>();
   loaded->reserve(delta.rows.size());
   size_t kept = 0, fresh = 0;
@@ -271,21 +406,29 @@ void RowCache::OrderAll(const std::vector<RowRef>& rows) {
       value = value << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     return value;
   };
-  std::vector<Keyed> keyed;
-  keyed.reserve(rows.size());
-  for (const RowRef& row : rows) {
-    std::string_view key = row->SubjectKey();
-    keyed.push_back({bytes(key, 0), bytes(key, 8), row.get()});
-  }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.first != b.first) return a.first < b.first;
-    if (a.second != b.second) return a.second < b.second;
-    return SubjectBefore(a.row, b.row);
-  });
   bySubject_.clear();
-  bySubject_.reserve(rows.size());
-  for (const Keyed& k : keyed) bySubject_.push_back(k.row);
   for (auto& order : byImportance_) order.clear();
+  {
+    std::vector<Keyed> keyed;
+    keyed.reserve(rows.size());
+    for (const RowRef& row : rows) {
+      std::string_view key = row->SubjectKey();
+      keyed.push_back({bytes(key, 0), bytes(key, 8), row.get()});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+      if (a.first != b.first) return a.first < b.first;
+      if (a.second != b.second) return a.second < b.second;
+      return SubjectBefore(a.row, b.row);
+    });
+    bySubject_.reserve(rows.size());
+    for (const Keyed& k : keyed) bySubject_.push_back(k.row);
+  }
+  // Split once the entries are gone (the first load's peak is this sort),
+  // each at its size.
+  size_t counts[olImportanceHigh + 1] = {};
+  for (const TaskRow* row : bySubject_)
+    if (KnownImportance(row->Importance())) ++counts[row->Importance()];
+  for (LONG p = olImportanceLow; p <= olImportanceHigh; ++p) byImportance_[p].reserve(counts[p]);
   for (const TaskRow* row : bySubject_)
     if (KnownImportance(row->Importance())) byImportance_[row->Importance()].push_back(row);
 }

@@ -14,6 +14,8 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -47,23 +49,57 @@ class RowRef {
   const TaskRow* row_ = nullptr;
 };
 
+// The numbers of a task, as a row or an edited record holds them.
+struct TaskNumbers {
+  LONG oid;
+  LONG importance;
+  bool complete;
+  DATE start, due, completed;
+  LONG recurrence;
+};
+TaskNumbers NumbersOf(const TaskRecord& record);
+
+// One text of a row. Most tasks' texts have no unit above 255, and such a
+// row keeps them one byte a unit (Latin-1); a row with any other unit keeps
+// all of its texts in UTF-16.
+class RowText {
+ public:
+  RowText(const void* data, uint32_t size, bool narrow) : data_(data), size_(size), narrow_(narrow) {}
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Its units as UTF-16 into out (size() of them).
+  void CopyTo(char16_t* out) const;
+  std::u16string Wide() const;
+  // The text as UTF-16: the row's own units, or widened into *buffer.
+  std::u16string_view View(std::u16string* buffer) const;
+  bool operator==(std::u16string_view other) const;
+
+ private:
+  const void* data_;
+  uint32_t size_;
+  bool narrow_;
+};
+
 // One loaded task in one block: its numbers, then its texts (subject,
-// categories and note in UTF-16, then the rule and the subject's sort key)
-// right after them, and the count of its references. Immutable once made.
+// categories and note, one byte or two a unit, then the rule and the
+// subject's sort key) right after them, and the count of its references.
+// Dates are whole days and importance and recurrence small numbers, so the
+// numbers are kept narrow; a row with one that does not fit (a file another
+// program wrote) keeps them all whole after its texts. Immutable once made.
 class TaskRow {
  public:
   static RowRef Make(const Store::TaskView& task, std::string_view subjectKey);
 
   LONG Oid() const { return oid_; }
-  LONG Importance() const { return importance_; }
-  // The task's fields; the texts point into the row.
-  Store::TaskView View() const {
-    const char16_t* texts = Texts();
-    return {oid_,         {texts, subjectLength_}, {texts + subjectLength_, categoriesLength_},
-            {texts + subjectLength_ + categoriesLength_, noteLength_},
-            importance_,  complete_,              start_, due_, completed_, recurrence_, {Bytes(), ruleLength_}};
+  LONG Importance() const { return wide_ ? Wide().importance : importance_; }
+  TaskNumbers Numbers() const {
+    if (wide_) return Wide();
+    return {oid_, importance_, complete_, DATE(start_), DATE(due_), DATE(completed_), recurrence_};
   }
-  std::u16string_view Subject() const { return {Texts(), subjectLength_}; }
+  RowText Subject() const { return Text(0, subjectLength_); }
+  RowText Categories() const { return Text(subjectLength_, categoriesLength_); }
+  RowText Note() const { return Text(subjectLength_ + categoriesLength_, noteLength_); }
+  std::string_view Rule() const { return {Bytes(), ruleLength_}; }
   std::string_view SubjectKey() const { return {Bytes() + ruleLength_, keyLength_}; }
   TaskRecord Record() const;   // a copy to edit
 
@@ -73,17 +109,21 @@ class TaskRow {
  private:
   friend class RowRef;
   TaskRow() = default;
-  const char16_t* Texts() const { return reinterpret_cast<const char16_t*>(this + 1); }
-  const char* Bytes() const {
-    return reinterpret_cast<const char*>(Texts() + subjectLength_ + categoriesLength_ + noteLength_);
-  }
+  const char* Texts() const { return reinterpret_cast<const char*>(this + 1); }
+  size_t UnitBytes() const { return narrow_ ? 1 : sizeof(char16_t); }
+  RowText Text(size_t from, uint32_t length) const { return {Texts() + from * UnitBytes(), length, narrow_}; }
+  const char* Bytes() const { return Texts() + (subjectLength_ + categoriesLength_ + noteLength_) * UnitBytes(); }
+  const char* WideAt() const { return Bytes() + ruleLength_ + keyLength_; }
+  TaskNumbers Wide() const;
 
   mutable std::atomic<uint32_t> references_{0};
   LONG oid_ = 0;
-  DATE start_ = NO_DATE, due_ = NO_DATE, completed_ = NO_DATE;
-  LONG importance_ = 0, recurrence_ = 0;
-  uint32_t subjectLength_ = 0, categoriesLength_ = 0, noteLength_ = 0, ruleLength_ = 0, keyLength_ = 0;
+  int32_t start_ = 0, due_ = 0, completed_ = 0;
+  int8_t importance_ = 0, recurrence_ = 0;
   bool complete_ = false;
+  bool narrow_ = false;   // the texts are one byte a unit
+  bool wide_ = false;     // the numbers are kept whole after the texts
+  uint32_t subjectLength_ = 0, categoriesLength_ = 0, noteLength_ = 0, ruleLength_ = 0, keyLength_ = 0;
 };
 
 // One load's rows, in oid order; holding it keeps every one of them alive,
@@ -115,10 +155,12 @@ class RowCache {
   std::mutex lock_;
   // What a load found: the rows in oid order, the rows that replace
   // earlier ones or are new (fresh), the earlier ones replaced or gone.
+  // A few changes leave rows empty: they are made in the last load's place.
   struct Delta {
     std::vector<const TaskRow*> rows;   // in oid order: fresh ones and rows of the last load
     std::vector<RowRef> fresh;          // in oid order
     std::vector<const TaskRow*> dropped;
+    bool inPlace = false;     // rows is empty; fresh and dropped change the last load
     int64_t lastChange = 0;   // the change log's sequence the rows include
   };
   HRESULT ReadAll(Store& store, Delta* delta);

@@ -97,12 +97,14 @@ Expected Reference(pim::Store& store, DATE today, LONG selectOid, bool keepRow, 
 }
 
 // Subjects that tie, differ only in case or accents, are empty, long or
-// carry the letters the collation places apart from their bytes.
+// carry the letters the collation places apart from their bytes; units on
+// either side of 255 (a row keeps its texts one byte a unit when it can).
 const char16_t* const kWords[] = {u"call", u"Call", u"CALL", u"caf\u00e9", u"cafe", u"\u00c4pfel", u"apfel", u"zebra",
                                   u"Stra\u00dfe", u"strasse", u"\u65e5\u672c", u"a", u"", u"report", u"x",
-                                  u"\U0001F600"};
+                                  u"\U0001F600", u"\u00ffy", u"\u0100a", u"\u00a0nbsp"};
 const char16_t* const kCategories[] = {u"Work", u"work", u"Home", u"Errands", u"Caf\u00e9", u"Zeta", u"a b",
-                                       u"Work,Home", u"Home, Work", u", Garden", u"Calls,  Email", u"x,,y"};
+                                       u"Work,Home", u"Home, Work", u", Garden", u"Calls,  Email", u"x,,y",
+                                       u"\u0431\u0430\u043d\u043a", u"\u00ff", u"\u0100"};
 
 pim::TaskFields RandomTask(std::mt19937& random) {
   auto pick = [&](auto& list) { return std::u16string(list[random() % std::size(list)]); };

@@ -147,6 +147,130 @@ TEST_F(PoomTest, RestrictKeepsTheSortedOrderAndCombinesConditions) {
   EXPECT_EQ(Subjects(items.Get()).size(), 6u);
 }
 
+// A loaded task keeps its texts one byte a unit when none is above 255:
+// what is read back, compared and sorted must not tell the two kinds apart.
+TEST_F(PoomTest, TextsOfEveryUnitReadBackRestrictAndSortAsStored) {
+  struct Texts {
+    std::u16string subject, categories, note;
+  } tasks[] = {
+      {u"plain", u"Home", u"a note"},
+      {u"caf\u00e9 \u00ff\u00a0x", u"Caf\u00e9, \u00ff", u"na\u00efve \u00fe"},
+      {u"\u0100 wide", u"Home", u"\u0100"},                 // one wide unit makes the row wide
+      {u"narrow subject", u"Caf\u00e9", u"\U0001F600 note"},   // a surrogate pair in the note alone
+      {u"", u"", u""},
+      {std::u16string(300, u'\u00e9'), std::u16string(1, u'\u00ff'), std::u16string(2000, u'n')},
+  };
+  auto app = LogOn();
+  std::vector<LONG> oids;
+  for (const Texts& t : tasks) {
+    auto items = Items(app.Get());
+    IDispatch* item = nullptr;
+    ASSERT_EQ(items->Add(&item), S_OK);
+    auto task = AsTask(item);
+    ASSERT_EQ(task->put_Subject(t.subject.c_str()), S_OK);
+    ASSERT_EQ(task->put_Categories(t.categories.c_str()), S_OK);
+    ASSERT_EQ(task->put_Note(t.note.c_str()), S_OK);
+    ASSERT_EQ(task->Save(), S_OK);
+    LONG oid = 0;
+    ASSERT_EQ(task->get_Oid(&oid), S_OK);
+    oids.push_back(oid);
+  }
+  auto text = [](ITask* task, HRESULT (STDMETHODCALLTYPE ITask::*get)(BSTR*)) {
+    BSTR value = nullptr;
+    EXPECT_EQ((task->*get)(&value), S_OK);
+    std::u16string read(value ? value : u"", SysStringLen(value));
+    EXPECT_EQ(value[read.size()], u'\0');
+    SysFreeString(value);
+    return read;
+  };
+  auto items = Items(app.Get());
+  for (size_t i = 0; i < std::size(tasks); ++i) {
+    IDispatch* item = nullptr;
+    ASSERT_EQ(items->Item(static_cast<int>(i) + 1, &item), S_OK);
+    auto task = AsTask(item);
+    EXPECT_EQ(text(task.Get(), &ITask::get_Subject), tasks[i].subject) << i;
+    EXPECT_EQ(text(task.Get(), &ITask::get_Categories), tasks[i].categories) << i;
+    EXPECT_EQ(text(task.Get(), &ITask::get_Note), tasks[i].note) << i;
+    // An edit starts from the same texts.
+    ASSERT_EQ(task->put_Importance(olImportanceHigh), S_OK);
+    EXPECT_EQ(text(task.Get(), &ITask::get_Note), tasks[i].note) << i;
+  }
+  auto restricted = [&](const char16_t* query) {
+    com::ComPtr<IPOutlookItemCollection> found;
+    EXPECT_EQ(items->Restrict(query, found.Out()), S_OK);
+    return Subjects(found.Get());
+  };
+  EXPECT_EQ(restricted(u"[Categories] = 'CAFE\u0301'"), std::vector<std::u16string>{tasks[3].subject});
+  EXPECT_EQ(restricted(u"[Categories] = '\u00ff'"), std::vector<std::u16string>{tasks[5].subject});
+  EXPECT_EQ(restricted(u"[Note] = '\u0100'"), std::vector<std::u16string>{tasks[2].subject});
+  EXPECT_EQ(restricted(u"[Note] = 'NA\u00cfVE \u00de'"), std::vector<std::u16string>{tasks[1].subject});
+  // By categories in the collation's order: "", "Café", "Café, ÿ", "Home" twice (by oid), "ÿ".
+  ASSERT_EQ(items->Sort(u"[Categories]", VARIANT_FALSE), S_OK);
+  EXPECT_EQ(Subjects(items.Get()), (std::vector<std::u16string>{tasks[4].subject, tasks[3].subject, tasks[1].subject,
+                                                                tasks[0].subject, tasks[2].subject, tasks[5].subject}));
+}
+
+// The program writes whole days of the years 100 to 9999 and small numbers,
+// and a loaded row keeps them narrow; numbers another program wrote into the
+// file that do not fit are still read back exactly.
+TEST_F(PoomTest, NumbersBeyondWhatTheProgramWritesReadBackExactly) {
+  LONG plain = 0, odd = 0;
+  {
+    HRESULT error = S_OK;
+    auto store = pim::Store::Open(path_, &error, nullptr);
+    ASSERT_TRUE(store);
+    pim::TaskFields fields;
+    fields.subject = u"plain";
+    fields.start = 45000;
+    fields.due = NO_DATE;
+    fields.importance = olImportanceHigh;
+    ASSERT_EQ(store->CreateTask(fields, &plain), S_OK);
+    fields.subject = u"odd";
+    ASSERT_EQ(store->CreateTask(fields, &odd), S_OK);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  std::string sql = "UPDATE tasks SET start_day = 3000000000, due_day = -2147483649, importance = 1000,"
+                    " recurrence = -129, complete = 1, completed_day = -45 WHERE oid = " + std::to_string(odd);
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+
+  auto app = LogOn();
+  struct Expected {
+    LONG oid;
+    DATE start, due, completed;
+    LONG importance, recurrence;
+    VARIANT_BOOL complete;
+  } expected[] = {{plain, 45000, NO_DATE, NO_DATE, olImportanceHigh, olRecursNone, VARIANT_FALSE},
+                  {odd, 3000000000.0, -2147483649.0, -45, 1000, -129, VARIANT_TRUE}};
+  for (const Expected& e : expected) {
+    auto task = TaskOf(app.Get(), e.oid);
+    DATE date = 0;
+    ASSERT_EQ(task->get_StartDate(&date), S_OK);
+    EXPECT_EQ(date, e.start);
+    ASSERT_EQ(task->get_DueDate(&date), S_OK);
+    EXPECT_EQ(date, e.due);
+    ASSERT_EQ(task->get_DateCompleted(&date), S_OK);
+    EXPECT_EQ(date, e.completed);
+    LONG number = 0;
+    ASSERT_EQ(task->get_Importance(&number), S_OK);
+    EXPECT_EQ(number, e.importance);
+    ASSERT_EQ(task->get_RecurrenceType(&number), S_OK);
+    EXPECT_EQ(number, e.recurrence);
+    VARIANT_BOOL complete = VARIANT_FALSE;
+    ASSERT_EQ(task->get_Complete(&complete), S_OK);
+    EXPECT_EQ(complete, e.complete);
+    EXPECT_EQ(Subject(task.Get()), e.oid == plain ? u"plain" : u"odd");
+  }
+  // Restrict and Sort read the same numbers.
+  auto items = Items(app.Get());
+  com::ComPtr<IPOutlookItemCollection> found;
+  ASSERT_EQ(items->Restrict(u"[Importance] = 1000 AND [StartDate] > 2999999999", found.Out()), S_OK);
+  EXPECT_EQ(Subjects(found.Get()), std::vector<std::u16string>{u"odd"});
+  ASSERT_EQ(items->Sort(u"[DueDate]", VARIANT_FALSE), S_OK);
+  EXPECT_EQ(Subjects(items.Get()), (std::vector<std::u16string>{u"odd", u"plain"}));
+}
+
 TEST_F(PoomTest, RestrictRefusesBadQueriesAndNeverRunsTheirText) {
   auto app = LogOn();
   AddTask(app.Get(), u"keep me");
@@ -479,6 +603,31 @@ TEST_F(PoomTest, SubjectOrderFollowsChangesAcrossLoads) {
 // A session reads again only what the change log names since its last load,
 // or everything when the log names many tasks or lost entries: either way its collections
 // hold exactly what a new session reads.
+// A few changes are made in the last load's own place when nothing else
+// holds it; a collection still held keeps the load it was made from.
+TEST_F(PoomTest, ACollectionHeldAcrossChangesKeepsItsTasks) {
+  auto app = LogOn();
+  std::vector<LONG> oids;
+  for (const char16_t* s : {u"alpha", u"bravo", u"charlie", u"delta"}) oids.push_back(AddTask(app.Get(), s));
+  auto held = Items(app.Get());
+  const std::vector<std::u16string> before{u"alpha", u"bravo", u"charlie", u"delta"};
+  ASSERT_EQ(Subjects(held.Get()), before);
+  for (int round = 0; round < 2; ++round) {
+    // The first round's load is shared with held, the second's is not.
+    auto task = TaskOf(app.Get(), oids[1]);
+    ASSERT_EQ(task->put_Subject(round ? u"bravo 2" : u"bravo 1"), S_OK);
+    ASSERT_EQ(task->Save(), S_OK);
+    ASSERT_EQ(TaskOf(app.Get(), oids[2 + round])->Delete(), S_OK);
+    AddTask(app.Get(), round ? u"foxtrot" : u"echo");
+  }
+  EXPECT_EQ(Subjects(held.Get()), before);
+  EXPECT_EQ(Subjects(Items(app.Get()).Get()), (std::vector<std::u16string>{u"alpha", u"bravo 2", u"echo", u"foxtrot"}));
+  // A task taken from the held collection still reads as it was.
+  IDispatch* item = nullptr;
+  ASSERT_EQ(held->Item(3, &item), S_OK);
+  EXPECT_EQ(Subject(AsTask(item).Get()), u"charlie");
+}
+
 TEST_F(PoomTest, ItemsHoldEveryCommittedChangeAcrossLoads) {
   auto app = LogOn();
   auto other = LogOn();

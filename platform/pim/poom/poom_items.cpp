@@ -54,7 +54,7 @@ bool ParseSortProperty(LPCWSTR property, SortBy* by) {
   return false;
 }
 
-double NumericKey(const Store::TaskView& r, SortBy by) {
+double NumericKey(const TaskNumbers& r, SortBy by) {
   switch (by) {
     case SortBy::Importance: return r.importance;
     case SortBy::StartDate: return r.start;
@@ -71,7 +71,11 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
  public:
   ItemCollection(std::shared_ptr<Session> session, Snapshot snapshot, std::vector<const TaskRow*> rows,
                  uint64_t generation)
-      : session_(std::move(session)), snapshot_(std::move(snapshot)), rows_(std::move(rows)), generation_(generation) {}
+      : session_(std::move(session)),
+        snapshot_(std::move(snapshot)),
+        source_(std::make_shared<const TaskSource>(TaskSource{session_, snapshot_, RowRef()})),
+        rows_(std::move(rows)),
+        generation_(generation) {}
 
   HRESULT STDMETHODCALLTYPE Add(IDispatch** item) override {
     if (!item) return E_POINTER;
@@ -97,7 +101,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
       __builtin_prefetch(ahead + 64);
       __builtin_prefetch(ahead + 128);
     }
-    *item = NewTask(session_, RowRef(rows_[index - 1]));
+    *item = NewTask(source_, rows_[index - 1]);
     return S_OK;
   }
 
@@ -143,7 +147,8 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
       case SortBy::Categories: {
         std::vector<std::pair<std::string, const TaskRow*>> keyed;
         keyed.reserve(rows_.size());
-        for (const TaskRow* row : rows_) keyed.emplace_back(SortKey(row->View().categories), row);
+        std::u16string widened;
+        for (const TaskRow* row : rows_) keyed.emplace_back(SortKey(row->Categories().View(&widened)), row);
         std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
           return order(a.first.compare(b.first), a.second->Oid(), b.second->Oid());
         });
@@ -157,7 +162,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
         break;
       default:
         std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
-          double x = NumericKey(a->View(), by), y = NumericKey(b->View(), by);
+          double x = NumericKey(a->Numbers(), by), y = NumericKey(b->Numbers(), by);
           return order(x < y ? -1 : x > y ? 1 : 0, a->Oid(), b->Oid());
         });
     }
@@ -167,6 +172,7 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
  private:
   std::shared_ptr<Session> session_;
   Snapshot snapshot_;                 // keeps every row of rows_ alive
+  std::shared_ptr<const TaskSource> source_;   // the same, for its tasks
   std::vector<const TaskRow*> rows_;
   uint64_t generation_;   // the RowCache load these rows are the whole of; 0 for a subset
   bool inSubjectOrder_ = false;   // rows_ is the cache's subject order of that load

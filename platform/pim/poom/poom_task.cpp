@@ -2,6 +2,7 @@
 // copy. Save writes the fields that were put; the store merges them into what
 // is stored now, so a concurrent change of another field is kept.
 #include <new>
+#include "com/bstr.h"
 #include "com/com_object.h"
 #include "com/kept_blocks.h"
 #include "pim/poom/poom.h"
@@ -22,9 +23,17 @@ HRESULT GiveText(std::u16string_view text, BSTR* out) {
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT GiveText(const RowText& text, BSTR* out) {
+  if (!out) return E_POINTER;
+  *out = com::AllocStringToFill(static_cast<UINT>(text.size()));
+  if (!*out) return E_OUTOFMEMORY;
+  text.CopyTo(*out);
+  return S_OK;
+}
+
 class Task final : public com::ComObject<ITask, IID_ITask> {
  public:
-  Task(std::shared_ptr<Session> session, RowRef row) : session_(std::move(session)), row_(std::move(row)) {
+  Task(std::shared_ptr<const TaskSource> source, const TaskRow* row) : source_(std::move(source)), row_(row) {
     if (!row_) edited_ = std::make_unique<TaskRecord>();
   }
 
@@ -35,19 +44,23 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   }
   static void operator delete(void* block) { com::KeptBlocks<sizeof(Task)>::Give(block); }
 
-  HRESULT STDMETHODCALLTYPE get_Subject(BSTR* subject) override { return GiveText(Current().subject, subject); }
+  HRESULT STDMETHODCALLTYPE get_Subject(BSTR* subject) override {
+    return edited_ ? GiveText(edited_->fields.subject, subject) : GiveText(row_->Subject(), subject);
+  }
   HRESULT STDMETHODCALLTYPE put_Subject(LPCWSTR subject) override {
     EditFields(kSubject).subject = subject ? subject : u"";
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Categories(BSTR* categories) override {
-    return GiveText(Current().categories, categories);
+    return edited_ ? GiveText(edited_->fields.categories, categories) : GiveText(row_->Categories(), categories);
   }
   HRESULT STDMETHODCALLTYPE put_Categories(LPCWSTR categories) override {
     EditFields(kCategories).categories = categories ? categories : u"";
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Note(BSTR* note) override { return GiveText(Current().note, note); }
+  HRESULT STDMETHODCALLTYPE get_Note(BSTR* note) override {
+    return edited_ ? GiveText(edited_->fields.note, note) : GiveText(row_->Note(), note);
+  }
   HRESULT STDMETHODCALLTYPE put_Note(LPCWSTR note) override {
     EditFields(kNote).note = note ? note : u"";
     return S_OK;
@@ -102,7 +115,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
     if (task.oid == 0) {
       LONG oid = 0;
       DATE completed = NO_DATE;
-      hr = session_->store->CreateTask(task.fields, &oid, &completed);
+      hr = session().store->CreateTask(task.fields, &oid, &completed);
       if (SUCCEEDED(hr)) {
         task.oid = oid;
         task.completed = completed;
@@ -110,7 +123,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
     } else {
       if (dirty_ == 0) return S_OK;
       TaskRecord stored;
-      hr = session_->store->UpdateTask(task.oid, dirty_, task.fields, &stored, nullptr);
+      hr = session().store->UpdateTask(task.oid, dirty_, task.fields, &stored, nullptr);
       if (SUCCEEDED(hr)) task = std::move(stored);
     }
     if (SUCCEEDED(hr)) dirty_ = 0;
@@ -120,7 +133,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   HRESULT STDMETHODCALLTYPE Delete() override {
     if (deleted_) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     LONG oid = Current().oid;
-    HRESULT hr = oid ? session_->store->DeleteTask(oid) : S_OK;
+    HRESULT hr = oid ? session().store->DeleteTask(oid) : S_OK;
     if (SUCCEEDED(hr)) deleted_ = true;
     return hr;
   }
@@ -128,8 +141,8 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   HRESULT STDMETHODCALLTYPE Display() override {
     if (deleted_) return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
     TaskFields fields = CurrentRecord().fields;
-    if (!EditTask(session_->window, *session_->store, fields)) return S_OK;
-    const Store::TaskView before = Current();
+    if (!EditTask(session().window, *session().store, fields)) return S_OK;
+    const TaskFields before = CurrentRecord().fields;
     unsigned changed = (fields.subject != before.subject ? kSubject : 0) |
                        (fields.importance != before.importance ? kImportance : 0) |
                        (fields.complete != before.complete ? kComplete : 0) |
@@ -149,7 +162,7 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
     return S_OK;
   }
 
-  Store::TaskView Current() const { return edited_ ? ViewOf(*edited_) : row_->View(); }
+  TaskNumbers Current() const { return edited_ ? NumbersOf(*edited_) : row_->Numbers(); }
   TaskRecord CurrentRecord() const { return edited_ ? *edited_ : row_->Record(); }
 
   // The editable copy, marking the fields in mask as put.
@@ -160,8 +173,10 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
   }
   TaskFields& EditFields(unsigned mask) { return Edit(mask).fields; }
 
-  std::shared_ptr<Session> session_;
-  RowRef row_;
+  Session& session() const { return *source_->session; }
+
+  std::shared_ptr<const TaskSource> source_;   // keeps the session and row_ alive
+  const TaskRow* row_;
   std::unique_ptr<TaskRecord> edited_;
   unsigned dirty_ = 0;
   bool deleted_ = false;
@@ -169,6 +184,11 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
 
 }  // namespace
 
-ITask* NewTask(std::shared_ptr<Session> session, RowRef row) { return new Task(std::move(session), std::move(row)); }
+ITask* NewTask(std::shared_ptr<const TaskSource> source, const TaskRow* row) { return new Task(std::move(source), row); }
+
+ITask* NewTask(std::shared_ptr<Session> session, RowRef row) {
+  const TaskRow* held = row.get();
+  return NewTask(std::make_shared<const TaskSource>(TaskSource{std::move(session), nullptr, std::move(row)}), held);
+}
 
 }  // namespace pim
