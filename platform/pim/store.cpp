@@ -406,6 +406,9 @@ HRESULT Store::ForEachTaskInRanges(size_t parts, size_t leastPerPart,
     }
     Connection db = std::move(std::get<Connection>(opened));
     WaitBusyTimeout(db.get());
+    // Each part reads its pages once, in order: a page cache would only hold
+    // memory the peak then counts once per part.
+    Execute(db.get(), "PRAGMA cache_size = -64");
     Statement s(db.get(), "SELECT " VIEW_COLUMNS " FROM tasks WHERE oid BETWEEN ?1 AND ?2 ORDER BY oid");
     if (!s.ok()) {
       results[part] = E_FAIL;

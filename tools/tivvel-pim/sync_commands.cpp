@@ -137,10 +137,6 @@ int SyncList(Command& c) {
 
 namespace {
 
-std::string Plural(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 void PrintText(const sync::SyncReport& r) {
   if (!r.failure.empty()) {
     std::cout << r.account << ": not synced: " << r.failure << "\n";
