@@ -27,9 +27,9 @@ class DevicesTest : public SyncToolTest {
   }
   // The same with Radicale behind an Apache front that asks for Digest:
   // list_ and the account are the front's URL of the list.
-  void BeginBehindFront() {
+  void BeginBehindFront(bool withoutSyncTokens = false) {
     At("2026-12-24T10:00");
-    front_ = &ServeBehindFront();
+    front_ = &ServeBehindFront(withoutSyncTokens);
     server_ = &front_->Backend();
     list_ = front_->Through(server_->MakeCalendar("tasks"));
     AddHome(list_);

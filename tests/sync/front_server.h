@@ -11,8 +11,16 @@
 //     what comes compressed was compressed by the front;
 //   - answers a PUT of an item that Refuse names with that status
 //     (mod_rewrite), until StopRefusing;
+//   - with withoutSyncTokens, acts as a server that knows no RFC 6578: the
+//     DAV:sync-token property is cut from every answer (mod_substitute), as is
+//     sync-collection from the supported-report-set, and a REPORT of Depth 0
+//     is refused 403 with a DAV:supported-report error. A request body is out
+//     of mod_rewrite's sight, but sync-collection is defined for Depth 0
+//     only, while the reports of the ETag listing (calendar-multiget,
+//     calendar-query) go with Depth 1;
 //   - logs each request (AccessLog): its request line, its status, the
-//     encoding and size of the body it sent, and the Authorization header.
+//     encoding and size of the body it sent, the Authorization header and
+//     the Depth header.
 // Stop (or the destructor) kills both servers outright.
 #pragma once
 #include <pwd.h>
@@ -35,8 +43,8 @@ class FrontServer {
   static constexpr int kRefusals[] = {409, 415, 507};
 
   // folder: a temporary folder the servers may fill.
-  explicit FrontServer(std::string folder)
-      : folder_(folder + "/front"), backend_(ServerKind::kRadicale, folder, false, 0, /*userFromFront=*/true) {
+  explicit FrontServer(std::string folder, bool withoutSyncTokens = false)
+      : folder_(folder + "/front"), withoutSyncTokens_(withoutSyncTokens), backend_(ServerKind::kRadicale, folder, false, 0, /*userFromFront=*/true) {
     std::filesystem::create_directories(folder_ + "/refused");
     // Apache started by root serves as an unprivileged user, which must read
     // the password file and see the refusals at each request.
@@ -92,8 +100,9 @@ class FrontServer {
       std::filesystem::remove(entry.path());
   }
 
-  // One line per request: "REQUEST-LINE" STATUS ENCODING BYTES "AUTHORIZATION"
-  // (ENCODING "-" when the body went as it was, BYTES "-" when none went).
+  // One line per request: "REQUEST-LINE" STATUS ENCODING BYTES "AUTHORIZATION" DEPTH
+  // (ENCODING "-" when the body went as it was, BYTES "-" when none went,
+  // DEPTH "-" when the request had none).
   std::string AccessLog() const { return Read(folder_ + "/access.log"); }
   std::string ErrorLog() const { return Read(folder_ + "/error.log"); }
 
@@ -132,14 +141,23 @@ class FrontServer {
       config << "User #" << (nobody ? nobody->pw_uid : 65534) << "\nGroup #" << (nobody ? nobody->pw_gid : 65534) << "\n";
     }
     for (const char* module : {"mpm_event", "authn_core", "authn_file", "authz_core", "authz_user", "auth_digest",
-                               "headers", "proxy", "proxy_http", "filter", "deflate", "rewrite"})
+                               "headers", "proxy", "proxy_http", "filter", "deflate", "rewrite", "substitute"})
       config << "LoadModule " << module << "_module " << modules << "mod_" << module << ".so\n";
-    config << "LogFormat \"\\\"%r\\\" %>s %{Content-Encoding}o %B \\\"%{Authorization}i\\\"\" front\n"
+    config << "LogFormat \"\\\"%r\\\" %>s %{Content-Encoding}o %B \\\"%{Authorization}i\\\" %{Depth}i\" front\n"
            << "<VirtualHost 127.0.0.1:" << port_ << ">\n"
            << "  CustomLog " << folder_ << "/access.log front\n"
            << "  <Location />\n    AuthType Digest\n    AuthName \"" << kRealm << "\"\n"
-           << "    AuthDigestProvider file\n    AuthUserFile " << folder_ << "/digest\n    Require valid-user\n"
-           << "  </Location>\n"
+           << "    AuthDigestProvider file\n    AuthUserFile " << folder_ << "/digest\n    Require valid-user\n";
+    // In the Location and not beside the PUT refusals: a rule here applies
+    // after the login, so that a refused REPORT meets the Digest challenge
+    // first, as every request does. Only that refusal is answered in XML.
+    if (withoutSyncTokens_)
+      config << "    RewriteEngine On\n    RewriteCond %{REQUEST_METHOD} =REPORT\n"
+             << "    RewriteCond %{HTTP:Depth} !^(1|infinity)$\n    RewriteRule ^ - [R=403,E=NO_SYNC_REPORT:1]\n"
+             << "    ErrorDocument 403 \"<?xml version=\\\"1.0\\\" encoding=\\\"utf-8\\\"?><D:error xmlns:D=\\\"DAV:\\\">"
+             << "<D:supported-report/></D:error>\"\n"
+             << "    Header always set Content-Type \"application/xml; charset=utf-8\" env=NO_SYNC_REPORT\n";
+    config << "  </Location>\n"
            << "  RequestHeader set X-Remote-User expr=%{REMOTE_USER}\n"
            << "  SetOutputFilter DEFLATE\n"
            << "  RewriteEngine On\n";
@@ -150,13 +168,20 @@ class FrontServer {
            << "  ProxyPassReverse / http://127.0.0.1:" << innerPort_ << "/\n"
            << "</VirtualHost>\n"
            << "<VirtualHost 127.0.0.1:" << innerPort_ << ">\n"
-           << "  RequestHeader unset Accept-Encoding\n"
+           << "  RequestHeader unset Accept-Encoding\n";
+    if (withoutSyncTokens_)
+      config << "  <Location />\n    SetOutputFilter SUBSTITUTE\n"
+             << "    Substitute \"s#<([\\w-]+:)?sync-token>[^<]*</([\\w-]+:)?sync-token>##\"\n"
+             << "    Substitute \"s#<([\\w-]+:)?supported-report>\\s*<([\\w-]+:)?report>\\s*<([\\w-]+:)?sync-collection\\s*/>"
+             << "\\s*</([\\w-]+:)?report>\\s*</([\\w-]+:)?supported-report>##\"\n  </Location>\n";
+    config
            << "  ProxyPass / " << backend_.Root() << "\n"
            << "  ProxyPassReverse / " << backend_.Root() << "\n"
            << "</VirtualHost>\n";
   }
 
   std::string folder_;
+  bool withoutSyncTokens_;
   DavServer backend_;
   int port_ = 0, innerPort_ = 0;
   ServerProcess process_;

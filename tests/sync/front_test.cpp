@@ -12,16 +12,17 @@ struct LoggedRequest {
   int status = 0;
   std::string encoding;        // of the answer's body: "-" when none
   std::string authorization;   // as sent: "-" when none
+  std::string depth;           // the Depth header: "-" when none
 };
 
 std::vector<LoggedRequest> Requests(const std::string& accessLog) {
-  static const std::regex line("\"(\\S+) (\\S+) [^\"]*\" (\\d+) (\\S+) \\S+ \"(.*)\"");
+  static const std::regex line("\"(\\S+) (\\S+) [^\"]*\" (\\d+) (\\S+) \\S+ \"(.*)\" (\\S+)");
   std::vector<LoggedRequest> requests;
   std::istringstream lines(accessLog);
   for (std::string text; std::getline(lines, text);) {
     std::smatch m;
     EXPECT_TRUE(std::regex_match(text, m, line)) << text;
-    if (!m.empty()) requests.push_back({m[1], m[2], std::stoi(m[3]), m[4], m[5]});
+    if (!m.empty()) requests.push_back({m[1], m[2], std::stoi(m[3]), m[4], m[5], m[6]});
   }
   return requests;
 }
@@ -109,6 +110,66 @@ TEST_F(FrontTest, AnswersComeCompressedAndTheTasksAreRight) {
   }
   EXPECT_GE(compressed, 4);
   JudgeServer('B');   // (which asks for no compression)
+}
+
+// The front as a server without sync-tokens: the devices pull by listing
+// the list's ETags (PROPFIND Depth 1) and fetching what changed.
+class TokenlessFrontTest : public DevicesTest {
+ protected:
+  void SetUp() override {
+    SyncToolTest::SetUp();
+    BeginBehindFront(/*withoutSyncTokens=*/true);
+  }
+  // The requests logged since the log held logged bytes, less the Digest
+  // challenges met on the way.
+  std::vector<LoggedRequest> RequestsSince(size_t logged) const {
+    std::vector<LoggedRequest> answered;
+    for (const LoggedRequest& r : Requests(front_->AccessLog().substr(logged)))
+      if (r.status != 401) answered.push_back(r);
+    return answered;
+  }
+};
+
+TEST_F(TokenlessFrontTest, ChangesOnEitherSideReachTheOtherByTheETagListing) {
+  for (const char* subject : {"Buy milk", "Call mum", "Water plants", "Feed cat"})
+    OkOn('A', {"tasks", "add", subject});
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 4, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Sync('B'), "home: received 4, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+
+  // An add, an edit and a delete on each side, of different tasks.
+  At("2026-12-24T11:00");
+  OkOn('B', {"tasks", "add", "Post letters"});
+  OkOn('B', {"tasks", "set", Oid('B', "Water plants"), "--subject", "Water the plants", "--note", "the ferns too"});
+  OkOn('B', {"tasks", "delete", Oid('B', "Call mum")});
+  EXPECT_EQ(Sync('B'), "home: received 0, sent 2, deleted 0 here and 1 there, merged 0, conflicts 0, skipped 0\n");
+  At("2026-12-24T12:00");
+  OkOn('A', {"tasks", "add", "Pay rent"});
+  OkOn('A', {"tasks", "set", Oid('A', "Buy milk"), "--subject", "Buy oat milk"});
+  OkOn('A', {"tasks", "delete", Oid('A', "Feed cat")});
+  EXPECT_EQ(Sync('A'), "home: received 2, sent 2, deleted 1 here and 1 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Sync('B'), "home: received 2, sent 0, deleted 1 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  EXPECT_EQ(Tasks('B'), Tasks('A'));
+  EXPECT_EQ(Tasks('A').size(), 4u);
+  JudgeServer('B');
+
+  // A quiet pass asks the token (there is none) and lists the ETags, all as
+  // agreed: nothing is fetched or sent.
+  size_t logged = front_->AccessLog().size();
+  EXPECT_EQ(Sync('A'), "home: received 0, sent 0, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
+  std::vector<std::string> quiet;
+  for (const LoggedRequest& r : RequestsSince(logged)) quiet.push_back(r.method + " " + r.depth);
+  EXPECT_EQ(quiet, (std::vector<std::string>{"PROPFIND 0", "PROPFIND 1"}));
+
+  // No sync-collection was asked: the only reports were multigets (Depth 1),
+  // and every one was answered.
+  int reports = 0;
+  for (const LoggedRequest& r : RequestsSince(0)) {
+    if (r.method != "REPORT") continue;
+    ++reports;
+    EXPECT_EQ(r.depth, "1") << r.path;
+    EXPECT_EQ(r.status, 207) << r.path;
+  }
+  EXPECT_GE(reports, 3);
 }
 
 }  // namespace

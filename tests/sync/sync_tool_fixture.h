@@ -27,9 +27,10 @@ class SyncToolTest : public ::testing::Test {
     servers_.back()->Start();
     return *servers_.back();
   }
-  // Radicale behind an Apache front that asks for Digest auth.
-  FrontServer& ServeBehindFront() {
-    fronts_.push_back(std::make_unique<FrontServer>(folder_.Path()));
+  // Radicale behind an Apache front that asks for Digest auth (and, with
+  // withoutSyncTokens, hides that Radicale offers sync-tokens).
+  FrontServer& ServeBehindFront(bool withoutSyncTokens = false) {
+    fronts_.push_back(std::make_unique<FrontServer>(folder_.Path(), withoutSyncTokens));
     fronts_.back()->Start();
     return *fronts_.back();
   }
