@@ -97,7 +97,7 @@ class LoginTest : public SyncToolTest, public ::testing::WithParamInterface<bool
 
 TEST_P(LoginTest, AWrongOrExposedPasswordIsRefusedAndSaysWhy) {
   bool digest = GetParam();
-  FrontServer* front = digest ? &ServeBehindFront() : nullptr;
+  FrontServer* front = digest ? &ServeBehindFront(ServerKind::kRadicale) : nullptr;
   DavServer& server = front ? front->Backend() : Serve(ServerKind::kRadicale);
   std::string list = server.MakeCalendar("tasks");
   if (front) list = front->Through(list);

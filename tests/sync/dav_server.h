@@ -1,6 +1,6 @@
 // A CalDAV server for a test: Radicale (with users and Basic auth, rights
 // from a file, and TLS when asked; or trusting the user a front names) or
-// Xandikos (no auth), started on 127.0.0.1 on a free port with its storage in
+// Xandikos (no auth of its own), started on 127.0.0.1 on a free port with its storage in
 // a temporary folder, and stopped with the object.
 //
 // Start waits until the server takes connections, looking every few
@@ -34,11 +34,12 @@ class DavServer {
   static constexpr const char* kPassword = "wonderland-7";
 
   // folder: a temporary folder the server may fill. largestBody: the
-  // largest request Radicale takes (0: its default). userFromFront: Radicale
-  // checks no password and takes the user from the X-Remote-User header, as
-  // set by a front that has checked the login (FrontServer).
-  DavServer(ServerKind kind, std::string folder, bool tls = false, size_t largestBody = 0, bool userFromFront = false)
-      : kind_(kind), folder_(std::move(folder)), tls_(tls), largestBody_(largestBody), userFromFront_(userFromFront) {}
+  // largest request Radicale takes (0: its default). behindFront: reached
+  // through a front that checks the login (FrontServer), so a client logs in
+  // whichever server it is; Radicale then checks no password and takes the
+  // user from the X-Remote-User header the front sets.
+  DavServer(ServerKind kind, std::string folder, bool tls = false, size_t largestBody = 0, bool behindFront = false)
+      : kind_(kind), folder_(std::move(folder)), tls_(tls), largestBody_(largestBody), behindFront_(behindFront) {}
   DavServer(const DavServer&) = delete;
   DavServer& operator=(const DavServer&) = delete;
 
@@ -60,7 +61,7 @@ class DavServer {
   void Stop() { process_.Stop(); }
 
   ServerKind Kind() const { return kind_; }
-  bool NeedsLogin() const { return kind_ == ServerKind::kRadicale; }
+  bool NeedsLogin() const { return kind_ == ServerKind::kRadicale || behindFront_; }
   std::string Root() const { return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + "/"; }
   // Where the user's task lists are made.
   std::string Home() const { return Root() + (kind_ == ServerKind::kRadicale ? "alice/" : "user/calendars/"); }
@@ -85,7 +86,7 @@ class DavServer {
     std::vector<std::string> args = {"/usr/bin/curl", "-sf", "-X", "MKCALENDAR", "-H", "Content-Type: text/xml",
                                      "--data", body, url};
     if (NeedsLogin()) args.insert(args.end() - 1, {"-u", std::string(kUser) + ":" + kPassword});
-    if (userFromFront_) args.insert(args.end() - 1, {"-H", std::string("X-Remote-User: ") + kUser});
+    if (behindFront_) args.insert(args.end() - 1, {"-H", std::string("X-Remote-User: ") + kUser});
     if (tls_) args.insert(args.end() - 1, {"--cacert", Certificate()});
     EXPECT_EQ(RunQuietly(args, folder_ + "/curl.log"), 0) << "MKCALENDAR " << url;
     return url;
@@ -120,7 +121,7 @@ class DavServer {
     std::string storage = folder_ + "/storage-" + std::to_string(port_);
     std::vector<std::string> args;
     if (kind_ == ServerKind::kRadicale) {
-      if (!userFromFront_) std::ofstream(folder_ + "/users") << kUser << ":" << kPassword << "\n";
+      if (!behindFront_) std::ofstream(folder_ + "/users") << kUser << ":" << kPassword << "\n";
       std::ofstream config(folder_ + "/radicale.conf");
       config << "[server]\nhosts = 127.0.0.1:" << port_ << "\n";
       if (largestBody_) config << "max_content_length = " << largestBody_ << "\n";
@@ -130,7 +131,7 @@ class DavServer {
       }
       ReadOnly("", false);
       config << "[rights]\ntype = from_file\nfile = " << folder_ << "/rights\n";
-      if (userFromFront_)
+      if (behindFront_)
         config << "[auth]\ntype = http_x_remote_user\n";
       else
         config << "[auth]\ntype = htpasswd\nhtpasswd_filename = " << folder_ << "/users\nhtpasswd_encryption = plain\n";
@@ -156,7 +157,7 @@ class DavServer {
   std::string folder_;
   bool tls_;
   size_t largestBody_;
-  bool userFromFront_;
+  bool behindFront_;
   int port_ = 0;
   ServerProcess process_;
 };

@@ -22,17 +22,22 @@ class DevicesTest : public SyncToolTest {
              const std::function<std::string(const std::string&)>& through = nullptr) {
     At("2026-12-24T10:00");
     server_ = &Serve(kind, false, largestBody);
-    list_ = kind == ServerKind::kRadicale ? server_->MakeCalendar("tasks") : server_->Home() + "calendar/";
+    list_ = TaskList();
     AddHome(through ? through(list_) : list_);
   }
-  // The same with Radicale behind an Apache front that asks for Digest:
+  // The same with the server behind an Apache front that asks for Digest:
   // list_ and the account are the front's URL of the list.
-  void BeginBehindFront(bool withoutSyncTokens = false) {
+  void BeginBehindFront(ServerKind kind, bool withoutSyncTokens = false) {
     At("2026-12-24T10:00");
-    front_ = &ServeBehindFront(withoutSyncTokens);
+    front_ = &ServeBehindFront(kind, withoutSyncTokens);
     server_ = &front_->Backend();
-    list_ = front_->Through(server_->MakeCalendar("tasks"));
+    list_ = front_->Through(TaskList());
     AddHome(list_);
+  }
+  // The server's URL of a task list: one made on Radicale, the one Xandikos
+  // makes at its start.
+  std::string TaskList() {
+    return server_->Kind() == ServerKind::kRadicale ? server_->MakeCalendar("tasks") : server_->Home() + "calendar/";
   }
   void AddHome(const std::string& url) {
     ToolResult added = Add("home", url, *server_);

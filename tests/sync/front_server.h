@@ -1,19 +1,22 @@
 // A front server for a test: Apache httpd (Debian apache2-bin) on 127.0.0.1
-// on a free port, as a reverse proxy in front of a Radicale it starts, with
-// its own configuration and ServerRoot in a temporary folder and none of
-// /etc/apache2. The front
+// on a free port, as a reverse proxy in front of a Radicale or a Xandikos it
+// starts, with its own configuration and ServerRoot in a temporary folder
+// and none of /etc/apache2. The front
 //   - asks for Digest auth only (mod_auth_digest, an htdigest file of
-//     DavServer's user), and tells Radicale the user it let in
-//     (X-Remote-User, which Radicale then trusts);
+//     DavServer's user), and tells the server the user it let in
+//     (X-Remote-User, which Radicale then trusts; Xandikos has no login of
+//     its own, so the front's is the only one);
 //   - compresses every answer it sends when the client accepts gzip
 //     (mod_deflate). Radicale would compress on its own, so the front reaches
-//     it through a second port of its own that asks it for no encoding:
-//     what comes compressed was compressed by the front;
+//     the server through a second port of its own that asks it for no
+//     encoding: what comes compressed was compressed by the front;
 //   - answers a PUT of an item that Refuse names with that status
 //     (mod_rewrite), until StopRefusing;
 //   - with withoutSyncTokens, acts as a server that knows no RFC 6578: the
 //     DAV:sync-token property is cut from every answer (mod_substitute), as is
-//     sync-collection from the supported-report-set, and a REPORT of Depth 0
+//     sync-collection from the supported-report-set (in a DAV:report, as
+//     RFC 3253 has it and Radicale sends it, or bare, as Xandikos sends it),
+//     and a REPORT of Depth 0
 //     is refused 403 with a DAV:supported-report error. A request body is out
 //     of mod_rewrite's sight, but sync-collection is defined for Depth 0
 //     only, while the reports of the ETag listing (calendar-multiget,
@@ -42,9 +45,11 @@ class FrontServer {
   // The statuses Refuse can answer a PUT with.
   static constexpr int kRefusals[] = {409, 415, 507};
 
-  // folder: a temporary folder the servers may fill.
-  explicit FrontServer(std::string folder, bool withoutSyncTokens = false)
-      : folder_(folder + "/front"), withoutSyncTokens_(withoutSyncTokens), backend_(ServerKind::kRadicale, folder, false, 0, /*userFromFront=*/true) {
+  // kind: the server behind. folder: a temporary folder the servers may fill.
+  FrontServer(ServerKind kind, std::string folder, bool withoutSyncTokens = false)
+      : folder_(folder + "/front"),
+        withoutSyncTokens_(withoutSyncTokens),
+        backend_(kind, folder, false, 0, /*behindFront=*/true) {
     std::filesystem::create_directories(folder_ + "/refused");
     // Apache started by root serves as an unprivileged user, which must read
     // the password file and see the refusals at each request.
@@ -57,7 +62,7 @@ class FrontServer {
   FrontServer(const FrontServer&) = delete;
   FrontServer& operator=(const FrontServer&) = delete;
 
-  // Starts Radicale, then the front; false (and a test failure naming the
+  // Starts the server behind, then the front; false (and a test failure naming the
   // front's log) when either does not come up.
   bool Start() {
     if (!backend_.Start() || !WriteDigestFile()) return false;
@@ -79,10 +84,10 @@ class FrontServer {
     backend_.Stop();
   }
 
-  // The Radicale behind, where collections are made (DavServer::MakeCalendar).
+  // The server behind, where collections are made (DavServer::MakeCalendar).
   DavServer& Backend() { return backend_; }
   std::string Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-  // The front's URL of a URL of the Radicale behind it.
+  // The front's URL of a URL of the server behind it.
   std::string Through(const std::string& backendUrl) const {
     std::string root = backend_.Root();
     return backendUrl.rfind(root, 0) == 0 ? Root() + backendUrl.substr(root.size()) : "";
@@ -172,8 +177,8 @@ class FrontServer {
     if (withoutSyncTokens_)
       config << "  <Location />\n    SetOutputFilter SUBSTITUTE\n"
              << "    Substitute \"s#<([\\w-]+:)?sync-token>[^<]*</([\\w-]+:)?sync-token>##\"\n"
-             << "    Substitute \"s#<([\\w-]+:)?supported-report>\\s*<([\\w-]+:)?report>\\s*<([\\w-]+:)?sync-collection\\s*/>"
-             << "\\s*</([\\w-]+:)?report>\\s*</([\\w-]+:)?supported-report>##\"\n  </Location>\n";
+             << "    Substitute \"s#<([\\w-]+:)?supported-report>\\s*(<([\\w-]+:)?report>\\s*)?<([\\w-]+:)?sync-collection\\s*/>"
+             << "\\s*(</([\\w-]+:)?report>\\s*)?</([\\w-]+:)?supported-report>##\"\n  </Location>\n";
     config
            << "  ProxyPass / " << backend_.Root() << "\n"
            << "  ProxyPassReverse / " << backend_.Root() << "\n"

@@ -1,6 +1,6 @@
-// Syncing through a real front server (Apache httpd before Radicale) that
-// asks for Digest auth and compresses its answers: what it logged shows how
-// tivvel-pim spoke to it.
+// Syncing through a real front server (Apache httpd before Radicale or
+// Xandikos) that asks for Digest auth and compresses its answers: what it
+// logged shows how tivvel-pim spoke to it.
 #include <filesystem>
 #include <regex>
 #include "sync/devices_fixture.h"
@@ -27,11 +27,11 @@ std::vector<LoggedRequest> Requests(const std::string& accessLog) {
   return requests;
 }
 
-class FrontTest : public DevicesTest {
+class FrontTest : public DevicesTest, public ::testing::WithParamInterface<ServerKind> {
  protected:
   void SetUp() override {
     SyncToolTest::SetUp();
-    BeginBehindFront();
+    BeginBehindFront(GetParam());
   }
   // Three tasks made on A, on both devices after a sync of each.
   void SyncThreeTasks() {
@@ -43,7 +43,7 @@ class FrontTest : public DevicesTest {
   }
 };
 
-TEST_F(FrontTest, TwoDevicesSyncWithDigestAndThePasswordGoesNowhere) {
+TEST_P(FrontTest, TwoDevicesSyncWithDigestAndThePasswordGoesNowhere) {
   SyncThreeTasks();
   At("2026-12-24T11:00");
   OkOn('B', {"tasks", "set", Oid('B', "Buy milk"), "--subject", "Buy oat milk"});
@@ -80,15 +80,15 @@ TEST_F(FrontTest, TwoDevicesSyncWithDigestAndThePasswordGoesNowhere) {
   }
 }
 
-// Through /.well-known/caldav (Radicale's redirect, which the front
+// Through /.well-known/caldav (the server's redirect, which the front
 // rewrites to its own URL), the principal and the home, each asking for Digest.
-TEST_F(FrontTest, TheTaskListIsFoundFromTheFrontsRoot) {
+TEST_P(FrontTest, TheTaskListIsFoundFromTheFrontsRoot) {
   ToolResult added = Add("found", front_->Root() + ".well-known/caldav", *server_);
   EXPECT_EQ(added.exit, 0) << added.err;
   EXPECT_NE(added.out.find(list_), std::string::npos) << added.out;
 }
 
-TEST_F(FrontTest, AWrongPasswordIsNamedWhenSyncing) {
+TEST_P(FrontTest, AWrongPasswordIsNamedWhenSyncing) {
   OkOn('A', {"tasks", "add", "Buy milk"});
   PasswordFile(0600, "not-the-password");   // the account's password file, changed since
   ToolResult r = On('A', {"sync"});
@@ -99,8 +99,8 @@ TEST_F(FrontTest, AWrongPasswordIsNamedWhenSyncing) {
 }
 
 // The front compresses whatever it sends when the client accepts gzip; what
-// Radicale answered reached it uncompressed (FrontServer).
-TEST_F(FrontTest, AnswersComeCompressedAndTheTasksAreRight) {
+// the server answered reached it uncompressed (FrontServer).
+TEST_P(FrontTest, AnswersComeCompressedAndTheTasksAreRight) {
   SyncThreeTasks();
   int compressed = 0;
   for (const LoggedRequest& r : Requests(front_->AccessLog())) {
@@ -114,11 +114,11 @@ TEST_F(FrontTest, AnswersComeCompressedAndTheTasksAreRight) {
 
 // The front as a server without sync-tokens: the devices pull by listing
 // the list's ETags (PROPFIND Depth 1) and fetching what changed.
-class TokenlessFrontTest : public DevicesTest {
+class TokenlessFrontTest : public DevicesTest, public ::testing::WithParamInterface<ServerKind> {
  protected:
   void SetUp() override {
     SyncToolTest::SetUp();
-    BeginBehindFront(/*withoutSyncTokens=*/true);
+    BeginBehindFront(GetParam(), /*withoutSyncTokens=*/true);
   }
   // The requests logged since the log held logged bytes, less the Digest
   // challenges met on the way.
@@ -130,7 +130,24 @@ class TokenlessFrontTest : public DevicesTest {
   }
 };
 
-TEST_F(TokenlessFrontTest, ChangesOnEitherSideReachTheOtherByTheETagListing) {
+// What the front hides, asked of the list by curl: no token and no
+// sync-collection report, the other reports still offered.
+TEST_P(TokenlessFrontTest, TheListOffersNeitherATokenNorTheReport) {
+  ToolResult r = RunProgram(
+      "/usr/bin/curl",
+      {"-sS", "--compressed", "--digest", "-u", std::string(DavServer::kUser) + ":" + DavServer::kPassword, "-X",
+       "PROPFIND", "-H", "Depth: 0", "-H", "Content-Type: application/xml", "--data",
+       "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\"><D:prop><D:sync-token/><D:supported-report-set/>"
+       "</D:prop></D:propfind>",
+       list_},
+      folder_.Path());
+  ASSERT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.out.find("calendar-multiget"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("sync-token>"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("sync-collection"), std::string::npos) << r.out;
+}
+
+TEST_P(TokenlessFrontTest, ChangesOnEitherSideReachTheOtherByTheETagListing) {
   for (const char* subject : {"Buy milk", "Call mum", "Water plants", "Feed cat"})
     OkOn('A', {"tasks", "add", subject});
   EXPECT_EQ(Sync('A'), "home: received 0, sent 4, deleted 0 here and 0 there, merged 0, conflicts 0, skipped 0\n");
@@ -171,5 +188,10 @@ TEST_F(TokenlessFrontTest, ChangesOnEitherSideReachTheOtherByTheETagListing) {
   }
   EXPECT_GE(reports, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, FrontTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
+                         [](const auto& info) { return std::string(ServerName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Servers, TokenlessFrontTest, ::testing::Values(ServerKind::kRadicale, ServerKind::kXandikos),
+                         [](const auto& info) { return std::string(ServerName(info.param)); });
 
 }  // namespace

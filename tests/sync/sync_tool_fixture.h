@@ -27,10 +27,10 @@ class SyncToolTest : public ::testing::Test {
     servers_.back()->Start();
     return *servers_.back();
   }
-  // Radicale behind an Apache front that asks for Digest auth (and, with
-  // withoutSyncTokens, hides that Radicale offers sync-tokens).
-  FrontServer& ServeBehindFront(bool withoutSyncTokens = false) {
-    fronts_.push_back(std::make_unique<FrontServer>(folder_.Path(), withoutSyncTokens));
+  // A server of kind behind an Apache front that asks for Digest auth (and,
+  // with withoutSyncTokens, hides that the server offers sync-tokens).
+  FrontServer& ServeBehindFront(ServerKind kind, bool withoutSyncTokens = false) {
+    fronts_.push_back(std::make_unique<FrontServer>(kind, folder_.Path(), withoutSyncTokens));
     fronts_.back()->Start();
     return *fronts_.back();
   }

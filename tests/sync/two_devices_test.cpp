@@ -420,18 +420,43 @@ INSTANTIATE_TEST_SUITE_P(Servers, OpenProgramTest, ::testing::Values(ServerKind:
 // An item the server will not take is reported and skipped with what to do;
 // the rest syncs, and the item is sent by the first sync after the refusal
 // ends. Radicale refuses by itself (its size limit, a read-only list) or a
-// front before it answers the item's PUT so.
+// front before either server answers the item's PUT so.
 struct Refusal {
-  const char* name;
+  std::string name;
   int frontStatus;      // the front's answer to the item's PUT (0: no front)
   size_t largestBody;   // Radicale's largest request (0: its default)
   bool readOnly;        // the list read-only for the user, once B has sent a task
   const char* summary;  // how A's pass begins
   const char* reason;   // the server's answer to the refused item, as told
   const char* advice;   // what the message says to do
+  ServerKind server = ServerKind::kRadicale;
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+// The refusals of Radicale's own stay Radicale's: Xandikos has neither a
+// size limit nor rights of its own. The front's are met before either.
+std::vector<Refusal> Refusals() {
+  std::vector<Refusal> all = {
+      {"TooLarge", 0, 2000, false, "received 0, sent 1,", "takes nothing this large (413", "shorten it"},
+      {"ReadOnlyList", 0, 0, true, "received 1, sent 0,", "forbids this (403 Forbidden)", "does the user have access"},
+  };
+  const Refusal byTheFront[] = {
+      {"Conflict", 409, 0, false, "received 0, sent 1,",
+       "refused it as in conflict with what it holds (409 Conflict)", "the server's log says why"},
+      {"UnsupportedType", 415, 0, false, "received 0, sent 1,",
+       "does not take this kind of item (415 Unsupported Media Type)", "check that the account's list takes tasks"},
+      {"NoRoom", 507, 0, false, "received 0, sent 1,", "has no room left (507 Insufficient Storage)",
+       "free space on the server"},
+  };
+  for (ServerKind kind : {ServerKind::kRadicale, ServerKind::kXandikos})
+    for (Refusal refusal : byTheFront) {
+      refusal.name += ServerName(kind);
+      refusal.server = kind;
+      all.push_back(refusal);
+    }
+  return all;
+}
 
 class RefusedItemTest : public DevicesTest, public ::testing::WithParamInterface<Refusal> {
  protected:
@@ -447,8 +472,8 @@ class RefusedItemTest : public DevicesTest, public ::testing::WithParamInterface
 
 TEST_P(RefusedItemTest, IsSkippedWithItsReasonAndTheRestSyncs) {
   const Refusal& refusal = GetParam();
-  if (refusal.frontStatus) BeginBehindFront();
-  else Begin(ServerKind::kRadicale, refusal.largestBody);
+  if (refusal.frontStatus) BeginBehindFront(refusal.server);
+  else Begin(refusal.server, refusal.largestBody);
   std::string other = refusal.readOnly ? "From B" : "Short one";
   if (refusal.readOnly) {
     OkOn('B', {"tasks", "add", other});
@@ -494,19 +519,8 @@ TEST_P(RefusedItemTest, IsSkippedWithItsReasonAndTheRestSyncs) {
   JudgeServer('B');
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Refusals, RefusedItemTest,
-    ::testing::Values(
-        Refusal{"TooLarge", 0, 2000, false, "received 0, sent 1,", "takes nothing this large (413", "shorten it"},
-        Refusal{"ReadOnlyList", 0, 0, true, "received 1, sent 0,", "forbids this (403 Forbidden)",
-                "does the user have access"},
-        Refusal{"Conflict", 409, 0, false, "received 0, sent 1,", "refused it as in conflict with what it holds (409 "
-                "Conflict)", "the server's log says why"},
-        Refusal{"UnsupportedType", 415, 0, false, "received 0, sent 1,", "does not take this kind of item (415 "
-                "Unsupported Media Type)", "check that the account's list takes tasks"},
-        Refusal{"NoRoom", 507, 0, false, "received 0, sent 1,", "has no room left (507 Insufficient Storage)",
-                "free space on the server"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusedItemTest, ::testing::ValuesIn(Refusals()),
+                         [](const auto& info) { return info.param.name; });
 
 // Xandikos keeps its collections in git, where an item no client would send
 // can be put; it serves it as it is.
