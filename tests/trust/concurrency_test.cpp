@@ -106,18 +106,28 @@ TEST_F(ConcurrencyTest, FourWritersLoseNothingAndEveryChangeIsReported) {
   EXPECT_EQ(got.size(), expected.size());
   EXPECT_TRUE(got == expected);
 
+  // Each logon has its own watcher, so the counter having every message does
+  // not mean the program's window has them all: one more write, reported to
+  // both in commit order, shows the window has taken everything before it.
+  LONG fence = RunWriter("add Fence 1");
+  ASSERT_GT(fence, 0);
+  ASSERT_TRUE(d().WaitFor([&] {
+    ListState now = ReadList();
+    return std::any_of(now.rows.begin(), now.rows.end(), [&](const Row& row) { return row.oid == fence; });
+  }));
+
   // The last rebuild shows what the store holds, and the list answers keys.
   ListState list = d().Run([] {
     ResetFilters();
     SendMessageW(taskList, LB_SETCURSEL, 0, 0);
     return ReadList();
   });
-  EXPECT_EQ(list.rows.size(), store.size());
+  EXPECT_EQ(list.rows.size(), store.size() + 1);
   ASSERT_GE(list.rows.size(), 2u);
   d().Key("down");
   EXPECT_EQ(d().Run([] { return static_cast<int>(SendMessageW(taskList, LB_GETCURSEL, 0, 0)); }), 1);
   // Tivvel lists the incomplete tasks (none has a start date) and answers.
-  int incomplete = 0;
+  int incomplete = 1;   // the fence
   for (const auto& [oid, task] : store) incomplete += !task.complete;
   for (int tries = 0; tries < 300 && TivvelRows(tivvel_, folder_) != incomplete; ++tries) usleep(20000);
   EXPECT_EQ(TivvelRows(tivvel_, folder_), incomplete);
