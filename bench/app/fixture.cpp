@@ -1,5 +1,6 @@
 #include "app/fixture.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -243,38 +244,86 @@ int BaselineQuery(sqlite3* db, const std::string& like, double* queryMs) {
   return static_cast<int>(rows.size());
 }
 
-std::string RunSelf(const std::vector<std::string>& args) {
+namespace {
+
+// Starts this program again with args, its stdout into a pipe read through
+// *from and, with `to`, its stdin from a pipe written through *to.
+pid_t SpawnSelf(const std::vector<std::string>& args, int* from, int* to) {
   std::string self = std::filesystem::read_symlink("/proc/self/exe");
   std::vector<std::string> all = {self};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : all) argv.push_back(a.data());
   argv.push_back(nullptr);
-  int out[2];
-  if (pipe(out) != 0) std::exit(1);
+  int out[2], in[2] = {-1, -1};
+  if (pipe2(out, O_CLOEXEC) != 0 || (to && pipe2(in, O_CLOEXEC) != 0)) std::exit(1);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addclose(&actions, out[0]);
+  if (to) posix_spawn_file_actions_adddup2(&actions, in[0], 0);
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
+  *from = out[0];
+  if (to) {
+    close(in[0]);
+    *to = in[1];
+  }
   if (spawned != 0) {
     std::fprintf(stderr, "cannot run %s: %s\n", self.c_str(), std::strerror(spawned));
     std::exit(1);
   }
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
+  return pid;
+}
+
+void WaitSucceeded(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s failed (status %d)\n", self.c_str(), status);
+    std::fprintf(stderr, "a run of this benchmark failed (status %d)\n", status);
     std::exit(1);
   }
+}
+
+}  // namespace
+
+std::string RunSelf(const std::vector<std::string>& args) {
+  int from = -1;
+  pid_t pid = SpawnSelf(args, &from, nullptr);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = read(from, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(from);
+  WaitSucceeded(pid);
   return text;
+}
+
+SelfServer::SelfServer(const std::vector<std::string>& args) {
+  int from = -1, to = -1;
+  pid_ = SpawnSelf(args, &from, &to);
+  from_ = fdopen(from, "r");
+  to_ = fdopen(to, "w");
+  if (!from_ || !to_) std::exit(1);
+}
+
+SelfServer::~SelfServer() {
+  std::fclose(to_);
+  std::fclose(from_);
+  WaitSucceeded(pid_);
+}
+
+std::string SelfServer::Ask(const std::string& request) {
+  std::fprintf(to_, "%s\n", request.c_str());
+  std::fflush(to_);
+  char line[256];
+  if (!std::fgets(line, sizeof line, from_)) {
+    std::fprintf(stderr, "a run of this benchmark gave no answer to %s\n", request.c_str());
+    std::exit(1);
+  }
+  std::string answer = line;
+  if (!answer.empty() && answer.back() == '\n') answer.pop_back();
+  return answer;
 }
 
 RunningTivvel::RunningTivvel() {

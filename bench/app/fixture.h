@@ -92,6 +92,25 @@ std::unique_ptr<sqlite3, int (*)(sqlite3*)> OpenPlain(const std::string& path);
 // returns what it wrote to stdout; exits when it cannot be run or fails.
 std::string RunSelf(const std::vector<std::string>& args);
 
+// A run of this benchmark's own program with args that answers requests one
+// at a time, a line for a line, until its input is closed: several stores
+// measured in turn over the same seconds, for a ratio between them that the
+// drift of a shared machine's speed between runs made one after the other
+// does not decide. Exits when it cannot be run or a request gets no answer.
+class SelfServer {
+ public:
+  explicit SelfServer(const std::vector<std::string>& args);
+  ~SelfServer();   // closes its input and waits for its end
+  SelfServer(const SelfServer&) = delete;
+  SelfServer& operator=(const SelfServer&) = delete;
+  std::string Ask(const std::string& request);
+
+ private:
+  pid_t pid_ = -1;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+};
+
 // Tivvel's WinMain running on the driver's UI thread over the seeded store,
 // its main window created, the headless display started (every time the UI
 // thread is about to wait it composes and presents what was painted) and

@@ -2,17 +2,23 @@
 // and 100,000 seeded tasks (or the sizes given) under the start filters,
 // Show all and a text filter, against one plain query of the same columns
 // plus an in-memory sort (with the same LIKE for the text filter), measured
-// in the same run; then the growth from each size to the next tenfold one.
+// in the same run; then the growth from each size to the next tenfold one,
+// from rebuilds of every size's store asked in turn over the same seconds
+// (the machine's speed drifts between one size's run and the next).
 //
 //   bench-rebuild [--quick]      (--quick leaves out the 100,000-task store)
 //   bench-rebuild --sizes 10000,100000,1000000
 //   bench-rebuild --profile N    ten rebuilds after a change over N tasks, nothing
 //                                else, for valgrind --tool=callgrind
+//   bench-rebuild --serve N      (internal) one rebuild after a change for each line read
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/fixture.h"
 #include "core/filters.h"
@@ -103,10 +109,60 @@ int MeasureSize(int size) {
       bench::PrintRatio("rebuild / one 60 Hz frame", m.rebuild / kFrameMs, "<= 1", met);
       allMet &= met;
     }
-    if (&f == &kCases[0]) std::printf("#start %f\n", m.rebuild);
   }
   if (!allMet) std::printf("#missed\n");
   return 0;
+}
+
+// One store under the start filters, answering each line of its input with
+// the time of one rebuild after a change, for the growth figures.
+int Serve(int size) {
+  bench::Seeded s(size);
+  bench::RunningTivvel t;
+  t.d.Run([] {
+    categoryFilter[0] = 0;
+    statusFilter = kCases[0].status;
+    dateFilter = kCases[0].date;
+    lstrcpyW(textFilter, kCases[0].text);
+    RebuildTaskList(-1, false);
+  });
+  char line[64];
+  for (int i = 0; std::fgets(line, sizeof line, stdin); ++i) {
+    double ms = t.d.Run([i] {
+      bench::ChangeNote(ListedTasks[i % listedCount]);
+      auto start = bench::Clock::now();
+      RebuildTaskList(-1, false);
+      return bench::Ms(bench::Clock::now() - start);
+    });
+    std::printf("%f\n", ms);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// The median rebuild after a change of each size, every size's store kept
+// open in a process of its own and one rebuild of each asked in turn (the
+// order reversed every round), so that all of them are measured over the
+// same seconds.
+std::map<int, double> RebuildsInTurn(const std::vector<int>& sizes) {
+  std::vector<std::unique_ptr<bench::SelfServer>> servers;
+  for (int size : sizes) servers.push_back(std::make_unique<bench::SelfServer>(
+                             std::vector<std::string>{"--serve", std::to_string(size)}));
+  std::vector<std::vector<double>> times(sizes.size());
+  const int warmUp = 2, rounds = 21;
+  for (int round = 0; round < warmUp + rounds; ++round) {
+    for (size_t k = 0; k < sizes.size(); ++k) {
+      size_t i = round % 2 ? sizes.size() - 1 - k : k;
+      double ms = std::atof(servers[i]->Ask("rebuild").c_str());
+      if (round >= warmUp) times[i].push_back(ms);
+    }
+  }
+  std::map<int, double> medians;
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    std::sort(times[i].begin(), times[i].end());
+    medians[sizes[i]] = bench::Median(times[i]);
+  }
+  return medians;
 }
 
 // For a profiler: a change and the rebuild after it, under the start
@@ -129,6 +185,7 @@ int Profile(int size) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--measure") == 0) return MeasureSize(std::atoi(argv[2]));
   if (argc == 3 && std::strcmp(argv[1], "--profile") == 0) return Profile(std::atoi(argv[2]));
+  if (argc == 3 && std::strcmp(argv[1], "--serve") == 0) return Serve(std::atoi(argv[2]));
   bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
   std::vector<int> sizes = bench::SizesFrom(argc, argv, {});
   if (argc > 1 && !quick && sizes.empty()) {
@@ -138,7 +195,6 @@ int main(int argc, char** argv) {
   std::printf("bench-rebuild: RebuildTaskList(-1, false) against one query + in-memory sort (medians)\n");
   if (sizes.empty()) sizes = quick ? std::vector<int>{1000, 10000} : std::vector<int>{1000, 10000, 100000};
   bench::SeedTemplates seeds;
-  std::map<int, double> startRebuild;
   bool allMet = true;
   for (int size : sizes) {
     std::string out = bench::RunSelf({"--measure", std::to_string(size)});
@@ -147,22 +203,33 @@ int main(int argc, char** argv) {
       size_t end = out.find('\n', at);
       std::string line = out.substr(at, end - at);
       at = end == std::string::npos ? out.size() : end + 1;
-      if (line.rfind("#start ", 0) == 0) startRebuild[size] = std::atof(line.c_str() + 7);
-      else if (line == "#missed") allMet = false;
+      if (line == "#missed") allMet = false;
       else std::printf("%s\n", line.c_str());
     }
   }
-  bool heading = false;
-  for (auto [size, ms] : startRebuild) {
-    if (!startRebuild.count(size * 10) || size < 10000) continue;
-    if (!heading) std::printf("growth, start filters\n");
-    heading = true;
-    double growth = startRebuild[size * 10] / ms;
-    bool met = growth <= 10;
-    std::string name = "rebuild(" + bench::Grouped(size * 10) + ") / rebuild(" + bench::Grouped(size) + ")";
-    bench::PrintRatio(name.c_str(), growth, "<= 10", met);
-    std::printf("#growth %d %f %f\n", size * 10, startRebuild[size * 10], growth);
-    allMet &= met;
+  // Growth from each size to the tenfold one, both measured in turn.
+  std::vector<int> paired;
+  for (int size : sizes) {
+    bool below = size >= 100000 && std::count(sizes.begin(), sizes.end(), size / 10);
+    bool above = size >= 10000 && std::count(sizes.begin(), sizes.end(), size * 10);
+    if (below || above) paired.push_back(size);
+  }
+  if (!paired.empty()) {
+    std::printf("growth, start filters (rebuilds after a change, the sizes in turn)\n");
+    std::map<int, double> inTurn = RebuildsInTurn(paired);
+    for (auto [size, ms] : inTurn) {
+      std::string name = "rebuild(" + bench::Grouped(size) + ")";
+      bench::PrintTime(name.c_str(), ms);
+    }
+    for (auto [size, ms] : inTurn) {
+      if (!inTurn.count(size * 10)) continue;
+      double growth = inTurn[size * 10] / ms;
+      bool met = growth <= 10;
+      std::string name = "rebuild(" + bench::Grouped(size * 10) + ") / rebuild(" + bench::Grouped(size) + ")";
+      bench::PrintRatio(name.c_str(), growth, "<= 10", met);
+      std::printf("#growth %d %f %f\n", size * 10, inTurn[size * 10], growth);
+      allMet &= met;
+    }
   }
   std::printf("bench-rebuild: %s\n", allMet ? "every target met" : "a target was MISSED");
   return 0;
