@@ -314,6 +314,13 @@ void Reorder(std::vector<const TaskRow*>& order, const std::vector<const TaskRow
   std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(), SubjectBefore);
 }
 
+// The order to change: itself when the cache alone holds it, else a copy
+// (a collection given it keeps what it was given).
+std::vector<const TaskRow*>& Unshared(std::shared_ptr<std::vector<const TaskRow*>>& order) {
+  if (order.use_count() > 1) order = std::make_shared<std::vector<const TaskRow*>>(*order);
+  return *order;
+}
+
 bool KnownImportance(LONG importance) { return importance >= olImportanceLow && importance <= olImportanceHigh; }
 
 std::vector<const TaskRow*> OfImportance(const std::vector<const TaskRow*>& rows, LONG importance) {
@@ -339,9 +346,9 @@ void RowCache::Apply(Delta& delta) {
       fresh.reserve(delta.fresh.size());
       for (const RowRef& row : delta.fresh) fresh.push_back(row.get());
       std::sort(fresh.begin(), fresh.end(), SubjectBefore);
-      Reorder(bySubject_, delta.dropped, fresh);
+      Reorder(Unshared(bySubject_), delta.dropped, fresh);
       for (LONG p = olImportanceLow; p <= olImportanceHigh; ++p)
-        Reorder(byImportance_[p], OfImportance(delta.dropped, p), OfImportance(fresh, p));
+        Reorder(Unshared(byImportance_[p]), OfImportance(delta.dropped, p), OfImportance(fresh, p));
     }
   }
   // The new load's references: the fresh rows' and the kept ones' of the
@@ -406,8 +413,8 @@ void RowCache::OrderAll(const std::vector<RowRef>& rows) {
       value = value << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
     return value;
   };
-  bySubject_.clear();
-  for (auto& order : byImportance_) order.clear();
+  bySubject_ = std::make_shared<std::vector<const TaskRow*>>();
+  for (auto& order : byImportance_) order.reset();
   {
     std::vector<Keyed> keyed;
     keyed.reserve(rows.size());
@@ -420,17 +427,20 @@ void RowCache::OrderAll(const std::vector<RowRef>& rows) {
       if (a.second != b.second) return a.second < b.second;
       return SubjectBefore(a.row, b.row);
     });
-    bySubject_.reserve(rows.size());
-    for (const Keyed& k : keyed) bySubject_.push_back(k.row);
+    bySubject_->reserve(rows.size());
+    for (const Keyed& k : keyed) bySubject_->push_back(k.row);
   }
   // Split once the entries are gone (the first load's peak is this sort),
   // each at its size.
   size_t counts[olImportanceHigh + 1] = {};
-  for (const TaskRow* row : bySubject_)
+  for (const TaskRow* row : *bySubject_)
     if (KnownImportance(row->Importance())) ++counts[row->Importance()];
-  for (LONG p = olImportanceLow; p <= olImportanceHigh; ++p) byImportance_[p].reserve(counts[p]);
-  for (const TaskRow* row : bySubject_)
-    if (KnownImportance(row->Importance())) byImportance_[row->Importance()].push_back(row);
+  for (LONG p = olImportanceLow; p <= olImportanceHigh; ++p) {
+    byImportance_[p] = std::make_shared<std::vector<const TaskRow*>>();
+    byImportance_[p]->reserve(counts[p]);
+  }
+  for (const TaskRow* row : *bySubject_)
+    if (KnownImportance(row->Importance())) byImportance_[row->Importance()]->push_back(row);
 }
 
 bool RowCache::Ordered(uint64_t generation) {
@@ -442,14 +452,14 @@ bool RowCache::Ordered(uint64_t generation) {
   return true;
 }
 
-bool RowCache::SubjectOrder(uint64_t generation, std::vector<const TaskRow*>* rows) {
+bool RowCache::SubjectOrder(uint64_t generation, RowOrder* rows) {
   std::lock_guard guard(lock_);
   if (!Ordered(generation)) return false;
   *rows = bySubject_;
   return true;
 }
 
-bool RowCache::SubjectOrderOf(uint64_t generation, LONG importance, std::vector<const TaskRow*>* rows) {
+bool RowCache::SubjectOrderOf(uint64_t generation, LONG importance, RowOrder* rows) {
   std::lock_guard guard(lock_);
   if (!KnownImportance(importance) || !Ordered(generation)) return false;
   *rows = byImportance_[importance];

@@ -134,6 +134,10 @@ using Snapshot = std::shared_ptr<const std::vector<RowRef>>;
 Store::TaskView ViewOf(const TaskRecord& record);
 RowRef MakeRow(const TaskRecord& record);
 
+// Some of one load's rows in an order; shared, and never changed once given
+// out (the cache changes an order of its own only while it alone holds it).
+using RowOrder = std::shared_ptr<const std::vector<const TaskRow*>>;
+
 // Ascending by subject key, ties by oid: the order of Sort("[Subject]").
 bool SubjectBefore(const TaskRow* a, const TaskRow* b);
 
@@ -146,10 +150,10 @@ class RowCache {
   // The rows of load `generation` in subject order, when it is still the
   // last load (true); false when a later load replaced it. The pointers are
   // into that load's Snapshot.
-  bool SubjectOrder(uint64_t generation, std::vector<const TaskRow*>* rows);
+  bool SubjectOrder(uint64_t generation, RowOrder* rows);
   // The same for the rows of one importance (low, normal or high) alone, in
   // subject order: what restricting the subject order to it gives.
-  bool SubjectOrderOf(uint64_t generation, LONG importance, std::vector<const TaskRow*>* rows);
+  bool SubjectOrderOf(uint64_t generation, LONG importance, RowOrder* rows);
 
  private:
   std::mutex lock_;
@@ -176,9 +180,10 @@ class RowCache {
   // The last load. Never made const itself: Apply takes its references
   // over when nothing else holds it.
   Snapshot rows_ = std::make_shared<std::vector<RowRef>>();
-  bool ordered_ = false;                  // bySubject_ is kept (once asked for)
-  std::vector<const TaskRow*> bySubject_;   // rows_ in subject order (rows_ keeps them alive)
-  std::vector<const TaskRow*> byImportance_[olImportanceHigh + 1];   // bySubject_ split by importance
+  using Order = std::shared_ptr<std::vector<const TaskRow*>>;
+  bool ordered_ = false;   // bySubject_ is kept (once asked for)
+  Order bySubject_;        // rows_ in subject order (rows_ keeps them alive)
+  Order byImportance_[olImportanceHigh + 1];   // bySubject_ split by importance
 };
 
 }  // namespace pim

@@ -27,10 +27,10 @@ HRESULT CreateOutlookApp(REFIID iid, void** object);
 
 // The objects, made with one reference that the caller owns.
 IFolder* NewTasksFolder(std::shared_ptr<Session> session);
-// rows point into snapshot; generation: the RowCache load that rows are the
-// whole of, 0 for a subset.
-IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, Snapshot snapshot,
-                                           std::vector<const TaskRow*> rows, uint64_t generation);
+// rows point into snapshot (null: all of it, in its oid order); generation:
+// the RowCache load that rows are the whole of, 0 for a subset.
+IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, Snapshot snapshot, RowOrder rows,
+                                           uint64_t generation);
 // What tasks read from and keep alive: the session and the rows they point
 // into, a collection's load or one task's row.
 struct TaskSource {

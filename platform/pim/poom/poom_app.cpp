@@ -28,7 +28,7 @@ class OutlookApp final : public com::ComObject<IPOutlookApp, IID_IPOutlookApp> {
       session->store = Store::Open(DefaultStorePath(), &hr, &why, [&session](Store& store) {
         Snapshot rows;
         uint64_t generation = 0;
-        std::vector<const TaskRow*> ordered;
+        RowOrder ordered;
         if (SUCCEEDED(session->rows.Load(store, &rows, &generation))) session->rows.SubjectOrder(generation, &ordered);
       });
       SetCursor(previous);

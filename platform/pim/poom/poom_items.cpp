@@ -20,10 +20,7 @@ class TasksFolder final : public com::ComObject<IFolder, IID_IFolder> {
     uint64_t generation = 0;
     HRESULT hr = session_->rows.Load(*session_->store, &snapshot, &generation);
     if (FAILED(hr)) return hr;
-    std::vector<const TaskRow*> rows;
-    rows.reserve(snapshot->size());
-    for (const RowRef& row : *snapshot) rows.push_back(row.get());
-    *items = NewItemCollection(session_, std::move(snapshot), std::move(rows), generation);
+    *items = NewItemCollection(session_, std::move(snapshot), nullptr, generation);
     return S_OK;
   }
 
@@ -69,8 +66,7 @@ constexpr size_t kReadAhead = 8;   // rows
 
 class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_IPOutlookItemCollection> {
  public:
-  ItemCollection(std::shared_ptr<Session> session, Snapshot snapshot, std::vector<const TaskRow*> rows,
-                 uint64_t generation)
+  ItemCollection(std::shared_ptr<Session> session, Snapshot snapshot, RowOrder rows, uint64_t generation)
       : session_(std::move(session)),
         snapshot_(std::move(snapshot)),
         source_(std::make_shared<const TaskSource>(TaskSource{session_, snapshot_, RowRef()})),
@@ -85,23 +81,23 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
 
   HRESULT STDMETHODCALLTYPE get_Count(int* count) override {
     if (!count) return E_POINTER;
-    *count = static_cast<int>(rows_.size());
+    *count = static_cast<int>(Size());
     return S_OK;
   }
 
   HRESULT STDMETHODCALLTYPE Item(int index, IDispatch** item) override {
     if (!item) return E_POINTER;
     *item = nullptr;
-    if (index < 1 || static_cast<size_t>(index) > rows_.size()) return E_INVALIDARG;
+    if (index < 1 || static_cast<size_t>(index) > Size()) return E_INVALIDARG;
     // Callers walk a collection in order, and its rows lie anywhere in
     // memory: the row a few ahead is fetched while this one is read.
-    if (static_cast<size_t>(index) + kReadAhead <= rows_.size()) {
-      const char* ahead = reinterpret_cast<const char*>(rows_[index - 1 + kReadAhead]);
+    if (static_cast<size_t>(index) + kReadAhead <= Size()) {
+      const char* ahead = reinterpret_cast<const char*>(At(index - 1 + kReadAhead));
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
       __builtin_prefetch(ahead + 128);
     }
-    *item = NewTask(source_, rows_[index - 1]);
+    *item = NewTask(source_, At(index - 1));
     return S_OK;
   }
 
@@ -112,13 +108,15 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
     HRESULT hr = E_INVALIDARG;
     auto parsed = Query::Parse(query, &hr);
     if (!parsed) return hr;
-    std::vector<const TaskRow*> kept;
     // One importance of the whole load in subject order: the cache keeps it.
+    RowOrder kept;
     LONG importance;
     if (!(inSubjectOrder_ && parsed->IsImportance(&importance) &&
           session_->rows.SubjectOrderOf(generation_, importance, &kept))) {
-      for (const TaskRow* row : rows_)
-        if (parsed->Matches(*row)) kept.push_back(row);
+      auto matching = std::make_shared<std::vector<const TaskRow*>>();
+      for (size_t i = 0; i < Size(); ++i)
+        if (parsed->Matches(*At(i))) matching->push_back(At(i));
+      kept = std::move(matching);
     }
     *result = NewItemCollection(session_, snapshot_, std::move(kept), 0);
     return S_OK;
@@ -133,39 +131,44 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
       if (comparison != 0) return down ? comparison > 0 : comparison < 0;
       return oidA < oidB;
     };
+    // The whole load in ascending order: the cache keeps that order.
+    if (by == SortBy::Subject && !down && generation_ && session_->rows.SubjectOrder(generation_, &rows_)) {
+      inSubjectOrder_ = true;
+      return S_OK;
+    }
+    auto sorted = std::make_shared<std::vector<const TaskRow*>>();
+    sorted->reserve(Size());
+    for (size_t i = 0; i < Size(); ++i) sorted->push_back(At(i));
+    std::vector<const TaskRow*>& rows = *sorted;
     switch (by) {
       case SortBy::Subject:
-        // The whole load in ascending order: the cache keeps that order.
-        if (!down && generation_ && session_->rows.SubjectOrder(generation_, &rows_)) {
-          inSubjectOrder_ = true;
-          break;
-        }
-        std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
+        std::sort(rows.begin(), rows.end(), [&](const TaskRow* a, const TaskRow* b) {
           return order(a->SubjectKey().compare(b->SubjectKey()), a->Oid(), b->Oid());
         });
         break;
       case SortBy::Categories: {
         std::vector<std::pair<std::string, const TaskRow*>> keyed;
-        keyed.reserve(rows_.size());
+        keyed.reserve(rows.size());
         std::u16string widened;
-        for (const TaskRow* row : rows_) keyed.emplace_back(SortKey(row->Categories().View(&widened)), row);
+        for (const TaskRow* row : rows) keyed.emplace_back(SortKey(row->Categories().View(&widened)), row);
         std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
           return order(a.first.compare(b.first), a.second->Oid(), b.second->Oid());
         });
-        for (size_t i = 0; i < keyed.size(); ++i) rows_[i] = keyed[i].second;
+        for (size_t i = 0; i < keyed.size(); ++i) rows[i] = keyed[i].second;
         break;
       }
       case SortBy::Oid:
-        std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
+        std::sort(rows.begin(), rows.end(), [&](const TaskRow* a, const TaskRow* b) {
           return order(a->Oid() < b->Oid() ? -1 : a->Oid() > b->Oid(), 0, 0);
         });
         break;
       default:
-        std::sort(rows_.begin(), rows_.end(), [&](const TaskRow* a, const TaskRow* b) {
+        std::sort(rows.begin(), rows.end(), [&](const TaskRow* a, const TaskRow* b) {
           double x = NumericKey(a->Numbers(), by), y = NumericKey(b->Numbers(), by);
           return order(x < y ? -1 : x > y ? 1 : 0, a->Oid(), b->Oid());
         });
     }
+    rows_ = std::move(sorted);
     return S_OK;
   }
 
@@ -173,7 +176,12 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
   std::shared_ptr<Session> session_;
   Snapshot snapshot_;                 // keeps every row of rows_ alive
   std::shared_ptr<const TaskSource> source_;   // the same, for its tasks
-  std::vector<const TaskRow*> rows_;
+  // The rows in their order: null for the load's own (oid) order, shared
+  // with the cache or another collection when they are its order.
+  size_t Size() const { return rows_ ? rows_->size() : snapshot_->size(); }
+  const TaskRow* At(size_t i) const { return rows_ ? (*rows_)[i] : (*snapshot_)[i].get(); }
+
+  RowOrder rows_;
   uint64_t generation_;   // the RowCache load these rows are the whole of; 0 for a subset
   bool inSubjectOrder_ = false;   // rows_ is the cache's subject order of that load
 };
@@ -182,8 +190,8 @@ class ItemCollection final : public com::ComObject<IPOutlookItemCollection, IID_
 
 IFolder* NewTasksFolder(std::shared_ptr<Session> session) { return new TasksFolder(std::move(session)); }
 
-IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, Snapshot snapshot,
-                                           std::vector<const TaskRow*> rows, uint64_t generation) {
+IPOutlookItemCollection* NewItemCollection(std::shared_ptr<Session> session, Snapshot snapshot, RowOrder rows,
+                                           uint64_t generation) {
   return new ItemCollection(std::move(session), std::move(snapshot), std::move(rows), generation);
 }
 
