@@ -383,15 +383,7 @@ HRESULT Store::ForEachTask(const std::function<void(const TaskView&)>& visit) {
 HRESULT Store::ForEachTaskInRanges(size_t parts, size_t leastPerPart,
                                   const std::function<void(size_t part, const TaskView&)>& visit) {
   int64_t lowest = 0, highest = 0;
-  {
-    std::lock_guard guard(lock_);
-    Statement bounds(db_.get(), "SELECT (SELECT min(oid) FROM tasks), (SELECT max(oid) FROM tasks)");
-    int rc = bounds.ok() ? bounds.Step() : sqlite3_errcode(db_.get());
-    if (rc != SQLITE_ROW) return HresultFromSqlite(rc) == S_OK ? E_FAIL : HresultFromSqlite(rc);
-    if (bounds.IsNull(0)) return S_FALSE;   // no tasks
-    lowest = bounds.Int(0);
-    highest = bounds.Int(1);
-  }
+  if (HRESULT hr = TaskOidRange(&lowest, &highest); hr != S_OK) return hr;
   uint64_t span = static_cast<uint64_t>(highest - lowest) + 1;
   parts = static_cast<size_t>(std::min<uint64_t>(span / std::max<size_t>(leastPerPart, 1), parts));
   if (parts < 2) return S_FALSE;
@@ -433,6 +425,17 @@ HRESULT Store::ForEachTaskInRanges(size_t parts, size_t leastPerPart,
   for (std::thread& t : threads) t.join();
   for (HRESULT hr : results)
     if (FAILED(hr)) return hr;
+  return S_OK;
+}
+
+HRESULT Store::TaskOidRange(int64_t* lowest, int64_t* highest) {
+  std::lock_guard guard(lock_);
+  Statement bounds(db_.get(), "SELECT (SELECT min(oid) FROM tasks), (SELECT max(oid) FROM tasks)");
+  int rc = bounds.ok() ? bounds.Step() : sqlite3_errcode(db_.get());
+  if (rc != SQLITE_ROW) return HresultFromSqlite(rc) == S_OK ? E_FAIL : HresultFromSqlite(rc);
+  if (bounds.IsNull(0)) return S_FALSE;   // no tasks
+  *lowest = bounds.Int(0);
+  *highest = bounds.Int(1);
   return S_OK;
 }
 

@@ -152,6 +152,8 @@ class Store {
   // visited, when the store holds too few oids for two parts.
   HRESULT ForEachTaskInRanges(size_t parts, size_t leastPerPart,
                              const std::function<void(size_t part, const TaskView&)>& visit);
+  // The lowest and highest oid of a task; S_FALSE when there is none.
+  HRESULT TaskOidRange(int64_t* lowest, int64_t* highest);
   HRESULT GetTask(LONG oid, TaskRecord* task, TaskInterchange* interchange = nullptr);
   // Every task with what it carries for other programs, in oid order.
   HRESULT AllTasksInFull(std::vector<FullTask>* tasks);

@@ -127,19 +127,24 @@ TaskNumbers TaskRow::Wide() const {
   return numbers;
 }
 
-RowRef TaskRow::Make(const Store::TaskView& task, std::string_view subjectKey) {
-  bool narrow = Narrow(task.subject) && Narrow(task.categories) && Narrow(task.note);
-  bool wide = !FitsDay(task.start) || !FitsDay(task.due) || !FitsDay(task.completed) ||
-              !FitsByte(task.importance) || !FitsByte(task.recurrence);
+TaskRow::Form TaskRow::FormOf(const Store::TaskView& task, std::string_view subjectKey) {
+  Form form;
+  form.narrow = Narrow(task.subject) && Narrow(task.categories) && Narrow(task.note);
+  form.wide = !FitsDay(task.start) || !FitsDay(task.due) || !FitsDay(task.completed) || !FitsByte(task.importance) ||
+              !FitsByte(task.recurrence);
   size_t units = task.subject.size() + task.categories.size() + task.note.size();
-  size_t bytes = units * (narrow ? 1 : sizeof(char16_t)) + task.rule.size() + subjectKey.size() +
-                 (wide ? sizeof(TaskNumbers) : 0);
-  auto* row = new (::operator new(sizeof(TaskRow) + bytes)) TaskRow;
+  form.bytes = sizeof(TaskRow) + units * (form.narrow ? 1 : sizeof(char16_t)) + task.rule.size() + subjectKey.size() +
+               (form.wide ? sizeof(TaskNumbers) : 0);
+  return form;
+}
+
+const TaskRow* TaskRow::MakeAt(void* at, const Form& form, const Store::TaskView& task, std::string_view subjectKey) {
+  auto* row = new (at) TaskRow;
   row->oid_ = task.oid;
   row->complete_ = task.complete;
-  row->narrow_ = narrow;
-  row->wide_ = wide;
-  if (!wide) {
+  row->narrow_ = form.narrow;
+  row->wide_ = form.wide;
+  if (!form.wide) {
     row->start_ = static_cast<int32_t>(task.start);
     row->due_ = static_cast<int32_t>(task.due);
     row->completed_ = static_cast<int32_t>(task.completed);
@@ -152,15 +157,40 @@ RowRef TaskRow::Make(const Store::TaskView& task, std::string_view subjectKey) {
   row->ruleLength_ = static_cast<uint32_t>(task.rule.size());
   row->keyLength_ = static_cast<uint32_t>(subjectKey.size());
   auto* out = const_cast<char*>(row->Texts());
-  out = CopyText(task.subject, narrow, out);
-  out = CopyText(task.categories, narrow, out);
-  out = CopyText(task.note, narrow, out);
+  out = CopyText(task.subject, form.narrow, out);
+  out = CopyText(task.categories, form.narrow, out);
+  out = CopyText(task.note, form.narrow, out);
   out = std::copy(task.rule.begin(), task.rule.end(), out);
   out = std::copy(subjectKey.begin(), subjectKey.end(), out);
-  if (wide) {
+  if (form.wide) {
     TaskNumbers numbers{task.oid, task.importance, task.complete, task.start, task.due, task.completed, task.recurrence};
     std::memcpy(out, &numbers, sizeof numbers);
   }
+  return row;
+}
+
+RowRef TaskRow::Make(const Store::TaskView& task, std::string_view subjectKey) {
+  Form form = FormOf(task, subjectKey);
+  return RowRef(MakeAt(::operator new(form.bytes), form, task, subjectKey));
+}
+
+RowRef TaskRow::Copy() const {
+  auto* row = new (::operator new(Size())) TaskRow;
+  row->oid_ = oid_;
+  row->start_ = start_;
+  row->due_ = due_;
+  row->completed_ = completed_;
+  row->importance_ = importance_;
+  row->recurrence_ = recurrence_;
+  row->complete_ = complete_;
+  row->narrow_ = narrow_;
+  row->wide_ = wide_;
+  row->subjectLength_ = subjectLength_;
+  row->categoriesLength_ = categoriesLength_;
+  row->noteLength_ = noteLength_;
+  row->ruleLength_ = ruleLength_;
+  row->keyLength_ = keyLength_;
+  std::memcpy(const_cast<char*>(row->Texts()), Texts(), Size() - sizeof(TaskRow));
   return RowRef(row);
 }
 
@@ -179,6 +209,27 @@ Store::TaskView ViewOf(const TaskRecord& r) {
 }
 
 RowRef MakeRow(const TaskRecord& record) { return NewRow(ViewOf(record), nullptr); }
+
+namespace {
+
+uint64_t KeyBytes(std::string_view key, size_t from) {
+  uint64_t value = 0;
+  for (size_t i = from; i < from + 8; ++i) value = value << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  return value;
+}
+
+}  // namespace
+
+KeyedRow Keyed(const TaskRow* row) {
+  std::string_view key = row->SubjectKey();
+  return {KeyBytes(key, 0), KeyBytes(key, 8), row};
+}
+
+bool KeyedBefore(const KeyedRow& a, const KeyedRow& b) {
+  if (a.first != b.first) return a.first < b.first;
+  if (a.second != b.second) return a.second < b.second;
+  return SubjectBefore(a.row, b.row);
+}
 
 bool SubjectBefore(const TaskRow* a, const TaskRow* b) {
   if (int c = a->SubjectKey().compare(b->SubjectKey())) return c < 0;
@@ -218,7 +269,7 @@ HRESULT RowCache::ReadAll(Store& store, Delta* delta) {
   HRESULT hr = store.LastChange(&delta->lastChange);
   if (FAILED(hr)) return hr;
   std::vector<const TaskRow*>& loaded = delta->rows;
-  if (before.empty() && SUCCEEDED(LoadInRanges(store, &delta->fresh))) {
+  if (before.empty() && SUCCEEDED(LoadInRanges(store, &delta->fresh, &delta->listed))) {
     loaded.reserve(delta->fresh.size());
     for (const RowRef& row : delta->fresh) loaded.push_back(row.get());
     return S_OK;
@@ -333,6 +384,7 @@ std::vector<const TaskRow*> OfImportance(const std::vector<const TaskRow*>& rows
 }  // namespace
 
 void RowCache::Apply(Delta& delta) {
+  listed_ = std::move(delta.listed);
   bool orderAll = false;
   if (ordered_) {
     // The unchanged rows keep their order: the replaced and gone ones are
@@ -378,7 +430,7 @@ void RowCache::Apply(Delta& delta) {
         rows.insert(at, std::move(row));
     }
     lastChange_ = delta.lastChange;
-    if (orderAll) OrderAll(*rows_);
+    if (orderAll) MakeOrders();
     return;
   }
   auto loaded = std::make_shared<std::vector<RowRef>>();
@@ -395,43 +447,24 @@ void RowCache::Apply(Delta& delta) {
   }
   rows_ = std::move(loaded);
   lastChange_ = delta.lastChange;
-  if (orderAll) OrderAll(*rows_);
+  if (orderAll) MakeOrders();
 }
 
 void RowCache::OrderAll(const std::vector<RowRef>& rows) {
-  // Sorted by the first bytes of each key, kept beside the row's pointer:
-  // most comparisons are settled without reaching into two rows. Padded with
-  // zeros, a key's first sixteen bytes never order it after a key it sorts
-  // before, so equal ones fall back to the whole comparison.
-  struct Keyed {
-    uint64_t first, second;
-    const TaskRow* row;
-  };
-  auto bytes = [](std::string_view key, size_t from) {
-    uint64_t value = 0;
-    for (size_t i = from; i < from + 8; ++i)
-      value = value << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-    return value;
-  };
-  bySubject_ = std::make_shared<std::vector<const TaskRow*>>();
-  for (auto& order : byImportance_) order.reset();
   {
-    std::vector<Keyed> keyed;
+    std::vector<KeyedRow> keyed;
     keyed.reserve(rows.size());
-    for (const RowRef& row : rows) {
-      std::string_view key = row->SubjectKey();
-      keyed.push_back({bytes(key, 0), bytes(key, 8), row.get()});
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-      if (a.first != b.first) return a.first < b.first;
-      if (a.second != b.second) return a.second < b.second;
-      return SubjectBefore(a.row, b.row);
-    });
+    for (const RowRef& row : rows) keyed.push_back(Keyed(row.get()));
+    std::sort(keyed.begin(), keyed.end(), KeyedBefore);
+    bySubject_ = std::make_shared<std::vector<const TaskRow*>>();
     bySubject_->reserve(rows.size());
-    for (const Keyed& k : keyed) bySubject_->push_back(k.row);
+    for (const KeyedRow& k : keyed) bySubject_->push_back(k.row);
   }
-  // Split once the entries are gone (the first load's peak is this sort),
-  // each at its size.
+  // Split once the entries are gone (the first load's peak is this sort).
+  SplitByImportance();
+}
+
+void RowCache::SplitByImportance() {
   size_t counts[olImportanceHigh + 1] = {};
   for (const TaskRow* row : *bySubject_)
     if (KnownImportance(row->Importance())) ++counts[row->Importance()];
@@ -443,10 +476,60 @@ void RowCache::OrderAll(const std::vector<RowRef>& rows) {
     if (KnownImportance(row->Importance())) byImportance_[row->Importance()]->push_back(row);
 }
 
+void RowCache::OrderFromParts() {
+  // Each part lists its rows importance by importance, each stretch in
+  // subject order: merged two at a time into the whole subject order. A
+  // part's rows lie in memory in the order it lists them, so every merge
+  // reads forward.
+  std::vector<std::vector<KeyedRow>> runs;
+  for (auto& part : listed_) {
+    for (size_t from = 0; from < part.size();) {
+      LONG importance = part[from].row->Importance();
+      size_t to = from + 1;
+      while (to < part.size() && part[to].row->Importance() == importance) ++to;
+      runs.emplace_back(part.begin() + static_cast<std::ptrdiff_t>(from), part.begin() + static_cast<std::ptrdiff_t>(to));
+      from = to;
+    }
+    std::vector<KeyedRow>().swap(part);
+  }
+  std::vector<std::vector<KeyedRow>>().swap(listed_);
+  while (runs.size() > 2) {
+    std::vector<std::vector<KeyedRow>> next;
+    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
+      std::vector<KeyedRow> both(runs[i].size() + runs[i + 1].size());
+      std::merge(runs[i].begin(), runs[i].end(), runs[i + 1].begin(), runs[i + 1].end(), both.begin(), KeyedBefore);
+      std::vector<KeyedRow>().swap(runs[i]);
+      std::vector<KeyedRow>().swap(runs[i + 1]);
+      next.push_back(std::move(both));
+    }
+    if (runs.size() % 2) next.push_back(std::move(runs.back()));
+    runs = std::move(next);
+  }
+  // The last merge straight into the order.
+  runs.resize(2);
+  bySubject_ = std::make_shared<std::vector<const TaskRow*>>();
+  bySubject_->reserve(runs[0].size() + runs[1].size());
+  auto a = runs[0].begin(), b = runs[1].begin();
+  while (a != runs[0].end() || b != runs[1].end()) {
+    bool fromA = b == runs[1].end() || (a != runs[0].end() && KeyedBefore(*a, *b));
+    bySubject_->push_back((fromA ? a++ : b++)->row);
+  }
+  std::vector<std::vector<KeyedRow>>().swap(runs);
+  SplitByImportance();
+}
+
+void RowCache::MakeOrders() {
+  if (listed_.empty()) {
+    OrderAll(*rows_);
+  } else {
+    OrderFromParts();
+  }
+}
+
 bool RowCache::Ordered(uint64_t generation) {
   if (generation != generation_) return false;
   if (!ordered_) {
-    OrderAll(*rows_);
+    MakeOrders();
     ordered_ = true;
   }
   return true;

@@ -89,6 +89,17 @@ class RowText {
 class TaskRow {
  public:
   static RowRef Make(const Store::TaskView& task, std::string_view subjectKey);
+  // The same in place: the form a row of task takes (its size in bytes),
+  // and the row made in that many bytes at `at` (8-byte aligned), with no
+  // reference counted.
+  struct Form {
+    size_t bytes;
+    bool narrow, wide;
+  };
+  static Form FormOf(const Store::TaskView& task, std::string_view subjectKey);
+  static const TaskRow* MakeAt(void* at, const Form& form, const Store::TaskView& task, std::string_view subjectKey);
+  // A copy of this row in a block of its own.
+  RowRef Copy() const;
 
   LONG Oid() const { return oid_; }
   LONG Importance() const { return wide_ ? Wide().importance : importance_; }
@@ -114,6 +125,7 @@ class TaskRow {
   RowText Text(size_t from, uint32_t length) const { return {Texts() + from * UnitBytes(), length, narrow_}; }
   const char* Bytes() const { return Texts() + (subjectLength_ + categoriesLength_ + noteLength_) * UnitBytes(); }
   const char* WideAt() const { return Bytes() + ruleLength_ + keyLength_; }
+  size_t Size() const { return static_cast<size_t>(WideAt() + (wide_ ? sizeof(TaskNumbers) : 0) - Texts()) + sizeof(TaskRow); }
   TaskNumbers Wide() const;
 
   mutable std::atomic<uint32_t> references_{0};
@@ -140,6 +152,16 @@ using RowOrder = std::shared_ptr<const std::vector<const TaskRow*>>;
 
 // Ascending by subject key, ties by oid: the order of Sort("[Subject]").
 bool SubjectBefore(const TaskRow* a, const TaskRow* b);
+// A row beside the first sixteen bytes of its sort key, padded with zeros
+// (which never orders a key after one it sorts before): sorting and merging
+// by SubjectBefore settles most comparisons on them without reaching into
+// two rows.
+struct KeyedRow {
+  uint64_t first, second;
+  const TaskRow* row;
+};
+KeyedRow Keyed(const TaskRow* row);
+bool KeyedBefore(const KeyedRow& a, const KeyedRow& b);   // SubjectBefore
 
 class RowCache {
  public:
@@ -166,11 +188,17 @@ class RowCache {
     std::vector<const TaskRow*> dropped;
     bool inPlace = false;     // rows is empty; fresh and dropped change the last load
     int64_t lastChange = 0;   // the change log's sequence the rows include
+    // A first load read in parts: each part's rows by importance (high
+    // first), then by SubjectBefore.
+    std::vector<std::vector<KeyedRow>> listed;
   };
   HRESULT ReadAll(Store& store, Delta* delta);
   HRESULT ReadChanged(Store& store, Delta* delta);
   void Apply(Delta& delta);
   void OrderAll(const std::vector<RowRef>& rows);   // bySubject_ and byImportance_ made from rows
+  void OrderFromParts();       // the same from listed_, by merging
+  void SplitByImportance();    // byImportance_ made from bySubject_
+  void MakeOrders();       // from listed_ when they are the last load's, else from rows_
   bool Ordered(uint64_t generation);
 
   uint64_t generation_ = 0;
@@ -183,6 +211,7 @@ class RowCache {
   using Order = std::shared_ptr<std::vector<const TaskRow*>>;
   bool ordered_ = false;   // bySubject_ is kept (once asked for)
   Order bySubject_;        // rows_ in subject order (rows_ keeps them alive)
+  std::vector<std::vector<KeyedRow>> listed_;   // the last load's, until ordered (Delta::listed)
   Order byImportance_[olImportanceHigh + 1];   // bySubject_ split by importance
 };
 

@@ -724,7 +724,8 @@ TEST_F(PoomTest, ALoadOfManyTasksGivesEachTaskOnceInSubjectOrder) {
     f.importance = i % 3;
     return f;
   };
-  std::vector<LONG> oids(9000);
+  // Enough oids for the first load to read the store in parts.
+  std::vector<LONG> oids(20000);
   ASSERT_EQ(store->InTransaction([&] {
     for (size_t i = 0; i < oids.size(); ++i)
       if (HRESULT failed = store->CreateTask(fields(static_cast<int>(i)), &oids[i]); FAILED(failed)) return failed;
@@ -745,9 +746,7 @@ TEST_F(PoomTest, ALoadOfManyTasksGivesEachTaskOnceInSubjectOrder) {
     return rows;
   };
   auto app = LogOn();
-  auto loaded = [&] {
-    auto items = Items(app.Get());
-    EXPECT_EQ(items->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
+  auto read = [&](IPOutlookItemCollection* items) {
     int count = 0;
     items->get_Count(&count);
     std::vector<Row> rows;
@@ -766,6 +765,23 @@ TEST_F(PoomTest, ALoadOfManyTasksGivesEachTaskOnceInSubjectOrder) {
                         importance);
       SysFreeString(categories);
       SysFreeString(note);
+    }
+    return rows;
+  };
+  // The whole load in subject order, and each importance's tasks in it.
+  auto loaded = [&] {
+    auto items = Items(app.Get());
+    EXPECT_EQ(items->Sort(u"[Subject]", VARIANT_FALSE), S_OK);
+    std::vector<Row> rows = read(items.Get());
+    for (LONG importance = olImportanceLow; importance <= olImportanceHigh; ++importance) {
+      std::u16string query = u"[Importance] = " + std::u16string(1, static_cast<char16_t>(u'0' + importance));
+      IPOutlookItemCollection* restricted = nullptr;
+      EXPECT_EQ(items->Restrict(query.c_str(), &restricted), S_OK);
+      std::vector<Row> of;
+      std::copy_if(rows.begin(), rows.end(), std::back_inserter(of),
+                   [&](const Row& row) { return std::get<5>(row) == importance; });
+      EXPECT_EQ(read(restricted), of) << "importance " << importance;
+      restricted->Release();
     }
     return rows;
   };

@@ -1,5 +1,6 @@
 tivvel_add_test(store-com SOURCES ${CMAKE_CURRENT_LIST_DIR}/com_test.cpp)
 tivvel_add_test(store-poom SOURCES ${CMAKE_CURRENT_LIST_DIR}/poom_test.cpp)
+tivvel_add_test(store-first-load SOURCES ${CMAKE_CURRENT_LIST_DIR}/first_load_test.cpp)
 tivvel_add_test(store-file SOURCES ${CMAKE_CURRENT_LIST_DIR}/store_file_test.cpp)
 tivvel_add_test(store-watcher SOURCES ${CMAKE_CURRENT_LIST_DIR}/watcher_test.cpp)
 tivvel_add_test(store-tool SOURCES ${CMAKE_CURRENT_LIST_DIR}/tool_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tool_list_test.cpp
