@@ -61,24 +61,12 @@ class Scratch {
   size_t free_ = 0;
 };
 
-// A row's place in the order a list walks rows: by importance, high first,
-// then by SubjectBefore.
-struct Listed {
-  LONG importance;
-  uint32_t index;   // in the order read
-  KeyedRow keyed;
-};
-
-// The listed order of rows (given in oid order).
-std::vector<Listed> ListedOrder(const std::vector<const TaskRow*>& rows) {
-  std::vector<Listed> order;
-  order.reserve(rows.size());
-  for (uint32_t i = 0; i < rows.size(); ++i) order.push_back({rows[i]->Importance(), i, Keyed(rows[i])});
-  std::sort(order.begin(), order.end(), [&](const Listed& a, const Listed& b) {
-    if (a.importance != b.importance) return a.importance > b.importance;
-    return KeyedBefore(a.keyed, b.keyed);
-  });
-  return order;
+// The order in which lists walk rows: by importance, high first, then by
+// SubjectBefore.
+bool ListedBefore(const KeyedRow& a, const KeyedRow& b) {
+  LONG x = a.row->Importance(), y = b.row->Importance();
+  if (x != y) return x > y;
+  return KeyedBefore(a, b);
 }
 
 // One part's rows as it reads them: made where they stay, or, in a store too
@@ -96,21 +84,25 @@ class Part {
   }
   // The rows to *rows in oid order and to *listed in the order listed.
   void Finish(std::mutex& copying, std::vector<RowRef>* rows, std::vector<KeyedRow>* listed) {
-    std::vector<const TaskRow*> read = scratch_.rows;
-    for (const RowRef& row : made_) read.push_back(row.get());
-    std::vector<Listed> order = ListedOrder(read);
-    listed->reserve(order.size());
     if (scratch_.rows.empty()) {
-      for (const Listed& at : order) listed->push_back(at.keyed);
+      listed->reserve(made_.size());
+      for (const RowRef& row : made_) listed->push_back(Keyed(row.get()));
+      std::sort(listed->begin(), listed->end(), ListedBefore);
       *rows = std::move(made_);
       return;
     }
+    // Each row's place in oid order beside it, for its copy.
+    std::vector<std::pair<KeyedRow, uint32_t>> order;
+    order.reserve(scratch_.rows.size());
+    for (uint32_t i = 0; i < scratch_.rows.size(); ++i) order.emplace_back(Keyed(scratch_.rows[i]), i);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return ListedBefore(a.first, b.first); });
     rows->resize(order.size());
+    listed->reserve(order.size());
     std::lock_guard guard(copying);
-    for (Listed& at : order) {
-      (*rows)[at.index] = read[at.index]->Copy();
-      at.keyed.row = (*rows)[at.index].get();
-      listed->push_back(at.keyed);
+    for (auto& [keyed, index] : order) {
+      (*rows)[index] = keyed.row->Copy();
+      keyed.row = (*rows)[index].get();
+      listed->push_back(keyed);
     }
     scratch_.Release();
   }

@@ -478,43 +478,41 @@ void RowCache::SplitByImportance() {
 
 void RowCache::OrderFromParts() {
   // Each part lists its rows importance by importance, each stretch in
-  // subject order: merged two at a time into the whole subject order. A
-  // part's rows lie in memory in the order it lists them, so every merge
-  // reads forward.
-  std::vector<std::vector<KeyedRow>> runs;
-  for (auto& part : listed_) {
+  // subject order: all stretches merged at once into the subject order. A
+  // part's rows lie in memory in the order it lists them, so the merge reads
+  // forward through each.
+  struct Stretch {
+    const KeyedRow* at;
+    const KeyedRow* end;
+  };
+  std::vector<Stretch> stretches;
+  size_t total = 0;
+  for (const auto& part : listed_) {
+    total += part.size();
     for (size_t from = 0; from < part.size();) {
       LONG importance = part[from].row->Importance();
       size_t to = from + 1;
       while (to < part.size() && part[to].row->Importance() == importance) ++to;
-      runs.emplace_back(part.begin() + static_cast<std::ptrdiff_t>(from), part.begin() + static_cast<std::ptrdiff_t>(to));
+      stretches.push_back({part.data() + from, part.data() + to});
       from = to;
     }
-    std::vector<KeyedRow>().swap(part);
+  }
+  // A heap of the stretches by their next row, the first on top.
+  auto later = [](const Stretch& a, const Stretch& b) { return KeyedBefore(*b.at, *a.at); };
+  std::make_heap(stretches.begin(), stretches.end(), later);
+  bySubject_ = std::make_shared<std::vector<const TaskRow*>>();
+  bySubject_->reserve(total);
+  while (!stretches.empty()) {
+    std::pop_heap(stretches.begin(), stretches.end(), later);
+    Stretch& next = stretches.back();
+    bySubject_->push_back(next.at->row);
+    if (++next.at == next.end) {
+      stretches.pop_back();
+    } else {
+      std::push_heap(stretches.begin(), stretches.end(), later);
+    }
   }
   std::vector<std::vector<KeyedRow>>().swap(listed_);
-  while (runs.size() > 2) {
-    std::vector<std::vector<KeyedRow>> next;
-    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
-      std::vector<KeyedRow> both(runs[i].size() + runs[i + 1].size());
-      std::merge(runs[i].begin(), runs[i].end(), runs[i + 1].begin(), runs[i + 1].end(), both.begin(), KeyedBefore);
-      std::vector<KeyedRow>().swap(runs[i]);
-      std::vector<KeyedRow>().swap(runs[i + 1]);
-      next.push_back(std::move(both));
-    }
-    if (runs.size() % 2) next.push_back(std::move(runs.back()));
-    runs = std::move(next);
-  }
-  // The last merge straight into the order.
-  runs.resize(2);
-  bySubject_ = std::make_shared<std::vector<const TaskRow*>>();
-  bySubject_->reserve(runs[0].size() + runs[1].size());
-  auto a = runs[0].begin(), b = runs[1].begin();
-  while (a != runs[0].end() || b != runs[1].end()) {
-    bool fromA = b == runs[1].end() || (a != runs[0].end() && KeyedBefore(*a, *b));
-    bySubject_->push_back((fromA ? a++ : b++)->row);
-  }
-  std::vector<std::vector<KeyedRow>>().swap(runs);
   SplitByImportance();
 }
 
