@@ -476,16 +476,61 @@ void RowCache::SplitByImportance() {
     if (KnownImportance(row->Importance())) byImportance_[row->Importance()]->push_back(row);
 }
 
+namespace {
+
+// Stretches of rows each in SubjectBefore order, merged into one by a
+// tournament: every inner node keeps the loser of the match below it and
+// the winner goes up, so taking the first row replays only its stretch's
+// path, one comparison a level.
+class Tournament {
+ public:
+  struct Stretch {
+    const KeyedRow* at;
+    const KeyedRow* end;
+  };
+  explicit Tournament(std::vector<Stretch> stretches)
+      : stretches_(std::move(stretches)), loser_(stretches_.size()) {
+    winner_ = stretches_.empty() ? 0 : Play(1);
+  }
+  // The next row in order; null once every stretch has ended.
+  const TaskRow* Next() {
+    if (stretches_.empty() || Ended(winner_)) return nullptr;
+    const TaskRow* row = stretches_[winner_].at++->row;
+    size_t current = winner_;
+    for (size_t node = (winner_ + stretches_.size()) / 2; node > 0; node /= 2)
+      if (Before(loser_[node], current)) std::swap(loser_[node], current);
+    winner_ = current;
+    return row;
+  }
+
+ private:
+  bool Ended(size_t s) const { return stretches_[s].at == stretches_[s].end; }
+  bool Before(size_t a, size_t b) const {
+    if (Ended(a) || Ended(b)) return Ended(b) && !Ended(a);
+    return KeyedBefore(*stretches_[a].at, *stretches_[b].at);
+  }
+  // The winner below node (1 the root; from the stretch count up, leaves).
+  size_t Play(size_t node) {
+    if (node >= stretches_.size()) return node - stretches_.size();
+    size_t a = Play(2 * node), b = Play(2 * node + 1);
+    bool first = Before(a, b);
+    loser_[node] = first ? b : a;
+    return first ? a : b;
+  }
+
+  std::vector<Stretch> stretches_;
+  std::vector<size_t> loser_;   // by inner node, 1 up
+  size_t winner_ = 0;
+};
+
+}  // namespace
+
 void RowCache::OrderFromParts() {
   // Each part lists its rows importance by importance, each stretch in
   // subject order: all stretches merged at once into the subject order. A
   // part's rows lie in memory in the order it lists them, so the merge reads
   // forward through each.
-  struct Stretch {
-    const KeyedRow* at;
-    const KeyedRow* end;
-  };
-  std::vector<Stretch> stretches;
+  std::vector<Tournament::Stretch> stretches;
   size_t total = 0;
   for (const auto& part : listed_) {
     total += part.size();
@@ -497,21 +542,10 @@ void RowCache::OrderFromParts() {
       from = to;
     }
   }
-  // A heap of the stretches by their next row, the first on top.
-  auto later = [](const Stretch& a, const Stretch& b) { return KeyedBefore(*b.at, *a.at); };
-  std::make_heap(stretches.begin(), stretches.end(), later);
+  Tournament merge(std::move(stretches));
   bySubject_ = std::make_shared<std::vector<const TaskRow*>>();
   bySubject_->reserve(total);
-  while (!stretches.empty()) {
-    std::pop_heap(stretches.begin(), stretches.end(), later);
-    Stretch& next = stretches.back();
-    bySubject_->push_back(next.at->row);
-    if (++next.at == next.end) {
-      stretches.pop_back();
-    } else {
-      std::push_heap(stretches.begin(), stretches.end(), later);
-    }
-  }
+  while (const TaskRow* row = merge.Next()) bySubject_->push_back(row);
   std::vector<std::vector<KeyedRow>>().swap(listed_);
   SplitByImportance();
 }
