@@ -46,7 +46,8 @@ struct Medians {
   double rebuild, unchanged, baseline, query;
 };
 
-Medians Measure(bench::RunningTivvel& t, sqlite3* plain, const Filters& f, int runs) {
+// Sets the filters of a case and rebuilds under them.
+void ShowCase(bench::RunningTivvel& t, const Filters& f) {
   t.d.Run([&] {
     categoryFilter[0] = 0;
     statusFilter = f.status;
@@ -54,6 +55,10 @@ Medians Measure(bench::RunningTivvel& t, sqlite3* plain, const Filters& f, int r
     lstrcpyW(textFilter, f.text);
     RebuildTaskList(-1, false);
   });
+}
+
+Medians Measure(bench::RunningTivvel& t, sqlite3* plain, const Filters& f, int runs) {
+  ShowCase(t, f);
   std::string like = f.text[0] ? "call" : "";
   bench::BaselineQuery(plain, like);
   std::vector<double> rebuild, unchanged, baseline, query;
@@ -119,22 +124,10 @@ int MeasureSize(int size) {
 int Serve(int size) {
   bench::Seeded s(size);
   bench::RunningTivvel t;
-  t.d.Run([] {
-    categoryFilter[0] = 0;
-    statusFilter = kCases[0].status;
-    dateFilter = kCases[0].date;
-    lstrcpyW(textFilter, kCases[0].text);
-    RebuildTaskList(-1, false);
-  });
+  ShowCase(t, kCases[0]);
   char line[64];
-  for (int i = 0; std::fgets(line, sizeof line, stdin); ++i) {
-    double ms = t.d.Run([i] {
-      bench::ChangeNote(ListedTasks[i % listedCount]);
-      auto start = bench::Clock::now();
-      RebuildTaskList(-1, false);
-      return bench::Ms(bench::Clock::now() - start);
-    });
-    std::printf("%f\n", ms);
+  while (std::fgets(line, sizeof line, stdin)) {
+    std::printf("%f\n", bench::RebuildAloneMs(t, 1));
     std::fflush(stdout);
   }
   return 0;
@@ -146,8 +139,8 @@ int Serve(int size) {
 // same seconds.
 std::map<int, double> RebuildsInTurn(const std::vector<int>& sizes) {
   std::vector<std::unique_ptr<bench::SelfServer>> servers;
-  for (int size : sizes) servers.push_back(std::make_unique<bench::SelfServer>(
-                             std::vector<std::string>{"--serve", std::to_string(size)}));
+  for (int size : sizes)
+    servers.push_back(std::make_unique<bench::SelfServer>(std::vector<std::string>{"--serve", std::to_string(size)}));
   std::vector<std::vector<double>> times(sizes.size());
   const int warmUp = 2, rounds = 21;
   for (int round = 0; round < warmUp + rounds; ++round) {

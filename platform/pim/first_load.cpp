@@ -125,7 +125,7 @@ HRESULT LoadInRanges(Store& store, std::vector<RowRef>* rows, std::vector<std::v
   if (hr != S_OK) return FAILED(hr) ? hr : E_NOTIMPL;
   bool layOut = highest - lowest + 1 >= layOutFrom;
   std::vector<Part> read(parts);
-  hr = store.ForEachTaskInRanges(parts, kLeastPerPart,
+  hr = store.ForEachTaskInRanges(lowest, highest, parts, kLeastPerPart,
                                  [&](size_t part, const Store::TaskView& task) { read[part].Add(task, layOut); });
   if (hr == S_FALSE) return E_NOTIMPL;
   if (FAILED(hr)) return hr;

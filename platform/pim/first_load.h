@@ -2,9 +2,9 @@
 // tasks are read in ranges of oids, each on a connection and thread of its
 // own that also makes its rows (their sort keys are most of a row's cost),
 // rather than by one reader that feeds the row makers and so sets the pace.
-// Each part's rows are then laid out anew in the order a list walks them
-// (by importance, then subject), so that a walk over a store much larger
-// than the processor's caches reads memory forward.
+// In a store much larger than the processor's caches, each part's rows are
+// then laid out anew in the order a list walks them (by importance, then
+// subject), so that a walk reads memory forward.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -380,10 +380,8 @@ HRESULT Store::ForEachTask(const std::function<void(const TaskView&)>& visit) {
   return rc == SQLITE_DONE ? S_OK : HresultFromSqlite(rc);
 }
 
-HRESULT Store::ForEachTaskInRanges(size_t parts, size_t leastPerPart,
+HRESULT Store::ForEachTaskInRanges(int64_t lowest, int64_t highest, size_t parts, size_t leastPerPart,
                                   const std::function<void(size_t part, const TaskView&)>& visit) {
-  int64_t lowest = 0, highest = 0;
-  if (HRESULT hr = TaskOidRange(&lowest, &highest); hr != S_OK) return hr;
   uint64_t span = static_cast<uint64_t>(highest - lowest) + 1;
   parts = static_cast<size_t>(std::min<uint64_t>(span / std::max<size_t>(leastPerPart, 1), parts));
   if (parts < 2) return S_FALSE;

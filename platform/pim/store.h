@@ -142,18 +142,19 @@ class Store {
     std::string_view rule;
   };
   HRESULT ForEachTask(const std::function<void(const TaskView&)>& visit);
-  // The same tasks read in up to `parts` ranges of oids (of at least
-  // leastPerPart oids each), each through a connection of its own on a
-  // thread of its own, all at once: visit is called from those threads at
-  // the same time, each part's tasks in oid order. The parts may see
-  // different committed states when another connection commits meanwhile
-  // (what the change log since then names is what may differ). The first
-  // failure of any part, once every part has ended; S_FALSE, with nothing
-  // visited, when the store holds too few oids for two parts.
-  HRESULT ForEachTaskInRanges(size_t parts, size_t leastPerPart,
-                             const std::function<void(size_t part, const TaskView&)>& visit);
   // The lowest and highest oid of a task; S_FALSE when there is none.
   HRESULT TaskOidRange(int64_t* lowest, int64_t* highest);
+  // The tasks with oids from lowest to highest (as TaskOidRange gave them)
+  // read in up to `parts` ranges of oids (of at least leastPerPart oids
+  // each), each through a connection of its own on a thread of its own, all
+  // at once: visit is called from those threads at the same time, each
+  // part's tasks in oid order. The parts may see different committed states
+  // when another connection commits meanwhile (what the change log since
+  // then names is what may differ). The first failure of any part, once
+  // every part has ended; S_FALSE, with nothing visited, when the range
+  // holds too few oids for two parts.
+  HRESULT ForEachTaskInRanges(int64_t lowest, int64_t highest, size_t parts, size_t leastPerPart,
+                             const std::function<void(size_t part, const TaskView&)>& visit);
   HRESULT GetTask(LONG oid, TaskRecord* task, TaskInterchange* interchange = nullptr);
   // Every task with what it carries for other programs, in oid order.
   HRESULT AllTasksInFull(std::vector<FullTask>* tasks);

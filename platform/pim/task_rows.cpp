@@ -174,6 +174,10 @@ RowRef TaskRow::Make(const Store::TaskView& task, std::string_view subjectKey) {
   return RowRef(MakeAt(::operator new(form.bytes), form, task, subjectKey));
 }
 
+size_t TaskRow::Size() const {
+  return sizeof(TaskRow) + static_cast<size_t>(WideAt() - Texts()) + (wide_ ? sizeof(TaskNumbers) : 0);
+}
+
 RowRef TaskRow::Copy() const {
   auto* row = new (::operator new(Size())) TaskRow;
   row->oid_ = oid_;
@@ -214,7 +218,8 @@ namespace {
 
 uint64_t KeyBytes(std::string_view key, size_t from) {
   uint64_t value = 0;
-  for (size_t i = from; i < from + 8; ++i) value = value << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  for (size_t i = from; i < from + 8; ++i)
+    value = value << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
   return value;
 }
 

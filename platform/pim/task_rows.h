@@ -125,7 +125,7 @@ class TaskRow {
   RowText Text(size_t from, uint32_t length) const { return {Texts() + from * UnitBytes(), length, narrow_}; }
   const char* Bytes() const { return Texts() + (subjectLength_ + categoriesLength_ + noteLength_) * UnitBytes(); }
   const char* WideAt() const { return Bytes() + ruleLength_ + keyLength_; }
-  size_t Size() const { return static_cast<size_t>(WideAt() + (wide_ ? sizeof(TaskNumbers) : 0) - Texts()) + sizeof(TaskRow); }
+  size_t Size() const;   // in bytes, as its Form had it
   TaskNumbers Wide() const;
 
   mutable std::atomic<uint32_t> references_{0};

@@ -184,7 +184,9 @@ class Task final : public com::ComObject<ITask, IID_ITask> {
 
 }  // namespace
 
-ITask* NewTask(std::shared_ptr<const TaskSource> source, const TaskRow* row) { return new Task(std::move(source), row); }
+ITask* NewTask(std::shared_ptr<const TaskSource> source, const TaskRow* row) {
+  return new Task(std::move(source), row);
+}
 
 ITask* NewTask(std::shared_ptr<Session> session, RowRef row) {
   const TaskRow* held = row.get();
